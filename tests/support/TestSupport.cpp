@@ -1,0 +1,52 @@
+#include "support/TestSupport.h"
+
+#include "platform/Config.h"
+#include "platform/Trace.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QWidget>
+
+namespace testsupport {
+
+void installGlobalEnvironment()
+{
+    if (qgetenv("HEYUEFANG_TRACE").isEmpty())
+        setTraceEnabled(false);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void AppTest::SetUp()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_home->isValid());
+    Config::instance().setHome(m_home->path());
+    UserDefaults::standard().open(m_home->path());
+    m_clock = std::make_unique<VirtualClock>();
+    Scheduler::setInstance(m_clock.get());
+}
+
+void AppTest::TearDown()
+{
+    // Drop the screens a test left behind before the clock goes away.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Scheduler::setInstance(nullptr);
+    m_clock.reset();
+    m_home.reset();
+}
+
+} // namespace testsupport
