@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+// Names of the settings that hold the app's built-in service keys and ids.
+// Their default values live in AppSettings.cpp only; <home>/settings.json
+// may override any of them.
+namespace AppSettings {
+inline constexpr const char* MessagingAppId = "messagingAppId";
+inline constexpr const char* MapAccessKey = "mapAccessKey";
+inline constexpr const char* StatisticsAppKey = "statisticsAppKey";
+inline constexpr const char* SecondStatisticsAppId = "secondStatisticsAppId";
+inline constexpr const char* DesKey = "desKey";
+inline constexpr const char* BankCardMerchantId = "bankCardMerchantId";
+inline constexpr const char* BankCardMerchantName = "bankCardMerchantName";
+inline constexpr const char* BankCardSigningKey = "bankCardSigningKey";
+inline constexpr const char* WalletReturnScheme = "walletReturnScheme";
+
+// Registers the defaults with the configuration; called once at start-up
+// (and by tests).
+void registerDefaults();
+QString value(const char* key);
+}
