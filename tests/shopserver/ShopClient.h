@@ -1,0 +1,76 @@
+#pragma once
+// Talks to the shop server over real loopback HTTP for the tests.
+#include "support/TestSupport.h"
+
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+struct Fetched {
+    bool finished = false;
+    int status = 0; // 0 when no HTTP answer came
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+    QByteArray contentType;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+class ShopClient {
+public:
+    QNetworkReply* startGet(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers = {})
+    {
+        QNetworkRequest request{QUrl(url)};
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
+        return m_nam.get(request);
+    }
+
+    QNetworkReply* startPost(const QString& url, const QByteArray& body,
+                             const QByteArray& contentType = "application/x-www-form-urlencoded")
+    {
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        return m_nam.post(request, body);
+    }
+
+    QNetworkReply* startPost(const QString& url, QHttpMultiPart* multiPart)
+    {
+        QNetworkReply* reply = m_nam.post(QNetworkRequest{QUrl(url)}, multiPart);
+        multiPart->setParent(reply);
+        return reply;
+    }
+
+    static Fetched wait(QNetworkReply* reply)
+    {
+        Fetched result;
+        QPointer<QNetworkReply> guard(reply);
+        result.finished = testsupport::waitUntil([&] { return !guard || guard->isFinished(); });
+        if (!guard)
+            return result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.error = reply->error();
+        result.body = reply->readAll();
+        result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        reply->deleteLater();
+        return result;
+    }
+
+    Fetched get(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers = {})
+    {
+        return wait(startGet(url, headers));
+    }
+
+    Fetched post(const QString& url, const QByteArray& body,
+                 const QByteArray& contentType = "application/x-www-form-urlencoded")
+    {
+        return wait(startPost(url, body, contentType));
+    }
+
+private:
+    QNetworkAccessManager m_nam;
+};

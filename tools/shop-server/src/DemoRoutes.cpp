@@ -1,0 +1,10 @@
+#include "DemoRoutes.h"
+
+namespace shopserver {
+
+void registerDemoRoutes(DemoShop& shop)
+{
+    registerAccountRoutes(shop);
+}
+
+} // namespace shopserver

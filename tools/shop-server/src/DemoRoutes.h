@@ -1,0 +1,11 @@
+#pragma once
+
+namespace shopserver {
+
+class DemoShop;
+
+// Every group of demo endpoints; registerDemoRoutes() calls them all.
+void registerDemoRoutes(DemoShop& shop);
+void registerAccountRoutes(DemoShop& shop);
+
+} // namespace shopserver

@@ -1,0 +1,230 @@
+#include "DemoShop.h"
+
+#include "DemoRoutes.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <cstdio>
+
+#ifndef HEYUEFANG_SHOPSERVER_DATA_DIR
+#define HEYUEFANG_SHOPSERVER_DATA_DIR "data"
+#endif
+
+namespace shopserver {
+
+QString DemoShop::text(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 15);
+    return {};
+}
+
+DemoShop::DemoShop()
+{
+    registerDemoRoutes(*this);
+}
+
+QString DemoShop::bundledDataFile()
+{
+    return QStringLiteral(HEYUEFANG_SHOPSERVER_DATA_DIR "/demo.json");
+}
+
+bool DemoShop::load(const QString& file, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(file, f.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(f.readAll(), &parseError);
+    if (!document.isObject()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a JSON object: %2").arg(file, parseError.errorString());
+        return false;
+    }
+    loadData(document.object());
+    return true;
+}
+
+void DemoShop::loadData(const QJsonObject& data)
+{
+    m_data = data;
+    m_tokens.clear();
+    m_codes.clear();
+    m_loaded = true;
+}
+
+void DemoShop::route(const QString& app, const QString& act, Handler handler)
+{
+    route(routeKey(app, act), std::move(handler));
+}
+
+void DemoShop::route(const QString& key, Handler handler)
+{
+    m_routes.insert(key, std::move(handler));
+}
+
+bool DemoShop::handles(const QString& key) const
+{
+    return m_routes.contains(key);
+}
+
+std::optional<Reply> DemoShop::handle(const Request& request) const
+{
+    const auto it = m_routes.constFind(request.routeKey);
+    if (it == m_routes.constEnd())
+        return std::nullopt;
+    return (*it)(request);
+}
+
+QJsonValue DemoShop::value(const QString& name) const
+{
+    return m_data.value(name);
+}
+
+void DemoShop::setValue(const QString& name, const QJsonValue& value)
+{
+    m_data.insert(name, value);
+}
+
+QJsonArray DemoShop::table(const QString& name) const
+{
+    return m_data.value(name).toArray();
+}
+
+void DemoShop::setTable(const QString& name, const QJsonArray& rows)
+{
+    m_data.insert(name, rows);
+}
+
+std::optional<QJsonObject> DemoShop::findRow(const QString& tableName, const QString& field, const QString& value) const
+{
+    for (const QJsonValue& row : table(tableName)) {
+        const QJsonObject object = row.toObject();
+        if (object.contains(field) && text(object.value(field)) == value)
+            return object;
+    }
+    return std::nullopt;
+}
+
+bool DemoShop::updateRow(const QString& tableName, const QString& field, const QJsonObject& row)
+{
+    QJsonArray rows = table(tableName);
+    const QString key = text(row.value(field));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject object = rows.at(i).toObject();
+        if (object.contains(field) && text(object.value(field)) == key) {
+            rows.replace(i, row);
+            setTable(tableName, rows);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QJsonObject> DemoShop::findUser(const QString& userNameOrPhone) const
+{
+    if (userNameOrPhone.isEmpty())
+        return std::nullopt;
+    if (auto user = findRow(QStringLiteral("users"), QStringLiteral("user_name"), userNameOrPhone))
+        return user;
+    return findRow(QStringLiteral("users"), QStringLiteral("phone"), userNameOrPhone);
+}
+
+std::optional<QJsonObject> DemoShop::userById(const QString& userId) const
+{
+    if (userId.isEmpty())
+        return std::nullopt;
+    return findRow(QStringLiteral("users"), QStringLiteral("user_id"), userId);
+}
+
+bool DemoShop::updateUser(const QJsonObject& user)
+{
+    return updateRow(QStringLiteral("users"), QStringLiteral("user_id"), user);
+}
+
+QString DemoShop::issueToken(const QString& userId)
+{
+    QString token;
+    do {
+        quint32 words[4];
+        QRandomGenerator::system()->fillRange(words);
+        token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+    } while (m_tokens.contains(token));
+    m_tokens.insert(token, userId);
+    return token;
+}
+
+void DemoShop::revokeToken(const QString& token)
+{
+    m_tokens.remove(token);
+}
+
+QString DemoShop::tokenOwner(const QString& token) const
+{
+    return token.isEmpty() ? QString() : m_tokens.value(token);
+}
+
+std::optional<QJsonObject> DemoShop::userForToken(const QString& token) const
+{
+    return userById(tokenOwner(token));
+}
+
+QString DemoShop::issueCode(const QString& phone)
+{
+    const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    m_codes.insert(phone, code);
+    say(QStringLiteral("verification code for %1: %2").arg(phone, code));
+    return code;
+}
+
+bool DemoShop::checkCode(const QString& phone, const QString& code) const
+{
+    return !code.isEmpty() && m_codes.value(phone) == code;
+}
+
+void DemoShop::forgetCode(const QString& phone)
+{
+    m_codes.remove(phone);
+}
+
+QString DemoShop::imageUrl(const QString& fileName) const
+{
+    return m_baseUrl + QStringLiteral("images/") + fileName;
+}
+
+void DemoShop::setConsole(std::function<void(const QString&)> console)
+{
+    m_console = std::move(console);
+}
+
+void DemoShop::say(const QString& line) const
+{
+    if (m_console) {
+        m_console(line);
+        return;
+    }
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+Reply DemoShop::ok(const QString& msg, const QJsonValue& data)
+{
+    QJsonObject reply{{"status", 1}, {"msg", msg}};
+    if (!data.isUndefined())
+        reply.insert("data", data);
+    return Reply::json(reply);
+}
+
+Reply DemoShop::refuse(const QString& msg, int status)
+{
+    return Reply::json(QJsonObject{{"status", status}, {"msg", msg}});
+}
+
+} // namespace shopserver

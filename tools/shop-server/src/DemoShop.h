@@ -1,0 +1,91 @@
+#pragma once
+#include "HttpTypes.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <functional>
+#include <optional>
+
+namespace shopserver {
+
+// The demo shop: answers the app's requests from seeded data that it keeps
+// in memory while it runs (changes are never written back to the file).
+//
+// Endpoints are handlers registered by route key. A group of endpoints lives
+// in its own Demo<Group>.cpp with a register function that DemoRoutes.cpp
+// calls; handlers reach the data through the accessors below.
+class DemoShop {
+public:
+    using Handler = std::function<Reply(const Request&)>;
+
+    DemoShop();
+    DemoShop(const DemoShop&) = delete;
+    DemoShop& operator=(const DemoShop&) = delete;
+
+    // The data file that comes with the server's sources.
+    static QString bundledDataFile();
+
+    bool load(const QString& file, QString* error = nullptr);
+    void loadData(const QJsonObject& data); // also forgets tokens and codes
+    bool isLoaded() const { return m_loaded; }
+
+    // Endpoints. route("member", "dologin", h) answers
+    // "plugins/appapi/index.php?app=member&act=dologin"; route("users/rePwd", h)
+    // takes any route key (see routeKeyFor()).
+    void route(const QString& app, const QString& act, Handler handler);
+    void route(const QString& key, Handler handler);
+    bool handles(const QString& key) const;
+    std::optional<Reply> handle(const Request& request) const;
+
+    // Data: top-level values of the data file; arrays of objects are tables.
+    QJsonValue value(const QString& name) const;
+    void setValue(const QString& name, const QJsonValue& value);
+    QJsonArray table(const QString& name) const;
+    void setTable(const QString& name, const QJsonArray& rows);
+    std::optional<QJsonObject> findRow(const QString& table, const QString& field, const QString& value) const;
+    // Replaces the first row whose `field` equals row[field]; false when none.
+    bool updateRow(const QString& table, const QString& field, const QJsonObject& row);
+
+    // Users ("users" table; "password_md5" holds the lower-case hex MD5).
+    std::optional<QJsonObject> findUser(const QString& userNameOrPhone) const;
+    std::optional<QJsonObject> userById(const QString& userId) const;
+    bool updateUser(const QJsonObject& user); // by "user_id"
+
+    // Session tokens, in memory only.
+    QString issueToken(const QString& userId);
+    void revokeToken(const QString& token);
+    QString tokenOwner(const QString& token) const; // user id, or empty
+    std::optional<QJsonObject> userForToken(const QString& token) const;
+
+    // Verification codes: a new code is printed on the console.
+    QString issueCode(const QString& phone);
+    bool checkCode(const QString& phone, const QString& code) const;
+    void forgetCode(const QString& phone);
+
+    // Base URL the server answers on, for addresses of images in replies.
+    void setBaseUrl(const QString& baseUrl) { m_baseUrl = baseUrl; }
+    QString baseUrl() const { return m_baseUrl; }
+    QString imageUrl(const QString& fileName) const; // <base>images/<file>
+
+    // Where console lines go; stdout unless replaced.
+    void setConsole(std::function<void(const QString&)> console);
+    void say(const QString& line) const;
+
+    // The usual reply envelope: {"status": 1, "msg": ..., "data": ...}.
+    static Reply ok(const QString& msg, const QJsonValue& data = QJsonValue(QJsonValue::Undefined));
+    static Reply refuse(const QString& msg, int status = 0);
+    // A JSON value as text: ids may be stored as strings or numbers.
+    static QString text(const QJsonValue& value);
+
+private:
+    QHash<QString, Handler> m_routes;
+    QJsonObject m_data;
+    bool m_loaded = false;
+    QHash<QString, QString> m_tokens; // token -> user id
+    QHash<QString, QString> m_codes;  // phone -> code
+    QString m_baseUrl;
+    std::function<void(const QString&)> m_console;
+};
+
+} // namespace shopserver

@@ -1,0 +1,351 @@
+#include "HttpTypes.h"
+
+#include <QJsonDocument>
+
+namespace shopserver {
+
+namespace {
+
+QString decodeComponent(QByteArray text, bool plusIsSpace)
+{
+    if (plusIsSpace)
+        text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+HeaderList parseHeaderLines(const QByteArray& text)
+{
+    HeaderList headers;
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
+        const int colon = trimmed.indexOf(':');
+        if (colon <= 0)
+            continue;
+        headers.append({trimmed.left(colon).trimmed().toLower(), trimmed.mid(colon + 1).trimmed()});
+    }
+    return headers;
+}
+
+QByteArray findHeader(const HeaderList& headers, const QByteArray& name)
+{
+    const QByteArray lower = name.toLower();
+    for (const auto& [key, value] : headers) {
+        if (key == lower)
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray Request::header(const QByteArray& name) const
+{
+    return findHeader(headers, name);
+}
+
+bool Request::hasParam(const QString& key) const
+{
+    return form.contains(key) || query.contains(key);
+}
+
+QString Request::param(const QString& key) const
+{
+    const auto it = form.constFind(key);
+    return it != form.constEnd() ? *it : query.value(key);
+}
+
+Params Request::params() const
+{
+    Params all = query;
+    for (auto it = form.constBegin(); it != form.constEnd(); ++it)
+        all.insert(it.key(), it.value());
+    return all;
+}
+
+const Part* Request::file(const QString& name) const
+{
+    for (const Part& part : parts) {
+        if (part.isFile && part.name == name)
+            return &part;
+    }
+    return nullptr;
+}
+
+bool Request::isMultipart() const
+{
+    return header("content-type").trimmed().toLower().startsWith("multipart/form-data");
+}
+
+Reply Reply::json(const QJsonObject& object, int status)
+{
+    return jsonText(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+Reply Reply::json(const QJsonArray& array, int status)
+{
+    return jsonText(QJsonDocument(array).toJson(QJsonDocument::Compact), status);
+}
+
+Reply Reply::jsonText(const QByteArray& text, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = text;
+    return reply;
+}
+
+Reply Reply::raw(const QByteArray& body, const QByteArray& contentType, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.contentType = contentType;
+    reply.body = body;
+    return reply;
+}
+
+Reply Reply::closed()
+{
+    Reply reply;
+    reply.closeConnection = true;
+    return reply;
+}
+
+Reply Reply::held() const
+{
+    Reply copy = *this;
+    copy.hold = true;
+    return copy;
+}
+
+Params parseUrlEncoded(const QByteArray& text)
+{
+    Params params;
+    for (const QByteArray& pair : text.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const int eq = pair.indexOf('=');
+        const QByteArray name = eq < 0 ? pair : pair.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        params.insert(decodeComponent(name, true), decodeComponent(value, true));
+    }
+    return params;
+}
+
+QByteArray headerParameter(const QByteArray& headerValue, const QByteArray& parameter, bool* found)
+{
+    if (found)
+        *found = false;
+    // Walk "type; a=1; b="x;y"" keeping quoted text whole.
+    const QByteArray wanted = parameter.toLower();
+    int i = headerValue.indexOf(';');
+    while (i >= 0 && i < headerValue.size()) {
+        ++i; // past ';'
+        while (i < headerValue.size() && (headerValue[i] == ' ' || headerValue[i] == '\t'))
+            ++i;
+        const int nameStart = i;
+        while (i < headerValue.size() && headerValue[i] != '=' && headerValue[i] != ';')
+            ++i;
+        const QByteArray name = headerValue.mid(nameStart, i - nameStart).trimmed().toLower();
+        QByteArray value;
+        if (i < headerValue.size() && headerValue[i] == '=') {
+            ++i;
+            while (i < headerValue.size() && headerValue[i] == ' ')
+                ++i;
+            if (i < headerValue.size() && headerValue[i] == '"') {
+                ++i;
+                while (i < headerValue.size() && headerValue[i] != '"') {
+                    if (headerValue[i] == '\\' && i + 1 < headerValue.size())
+                        ++i;
+                    value.append(headerValue[i]);
+                    ++i;
+                }
+                if (i < headerValue.size())
+                    ++i; // closing quote
+                while (i < headerValue.size() && headerValue[i] != ';')
+                    ++i;
+            } else {
+                const int valueStart = i;
+                while (i < headerValue.size() && headerValue[i] != ';')
+                    ++i;
+                value = headerValue.mid(valueStart, i - valueStart).trimmed();
+            }
+        }
+        if (name == wanted) {
+            if (found)
+                *found = true;
+            return value;
+        }
+        if (i >= headerValue.size() || headerValue[i] != ';')
+            break;
+    }
+    return {};
+}
+
+bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Part>* parts)
+{
+    if (boundary.isEmpty())
+        return false;
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray inner = "\r\n" + delimiter;
+
+    // A delimiter counts only when followed by "--", blanks or CRLF, so file
+    // bytes that merely contain "--boundary" do not split a part.
+    auto isDelimiterEnd = [&](qsizetype at) {
+        if (at + 1 < body.size() && body[at] == '-' && body[at + 1] == '-')
+            return true;
+        return at >= body.size() || body[at] == '\r' || body[at] == '\n' || body[at] == ' ' || body[at] == '\t';
+    };
+    auto findInner = [&](qsizetype from) -> qsizetype {
+        for (qsizetype at = body.indexOf(inner, from); at >= 0; at = body.indexOf(inner, at + 1)) {
+            if (isDelimiterEnd(at + inner.size()))
+                return at;
+        }
+        return -1;
+    };
+
+    qsizetype pos;
+    if (body.startsWith(delimiter) && isDelimiterEnd(delimiter.size())) {
+        pos = delimiter.size();
+    } else {
+        const qsizetype first = findInner(0);
+        if (first < 0)
+            return false;
+        pos = first + inner.size();
+    }
+
+    while (true) {
+        if (body.mid(pos, 2) == "--")
+            return true; // close delimiter
+        while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t'))
+            ++pos;
+        if (body.mid(pos, 2) != "\r\n")
+            return false;
+        pos += 2;
+        const qsizetype next = findInner(pos);
+        if (next < 0)
+            return false; // truncated
+        const QByteArray text = body.mid(pos, next - pos);
+        QByteArray headerText;
+        QByteArray data;
+        if (text.startsWith("\r\n")) {
+            data = text.mid(2);
+        } else {
+            const qsizetype end = text.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            headerText = text.left(end);
+            data = text.mid(end + 4);
+        }
+        Part part;
+        part.headers = parseHeaderLines(headerText);
+        part.data = data;
+        part.contentType = findHeader(part.headers, "content-type");
+        const QByteArray disposition = findHeader(part.headers, "content-disposition");
+        part.name = QString::fromUtf8(headerParameter(disposition, "name"));
+        bool hasFileName = false;
+        part.fileName = QString::fromUtf8(headerParameter(disposition, "filename", &hasFileName));
+        part.isFile = hasFileName;
+        parts->append(part);
+        pos = next + inner.size();
+    }
+}
+
+QString normalizedPath(const QByteArray& targetPath)
+{
+    QString path = decodeComponent(targetPath, false);
+    QString merged;
+    merged.reserve(path.size() + 1);
+    for (const QChar c : path) {
+        if (c == u'/' && merged.endsWith(u'/'))
+            continue;
+        merged.append(c);
+    }
+    if (!merged.startsWith(u'/'))
+        merged.prepend(u'/');
+    return merged;
+}
+
+void decodeRequest(Request* request)
+{
+    QByteArray target = request->target;
+    // Absolute form ("http://host/path"), as sent through proxies.
+    const qsizetype scheme = target.indexOf("://");
+    if (scheme > 0 && scheme < target.indexOf('/')) {
+        const qsizetype slash = target.indexOf('/', scheme + 3);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    const qsizetype hash = target.indexOf('#');
+    if (hash >= 0)
+        target.truncate(hash);
+    const qsizetype question = target.indexOf('?');
+    request->rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
+    request->path = normalizedPath(question < 0 ? target : target.left(question));
+    request->query = parseUrlEncoded(request->rawQuery);
+
+    request->form.clear();
+    request->parts.clear();
+    const QByteArray contentType = request->header("content-type").trimmed();
+    const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    if (mediaType == "application/x-www-form-urlencoded") {
+        request->form = parseUrlEncoded(request->body);
+    } else if (mediaType == "multipart/form-data") {
+        parseMultipart(request->body, headerParameter(contentType, "boundary"), &request->parts);
+        for (const Part& part : std::as_const(request->parts)) {
+            if (!part.isFile && !part.name.isEmpty())
+                request->form.insert(part.name, QString::fromUtf8(part.data));
+        }
+    }
+    request->routeKey = routeKeyFor(request->path, request->params());
+}
+
+QString routeKey(const QString& app, const QString& act)
+{
+    return act.isEmpty() ? app : app + u'/' + act;
+}
+
+QString routeKeyFor(const QString& path, const Params& params)
+{
+    if (path == QLatin1String("/plugins/appapi/index.php")) {
+        const QString app = params.value(QStringLiteral("app"));
+        if (!app.isEmpty())
+            return routeKey(app, params.value(QStringLiteral("act")));
+        return path;
+    }
+    static const QString apiPrefix = QStringLiteral("/index.php/Api/");
+    if (path.startsWith(apiPrefix)) {
+        QString rest = path.mid(apiPrefix.size());
+        while (rest.endsWith(u'/'))
+            rest.chop(1);
+        if (!rest.isEmpty())
+            return rest;
+    }
+    return path;
+}
+
+const char* reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+    }
+}
+
+} // namespace shopserver

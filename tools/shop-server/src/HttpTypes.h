@@ -1,0 +1,93 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+namespace shopserver {
+
+// Named values of a query or a form; a repeated name keeps its last value.
+using Params = QMap<QString, QString>;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One part of a multipart/form-data body.
+struct Part {
+    QString name;
+    QString fileName;        // set when the part is a file
+    bool isFile = false;     // the part named a filename (maybe empty)
+    QByteArray contentType;  // of the part, as sent
+    HeaderList headers;      // names in lower case
+    QByteArray data;
+};
+
+// One HTTP request as the server received it.
+struct Request {
+    int index = -1;           // position in the server's log
+    QByteArray method;        // "GET", "POST", ...
+    QByteArray target;        // request target, exactly as received
+    QByteArray httpVersion;   // "HTTP/1.1"
+    QString path;             // decoded; runs of "/" taken as one, as web servers do
+    QByteArray rawQuery;      // after "?", undecoded
+    Params query;             // from the URL
+    Params form;              // url-encoded body, or the text parts of a multipart body
+    QList<Part> parts;        // every part of a multipart body, in order
+    HeaderList headers;       // names in lower case, in order
+    QByteArray body;
+    QString routeKey;         // see routeKeyFor()
+
+    QByteArray header(const QByteArray& name) const; // case-insensitive; first match
+    bool hasParam(const QString& key) const;
+    QString param(const QString& key) const; // body value over URL value
+    Params params() const;                   // query overlaid with form
+    const Part* file(const QString& name) const;
+    bool isMultipart() const;
+};
+
+// What the server answers. Build one with the factories.
+struct Reply {
+    int status = 200;
+    QByteArray contentType = "application/json; charset=utf-8";
+    QByteArray body;
+    HeaderList headers;            // extra headers
+    bool hold = false;             // wait until released (test servers only)
+    bool closeConnection = false;  // drop the connection without answering
+
+    static Reply json(const QJsonObject& object, int status = 200);
+    static Reply json(const QJsonArray& array, int status = 200);
+    static Reply jsonText(const QByteArray& text, int status = 200);
+    static Reply raw(const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8",
+                     int status = 200);
+    static Reply closed();
+    Reply held() const;
+};
+
+// "a=1&b=x+y%20z" -> {a: "1", b: "x y z"}; "+" is a space, as in HTML forms.
+Params parseUrlEncoded(const QByteArray& text);
+
+// Splits a multipart/form-data body. Returns false when the body is malformed;
+// the parts read so far stay in `parts`.
+bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Part>* parts);
+
+// The value of a parameter of a header value: `boundary` of
+// "multipart/form-data; boundary=YY", `name` of a Content-Disposition line.
+QByteArray headerParameter(const QByteArray& headerValue, const QByteArray& parameter, bool* found = nullptr);
+
+// Decoded path of a request target's path; runs of "/" collapsed to one.
+QString normalizedPath(const QByteArray& targetPath);
+
+// Fills path, rawQuery, query, form, parts and routeKey from target, headers and body.
+void decodeRequest(Request* request);
+
+// Route key of a request:
+//   /plugins/appapi/index.php?app=A&act=B -> "A/B" ("A" when there is no act)
+//   /index.php/Api/C/D                    -> "C/D" (e.g. "users/rePwd", "Public/uploadVedio")
+//   anything else                         -> the decoded path, e.g. "/images/a.png"
+QString routeKeyFor(const QString& path, const Params& params);
+QString routeKey(const QString& app, const QString& act);
+
+const char* reasonPhrase(int status);
+
+} // namespace shopserver

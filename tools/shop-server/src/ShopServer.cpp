@@ -1,0 +1,271 @@
+#include "ShopServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace shopserver {
+
+namespace {
+
+QByteArray imageContentType(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"png")
+        return "image/png";
+    if (suffix == u"jpg" || suffix == u"jpeg")
+        return "image/jpeg";
+    if (suffix == u"gif")
+        return "image/gif";
+    if (suffix == u"webp")
+        return "image/webp";
+    if (suffix == u"svg")
+        return "image/svg+xml";
+    if (suffix == u"bmp")
+        return "image/bmp";
+    if (suffix == u"ico")
+        return "image/x-icon";
+    return "application/octet-stream";
+}
+
+Reply notFound(const QString& what)
+{
+    return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("not found: %1").arg(what)}}, 404);
+}
+
+} // namespace
+
+ShopServer::ShopServer(QObject* parent)
+    : QObject(parent), m_imagesFolder(bundledImagesFolder())
+{
+    m_http.setHandler([this](Request request, Responder responder) {
+        onRequest(std::move(request), std::move(responder));
+    });
+}
+
+ShopServer::~ShopServer()
+{
+    stop();
+}
+
+bool ShopServer::start(quint16 port, const QHostAddress& address)
+{
+    if (m_http.isListening())
+        return true;
+    if (!m_http.listen(address, port))
+        return false;
+    m_demo.setBaseUrl(baseUrl());
+    return true;
+}
+
+void ShopServer::stop()
+{
+    m_held.clear();
+    m_http.close();
+}
+
+bool ShopServer::isListening() const
+{
+    return m_http.isListening();
+}
+
+quint16 ShopServer::port() const
+{
+    return m_http.serverPort();
+}
+
+QString ShopServer::baseUrl() const
+{
+    if (!m_http.isListening())
+        return {};
+    const QHostAddress address = m_http.serverAddress();
+    QString host = address.toString();
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = u'[' + host + u']';
+    return QStringLiteral("http://%1:%2/").arg(host).arg(m_http.serverPort());
+}
+
+QString ShopServer::url(const QString& relative) const
+{
+    return baseUrl() + relative;
+}
+
+QString ShopServer::errorString() const
+{
+    return m_http.errorString();
+}
+
+void ShopServer::script(const QString& key, const Reply& reply)
+{
+    m_standing.insert(key, reply);
+}
+
+void ShopServer::scriptOnce(const QString& key, const Reply& reply)
+{
+    m_once[key].append(reply);
+}
+
+void ShopServer::clearScript(const QString& key)
+{
+    m_standing.remove(key);
+    m_once.remove(key);
+}
+
+void ShopServer::clearScripts()
+{
+    m_standing.clear();
+    m_once.clear();
+}
+
+int ShopServer::heldCount(const QString& key) const
+{
+    if (key.isEmpty())
+        return int(m_held.size());
+    return int(std::count_if(m_held.begin(), m_held.end(), [&](const Held& h) { return h.key == key; }));
+}
+
+bool ShopServer::release(const QString& key)
+{
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        if (key.isEmpty() || m_held[i].key == key) {
+            const Held held = m_held[i];
+            return release(held.key, held.reply);
+        }
+    }
+    return false;
+}
+
+bool ShopServer::release(const QString& key, const Reply& reply)
+{
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        if (!key.isEmpty() && m_held[i].key != key)
+            continue;
+        const Held held = m_held.takeAt(i);
+        Reply answer = reply;
+        answer.hold = false;
+        this->answer(held.method, held.key, held.responder, answer);
+        return true;
+    }
+    return false;
+}
+
+int ShopServer::releaseAll()
+{
+    int count = 0;
+    while (release())
+        ++count;
+    return count;
+}
+
+bool ShopServer::setDemoFallback(bool on)
+{
+    m_demoFallback = on;
+    if (on && !m_demo.isLoaded())
+        return m_demo.load(DemoShop::bundledDataFile());
+    return true;
+}
+
+void ShopServer::setImagesFolder(const QString& folder)
+{
+    m_imagesFolder = folder;
+}
+
+QString ShopServer::bundledImagesFolder()
+{
+    return QFileInfo(DemoShop::bundledDataFile()).absolutePath() + QStringLiteral("/images");
+}
+
+QList<Request> ShopServer::requestsFor(const QString& key) const
+{
+    QList<Request> found;
+    for (const Request& r : m_log) {
+        if (r.routeKey == key)
+            found.append(r);
+    }
+    return found;
+}
+
+int ShopServer::requestCount(const QString& key) const
+{
+    if (key.isEmpty())
+        return int(m_log.size());
+    return int(std::count_if(m_log.begin(), m_log.end(), [&](const Request& r) { return r.routeKey == key; }));
+}
+
+Request ShopServer::lastRequest(const QString& key) const
+{
+    for (auto it = m_log.crbegin(); it != m_log.crend(); ++it) {
+        if (key.isEmpty() || it->routeKey == key)
+            return *it;
+    }
+    return {};
+}
+
+void ShopServer::clearRequests()
+{
+    m_log.clear();
+}
+
+void ShopServer::setConsole(std::function<void(const QString&)> console)
+{
+    m_console = std::move(console);
+}
+
+void ShopServer::onRequest(Request request, Responder responder)
+{
+    request.index = int(m_log.size());
+    m_log.append(request);
+    emit requestReceived(request);
+
+    const QString& key = request.routeKey;
+    std::optional<Reply> reply;
+    if (auto it = m_once.find(key); it != m_once.end() && !it->isEmpty()) {
+        reply = it->takeFirst();
+        if (it->isEmpty())
+            m_once.erase(it);
+    } else if (auto standing = m_standing.constFind(key); standing != m_standing.constEnd()) {
+        reply = *standing;
+    }
+    if (reply && reply->hold) {
+        m_held.append({key, request.method, responder, *reply});
+        if (m_console)
+            m_console(QStringLiteral("%1 %2 held").arg(QString::fromLatin1(request.method), key));
+        return;
+    }
+    if (!reply)
+        reply = imageReply(request);
+    if (!reply && m_demoFallback)
+        reply = m_demo.handle(request);
+    if (!reply)
+        reply = notFound(key);
+    answer(request.method, key, responder, *reply);
+}
+
+void ShopServer::answer(const QByteArray& method, const QString& key, const Responder& responder, const Reply& reply)
+{
+    if (m_console) {
+        const QString outcome = reply.closeConnection ? QStringLiteral("closed") : QString::number(reply.status);
+        m_console(QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(method), key, outcome));
+    }
+    responder.send(reply);
+}
+
+std::optional<Reply> ShopServer::imageReply(const Request& request) const
+{
+    static const QString prefix = QStringLiteral("/images/");
+    if (!request.path.startsWith(prefix) || m_imagesFolder.isEmpty())
+        return std::nullopt;
+    if (request.method != "GET" && request.method != "HEAD")
+        return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("method not allowed")}}, 405);
+    const QString root = QDir::cleanPath(QFileInfo(m_imagesFolder).absoluteFilePath());
+    const QString file = QDir::cleanPath(root + u'/' + request.path.mid(prefix.size()));
+    // Stay inside the images folder whatever the path says.
+    if (!file.startsWith(root + u'/') || !QFileInfo(file).isFile())
+        return notFound(request.path);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return notFound(request.path);
+    return Reply::raw(f.readAll(), imageContentType(file));
+}
+
+} // namespace shopserver
