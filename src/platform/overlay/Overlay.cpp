@@ -39,6 +39,12 @@ void Overlay::removeFromSuperview()
     deleteLater();
 }
 
+void Overlay::setOwner(QObject* owner)
+{
+    if (owner)
+        connect(owner, &QObject::destroyed, this, &Overlay::removeFromSuperview);
+}
+
 void Overlay::setDimColor(const QColor& color)
 {
     m_dimColor = color;

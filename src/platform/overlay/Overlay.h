@@ -21,6 +21,10 @@ public:
     void removeFromSuperview();
     bool isRemoved() const { return m_removed; }
 
+    // The overlay goes away with its owner (typically the screen that
+    // raised it), so no callback reaches a screen that is gone.
+    void setOwner(QObject* owner);
+
     // The colour painted over the whole view; transparent for none.
     void setDimColor(const QColor& color);
     QColor dimColor() const { return m_dimColor; }

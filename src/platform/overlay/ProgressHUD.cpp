@@ -86,7 +86,7 @@ void ProgressHUD::setDimBackground(bool dim)
 void ProgressHUD::show(bool animated)
 {
     cancelPendingHide();
-    if (isRemoved())
+    if (isRemoved() || !superview())
         return;
     m_shown = true;
     if (QWidget* view = superview())
