@@ -58,6 +58,7 @@ public:
     MapServiceManager* mapManager() const { return m_mapManager.get(); }
 
 private:
+    void buildWindow();
     void startTokenLogin();
 
 private:

@@ -1,0 +1,89 @@
+#include "core/AppDelegate.h"
+
+#include "core/AppSettings.h"
+#include "platform/Trace.h"
+#include "platform/UserDefaults.h"
+#include "platform/services/LaunchServices.h"
+#include "platform/services/MessagingPayService.h"
+#include "platform/services/WalletPayService.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+AppDelegate* g_shared = nullptr;
+
+void traceResult(const QVariantMap& result)
+{
+    DTRACE(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(result)).toJson(QJsonDocument::Compact)));
+}
+}
+
+AppDelegate::AppDelegate() { g_shared = this; }
+
+AppDelegate::~AppDelegate()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() { return g_shared; }
+
+Window* AppDelegate::window() const { return m_window.data(); }
+
+void AppDelegate::buildWindow() {}
+
+void AppDelegate::startTokenLogin() {}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
+{
+    AppSettings::registerDefaults();
+
+    buildWindow();
+
+    // 3. Silent login with the stored token; settles isLogin later.
+    startTokenLogin();
+
+    // 4. Messaging payment service.
+    const bool registered = MessagingPayService::instance().registerApp(
+        AppSettings::value(AppSettings::MessagingAppId), QStringLiteral("禾悦坊"));
+    DTRACE(QStringLiteral("messaging registration: %1").arg(registered));
+
+    // 5. Keyboard avoidance on, its toolbar off.
+    KeyboardAvoidance::instance().setEnabled(true);
+    KeyboardAvoidance::instance().setEnableAutoToolbar(false);
+
+    // 6. Map service manager, held for the run.
+    m_mapManager = std::make_unique<MapServiceManager>();
+    const bool mapStarted = m_mapManager->start(AppSettings::value(AppSettings::MapAccessKey));
+    DTRACE(QStringLiteral("map manager start: %1").arg(mapStarted));
+
+    // 7, 8. Usage statistics.
+    UsageStatistics::startWithConfig(AppSettings::value(AppSettings::StatisticsAppKey),
+                                     QStringLiteral("App Store"), 1);
+    UsageStatistics::startWithAppId(AppSettings::value(AppSettings::SecondStatisticsAppId));
+    return true;
+}
+
+bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(const QUrl& url, const QString&,
+                                                                const QVariant&)
+{
+    if (url.host() == QLatin1String("safepay"))
+        WalletPayService::instance().processOrderWithPaymentResult(url, traceResult);
+    // Other hosts come back through the newer entries, which hand them on.
+    return true;
+}
+
+bool AppDelegate::applicationHandleOpenURL(const QUrl& url)
+{
+    return MessagingPayService::instance().handleOpenURL(url, m_payDelegate);
+}
+
+bool AppDelegate::applicationOpenURLOptions(const QUrl& url, const QVariantMap&)
+{
+    if (url.host() == QLatin1String("safepay")) {
+        WalletPayService::instance().processAuthResult(url, traceResult);
+        return true;
+    }
+    return MessagingPayService::instance().handleOpenURL(url, m_payDelegate);
+}
