@@ -240,6 +240,37 @@ TEST_F(UiKitTest, BackButtonShowsArrowAndPops)
     EXPECT_EQ(nav->topViewController(), paid);
 }
 
+TEST_F(UiKitTest, CustomBarViewsComeBackWithTheirScreen)
+{
+    QStringList log;
+    auto* root = new Screen("root", log);
+    QPointer<QWidget> search = new QWidget;
+    search->resize(200, 32);
+    QPointer<QPushButton> map = new QPushButton("地图");
+    root->navigationItem()->setTitleView(search);
+    root->navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(map));
+    auto* nav = new NavigationController(root);
+    NavigationBar* bar = nav->navigationBar();
+    EXPECT_EQ(search->parentWidget(), bar);
+    EXPECT_EQ(search->size(), QSize(200, 32));
+    EXPECT_EQ(bar->rightWidgets(), QList<QWidget*>{map.data()});
+
+    nav->pushViewController(new Screen("next", log), false);
+    EXPECT_TRUE(bar->rightWidgets().isEmpty());
+    EXPECT_TRUE(search->isHidden());
+    EXPECT_TRUE(map->isHidden());
+    ASSERT_FALSE(map.isNull()) << "a covered screen keeps its bar views";
+
+    nav->popViewController(false);
+    EXPECT_EQ(search->parentWidget(), bar);
+    EXPECT_FALSE(search->isHidden());
+    EXPECT_EQ(bar->rightWidgets(), QList<QWidget*>{map.data()});
+    EXPECT_FALSE(map->isHidden());
+
+    delete nav;
+    EXPECT_TRUE(search.isNull() && map.isNull());
+}
+
 TEST_F(UiKitTest, NavigationBarHidingAndTranslucencyMoveTheScreen)
 {
     QStringList log;

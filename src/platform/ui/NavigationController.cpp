@@ -109,7 +109,7 @@ QAbstractButton* NavigationBar::backButton() const
 
 QString NavigationBar::titleText() const
 {
-    return m_titleView ? QString() : m_titleLabel->text();
+    return (m_item && !m_titleView) ? m_item->title() : QString();
 }
 
 QList<QWidget*> NavigationBar::leftWidgets() const
@@ -308,8 +308,12 @@ void NavigationBar::layoutContents()
     const int minX = leftEdge + kMargin;
     const int maxRight = rightEdge - kMargin;
     QWidget* title = m_titleView ? m_titleView.data() : m_titleLabel;
-    QSize size = m_titleView ? m_titleView->size() : QSize(m_titleLabel->sizeHint().width(), kBarHeight);
+    const QString text = m_item ? m_item->title() : QString();
+    const QFontMetrics metrics(m_titleLabel->font());
+    QSize size = m_titleView ? m_titleView->size() : QSize(metrics.horizontalAdvance(text) + 4, kBarHeight);
     size.setWidth(qMin(size.width(), qMax(0, maxRight - minX)));
+    if (!m_titleView)
+        m_titleLabel->setText(metrics.elidedText(text, Qt::ElideRight, size.width()));
     size.setHeight(qMin(size.height(), kBarHeight));
     int tx = (width() - size.width()) / 2;
     tx = qBound(minX, tx, qMax(minX, maxRight - size.width()));

@@ -80,7 +80,16 @@ bool PagingScrollView::event(QEvent* event)
     case QEvent::ScrollPrepare: {
         auto* prepare = static_cast<QScrollPrepareEvent*>(event);
         prepare->setViewportSize(size());
-        prepare->setContentPosRange(QRectF(QPointF(0, 0), QSizeF(maxOffset().x(), maxOffset().y())));
+        QRectF range(QPointF(0, 0), QSizeF(maxOffset().x(), maxOffset().y()));
+        if (m_paging && width() > 0) {
+            // One swipe moves at most one page, as on a phone.
+            const qreal page = currentPage();
+            const qreal left = qMax<qreal>(0, (page - 1) * width());
+            const qreal right = qMin<qreal>(range.right(), (page + 1) * width());
+            range.setLeft(left);
+            range.setRight(right);
+        }
+        prepare->setContentPosRange(range);
         prepare->setContentPos(m_offset);
         prepare->accept();
         return true;
