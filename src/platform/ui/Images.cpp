@@ -1,0 +1,107 @@
+#include "platform/ui/Images.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+namespace Images {
+
+namespace {
+
+bool isUsable(const QString& path)
+{
+    return QFile::exists(path);
+}
+
+qreal deviceRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QPixmap renderSvg(const QString& path, QSize size)
+{
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return QPixmap();
+    if (!size.isValid() || size.isEmpty())
+        size = renderer.defaultSize();
+    if (size.isEmpty())
+        return QPixmap();
+    const qreal ratio = deviceRatio();
+    QPixmap pixmap(size * ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size * ratio)));
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QPixmap loadBitmap(const QString& path, const QSize& size)
+{
+    QPixmap pixmap(path);
+    if (pixmap.isNull() || !size.isValid() || size.isEmpty() || pixmap.size() == size)
+        return pixmap;
+    return pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QString resourcePath(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString base = QStringLiteral(":/images/") + name;
+    QStringList candidates{base, base + ".svg", base + ".png"};
+    if (name.endsWith(".png", Qt::CaseInsensitive))
+        candidates << base.left(base.size() - 4) + ".svg";
+    for (const QString& path : candidates) {
+        if (isUsable(path))
+            return path;
+    }
+    return QString();
+}
+
+QPixmap named(const QString& name, const QSize& size)
+{
+    const QString path = resourcePath(name);
+    if (path.isEmpty())
+        return QPixmap();
+    const QString key = QStringLiteral("images:%1:%2x%3").arg(path).arg(size.width()).arg(size.height());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const QPixmap pixmap = path.endsWith(".svg", Qt::CaseInsensitive) ? renderSvg(path, size)
+                                                                       : loadBitmap(path, size);
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon icon(const QString& name, const QSize& size)
+{
+    const QPixmap pixmap = named(name, size);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QPixmap tinted(const QPixmap& pixmap, const QColor& color)
+{
+    if (pixmap.isNull() || !color.isValid())
+        return pixmap;
+    QPixmap out(pixmap.size());
+    out.setDevicePixelRatio(pixmap.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.drawPixmap(0, 0, pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(0, 0), pixmap.deviceIndependentSize().toSize()), color);
+    painter.end();
+    return out;
+}
+
+} // namespace Images

@@ -1,0 +1,26 @@
+#pragma once
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// Named pictures from the application's resources (":/images/<name>").
+// A name is tried as given, then with ".svg" and ".png" appended; a name
+// ending in ".png" also finds the ".svg" of the same stem. A missing picture
+// answers a null pixmap and is not reported (callers show it as empty).
+namespace Images {
+
+// The resource path the name resolves to, empty when there is none.
+QString resourcePath(const QString& name);
+
+// The picture at the requested size in points; an invalid size means its
+// natural size. SVGs are rendered at that size, bitmaps scaled to fit it.
+QPixmap named(const QString& name, const QSize& size = QSize());
+
+QIcon icon(const QString& name, const QSize& size = QSize());
+
+// The picture's shape filled with one colour (template images in bars).
+QPixmap tinted(const QPixmap& pixmap, const QColor& color);
+
+} // namespace Images

@@ -1,0 +1,78 @@
+#include "platform/ui/Window.h"
+
+#include "platform/KeyWindow.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPalette>
+
+Window::Window(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+Window::~Window()
+{
+    if (::keyWindow() == this)
+        setKeyWindow(nullptr);
+}
+
+Window* Window::keyWindow()
+{
+    return qobject_cast<Window*>(::keyWindow());
+}
+
+void Window::setRootViewController(ViewController* root)
+{
+    if (root == m_root)
+        return;
+    QPointer<ViewController> old = m_root;
+    m_root = root;
+    if (root) {
+        root->setParent(this);
+        ViewController::setParentViewController(root, nullptr);
+        root->setGeometry(rect());
+        root->loadViewIfNeeded();
+        root->show();
+        root->lower();
+    }
+    if (m_onScreen)
+        ViewController::transition(old, root, false);
+    else
+        ViewController::settleOffscreen(old);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+void Window::makeKeyAndVisible()
+{
+    setKeyWindow(this);
+    show();
+    if (!m_onScreen) {
+        m_onScreen = true;
+        if (m_root)
+            ViewController::transition(nullptr, m_root, false);
+    }
+}
+
+void Window::addOverlay(QWidget* overlay)
+{
+    if (!overlay)
+        return;
+    overlay->setParent(this);
+    overlay->show();
+    overlay->raise();
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_root)
+        m_root->setGeometry(rect());
+}
