@@ -1,0 +1,45 @@
+#pragma once
+#include <QVariantMap>
+
+#include "common/lists/StarRatingViewDelegate.h"
+#include "platform/table/TableViewCell.h"
+
+class ImageView;
+class QLabel;
+class RXStarRatingView;
+
+// The store row of the merchants list and the search results (type 2, a
+// store record) and of the favourites (type 1, a collected item).
+class CollectionCell : public TableViewCell, public StarRatingViewDelegate {
+    Q_OBJECT
+public:
+    enum Type { CollectedItem = 1, StoreRecord = 2 };
+
+    explicit CollectionCell(QWidget* parent = nullptr);
+
+    ImageView* shopIcon() const { return m_shopIcon; }
+    QLabel* shopNameLabel() const { return m_shopNameLabel; }
+    RXStarRatingView* scoreStarView() const { return m_scoreStarView; }
+    QLabel* addressLabel() const { return m_addressLabel; }
+    QLabel* discountLabel() const { return m_discountLabel; }
+    QLabel* distanceLabel() const { return m_distanceLabel; }
+
+    // Fills the row from a store record (2) or a collected item (1); any
+    // other type changes nothing.
+    void setData(const QVariantMap& data, int type);
+    void setDistanceWithBOOL(bool show);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fillStoreRecord(const QVariantMap& data);
+    void fillCollectedItem(const QVariantMap& data);
+
+    ImageView* m_shopIcon;
+    QLabel* m_shopNameLabel;
+    RXStarRatingView* m_scoreStarView;
+    QLabel* m_addressLabel;
+    QLabel* m_discountLabel;
+    QLabel* m_distanceLabel;
+};

@@ -1,0 +1,98 @@
+#include "common/lists/KPRefreshHeader.h"
+
+#include "common/lists/KPActivityIndicatorView.h"
+#include "common/lists/ListImages.h"
+#include "platform/image/ImageView.h"
+
+#include <QLabel>
+
+namespace {
+const int kHeight = 75;
+const int kImageTop = 19;
+const int kTitleBelowImageCentre = 27;
+const int kTitleWidth = 150;
+const int kTitleHeight = 14;
+}
+
+KPRefreshHeader* KPRefreshHeader::headerWithRefreshingTarget(QObject* target, std::function<void()> action)
+{
+    auto* header = new KPRefreshHeader;
+    header->setRefreshingTarget(target, std::move(action));
+    header->ensurePrepared();
+    return header;
+}
+
+KPRefreshHeader::KPRefreshHeader(QWidget* parent)
+    : RefreshHeader(parent)
+{
+}
+
+void KPRefreshHeader::prepare()
+{
+    RefreshHeader::prepare();
+    setComponentHeight(kHeight);
+    resize(width(), kHeight);
+
+    m_bgImageView = new ImageView(ListImages::named(QStringLiteral("refresh_bg")), this);
+    m_bgImageView->setContentMode(ImageView::ContentMode::AspectFit);
+
+    m_titleLabel = new QLabel(this);
+    QPalette pal = m_titleLabel->palette();
+    pal.setColor(QPalette::WindowText, QColor(156, 156, 156));
+    m_titleLabel->setPalette(pal);
+    QFont font = m_titleLabel->font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    m_titleLabel->setFont(font);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+
+    m_loading = new KPActivityIndicatorView(ListImages::named(QStringLiteral("jvhua_hui")), this);
+    m_loading->hide();
+    placeSubviews();
+}
+
+void KPRefreshHeader::placeSubviews()
+{
+    RefreshHeader::placeSubviews();
+    if (!m_bgImageView)
+        return;
+    const QSize imageSize = ImageView::pointSize(m_bgImageView->image());
+    m_bgImageView->setGeometry((width() - imageSize.width()) / 2, kImageTop, imageSize.width(), imageSize.height());
+
+    const QPointF imageCentre = QRectF(m_bgImageView->geometry()).center();
+    const QPointF titleCentre = imageCentre + QPointF(0, kTitleBelowImageCentre);
+    m_titleLabel->setGeometry(qRound(titleCentre.x() - kTitleWidth / 2.0), qRound(titleCentre.y() - kTitleHeight / 2.0),
+                              kTitleWidth, kTitleHeight);
+
+    const QSize spinner = m_loading->size();
+    m_loading->move(qRound(titleCentre.x() - spinner.width() / 2.0), qRound(titleCentre.y() - spinner.height() / 2.0));
+}
+
+void KPRefreshHeader::setState(State state)
+{
+    ensurePrepared();
+    if (state == this->state())
+        return;
+    RefreshHeader::setState(state);
+    switch (state) {
+    case State::Idle:
+        m_loading->stopAnimation();
+        m_titleLabel->show();
+        m_loading->hide();
+        m_titleLabel->setText(QStringLiteral("下拉刷新数据"));
+        break;
+    case State::Pulling:
+        m_titleLabel->show();
+        m_loading->hide();
+        m_titleLabel->setText(QStringLiteral("松开即可刷新"));
+        break;
+    case State::Refreshing:
+        m_titleLabel->hide();
+        m_loading->show();
+        m_loading->startAnimation();
+        break;
+    case State::WillRefresh:
+    case State::NoMoreData:
+        break;
+    }
+}

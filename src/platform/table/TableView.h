@@ -1,0 +1,157 @@
+#pragma once
+#include <QMargins>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/table/IndexPath.h"
+#include "platform/table/TableViewDataSource.h"
+
+class QScroller;
+class RefreshComponent;
+class RefreshHeader;
+class RefreshAutoFooter;
+
+// A phone-like list: sections of rows from a data source, a table header and
+// footer view, a pull-down refresh header and a load-more footer, kinetic
+// scrolling by mouse drag with overshoot.
+//
+// Content offsets follow the phone convention: y is the distance of the
+// visible top from the content's top, -adjustedInsetTop() when at rest at the
+// top, negative while pulled down.
+//
+// Rows are made once and kept: appendRows() adds widgets for new rows at the
+// end of a section without touching the rows already there.
+class TableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TableView(QWidget* parent = nullptr);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource* dataSource) { m_dataSource = dataSource; }
+    TableViewDataSource* dataSource() const { return m_dataSource; }
+
+    void setDidSelectRow(std::function<void(const IndexPath&)> callback) { m_didSelect = std::move(callback); }
+    void setDidScroll(std::function<void()> callback) { m_didScroll = std::move(callback); }
+
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height) { m_rowHeight = height; }
+
+    // The views take their current height; the table owns them. A replaced
+    // view is hidden and stays with the table.
+    void setTableHeaderView(QWidget* view);
+    QWidget* tableHeaderView() const { return m_tableHeader.view; }
+    void setTableFooterView(QWidget* view);
+    QWidget* tableFooterView() const { return m_tableFooter.view; }
+
+    void reloadData();
+    // The data source already answers `count` more rows in `section`.
+    void appendRows(int section, int count);
+
+    int numberOfSections() const { return int(m_sections.size()); }
+    int numberOfRows(int section) const;
+    int totalRowCount() const { return m_totalRows; }
+    QWidget* cellForRow(const IndexPath& indexPath) const;
+    std::optional<IndexPath> indexPathForCell(const QWidget* cell) const;
+    QRect rectForRow(const IndexPath& indexPath) const; // content coordinates
+
+    void selectRow(const IndexPath& indexPath);
+    void deselectRow(const IndexPath& indexPath, bool animated = false);
+    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+
+    QPointF contentOffset() const { return QPointF(0, m_offsetY); }
+    void setContentOffset(const QPointF& offset, bool animated = false);
+    void scrollToTop(bool animated = false);
+    QSize contentSize() const { return QSize(width(), m_contentHeight); }
+
+    // The screen's own insets (top and bottom are used).
+    QMargins contentInset() const { return m_contentInset; }
+    void setContentInset(const QMargins& inset);
+    // With what the refresh header and footer add.
+    int adjustedInsetTop() const;
+    int adjustedInsetBottom() const;
+    qreal minimumOffsetY() const;
+    qreal maximumOffsetY() const;
+
+    void setRefreshHeader(RefreshHeader* header);
+    RefreshHeader* refreshHeader() const;
+    void setRefreshFooter(RefreshAutoFooter* footer);
+    RefreshAutoFooter* refreshFooter() const;
+
+    QWidget* contentView() const { return m_content; }
+    QScroller* scroller() const;
+
+    // Dragging as a finger would: the scroller drives these, tests may too.
+    bool isDragging() const { return m_dragging; }
+    void beginDragging();
+    void dragTo(qreal offsetY);
+    void endDragging();
+    // Pulls the list down by `distance` beyond its top and lets go.
+    void simulatePull(qreal distance);
+
+    // Called by refresh components.
+    void setRefreshInsetTop(int inset);
+    void refreshComponentsChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct Item {
+        QPointer<QWidget> view;
+        int y = 0;
+        int height = 0;
+    };
+    struct Section {
+        Item header;
+        std::vector<Item> rows;
+        Item footer;
+    };
+
+    Item makeRow(const IndexPath& indexPath);
+    Item makeSupplementary(QWidget* view, int height);
+    void adopt(QWidget* view);
+    void place(Item& item, int y);
+    void layoutAll();
+    void shiftFrom(int section, int delta);
+    void contentHeightChanged();
+    void updatePositions();
+    void clampOffset();
+    void applyOffset(qreal y);
+    void notifyOffsetChanged();
+    void notifyEndDragging();
+    void stopKinetic();
+    void scrollerStateChanged(int state);
+    void forEachItem(const std::function<void(Item&)>& fn);
+
+    TableViewDataSource* m_dataSource = nullptr;
+    std::function<void(const IndexPath&)> m_didSelect;
+    std::function<void()> m_didScroll;
+    int m_rowHeight = 44;
+
+    QWidget* m_content;
+    Item m_tableHeader;
+    Item m_tableFooter;
+    std::vector<Section> m_sections;
+    int m_totalRows = 0;
+    int m_contentHeight = 0;
+    QSet<QWidget*> m_adopted;
+
+    qreal m_offsetY = 0;
+    QMargins m_contentInset;
+    int m_refreshInsetTop = 0;
+    QPointer<RefreshComponent> m_header;
+    QPointer<RefreshComponent> m_footer;
+
+    bool m_dragging = false;
+    bool m_inScrollEvent = false;
+    bool m_dragSincePress = false;
+    QPointer<QWidget> m_pressedRow;
+    std::optional<IndexPath> m_selected;
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/table/IndexPath.h"
+
+class QWidget;
+class TableView;
+
+// What a table asks its screen for. Row widgets are handed over to the table,
+// which owns them from then on; returning the same widget again on a reload
+// keeps it, any other old widget is deleted.
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+
+    virtual int numberOfSections(TableView*) { return 1; }
+    virtual int numberOfRows(TableView* table, int section) = 0;
+    virtual QWidget* cellForRow(TableView* table, const IndexPath& indexPath) = 0;
+    // A negative answer means the table's rowHeight().
+    virtual int heightForRow(TableView*, const IndexPath&) { return -1; }
+
+    virtual QWidget* viewForHeaderInSection(TableView*, int) { return nullptr; }
+    // A negative answer means the view's size hint height (0 without a view).
+    virtual int heightForHeaderInSection(TableView*, int) { return -1; }
+    virtual QWidget* viewForFooterInSection(TableView*, int) { return nullptr; }
+    virtual int heightForFooterInSection(TableView*, int) { return -1; }
+};
