@@ -1,6 +1,9 @@
 #include "core/AppDelegate.h"
 
 #include "core/AppSettings.h"
+#include "core/shell/GuidePageViewController.h"
+#include "core/shell/MainViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 #include "platform/services/LaunchServices.h"
@@ -23,6 +26,7 @@ AppDelegate::AppDelegate() { g_shared = this; }
 
 AppDelegate::~AppDelegate()
 {
+    delete m_window.data();
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -31,7 +35,20 @@ AppDelegate* AppDelegate::shared() { return g_shared; }
 
 Window* AppDelegate::window() const { return m_window.data(); }
 
-void AppDelegate::buildWindow() {}
+void AppDelegate::buildWindow()
+{
+    // 1. The window, key and visible before any root is set.
+    m_window = new Window;
+    m_window->setWindowTitle(QStringLiteral("禾悦坊"));
+    m_window->makeKeyAndVisible();
+
+    // 2. The guide until the user has once gone through it (any stored
+    // value counts as seen).
+    if (UserDefaults::standard().contains(QStringLiteral("firstLaunch")))
+        m_window->setRootViewController(new MainViewController);
+    else
+        m_window->setRootViewController(new GuidePageViewController);
+}
 
 void AppDelegate::startTokenLogin() {}
 

@@ -1,0 +1,37 @@
+#include "core/shell/TabRootViewController.h"
+
+#include "core/shell/MainViewController.h"
+#include "platform/ui/NavigationController.h"
+
+TabRootViewController::TabRootViewController(QWidget* parent) : BaseViewController(parent) {}
+
+int TabRootViewController::stackDepth() const
+{
+    NavigationController* nav = navigationController();
+    return nav ? int(nav->viewControllers().size()) : 0;
+}
+
+void TabRootViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (stackDepth() == 1)
+        if (MainViewController* main = MainViewController::of(this))
+            main->setTabBarHidden(false, true);
+}
+
+void TabRootViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    if (MainViewController* main = MainViewController::of(this))
+        main->setEnableTouch(true);
+}
+
+void TabRootViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    if (stackDepth() >= 2)
+        if (MainViewController* main = MainViewController::of(this)) {
+            main->setTabBarHidden(true, true);
+            main->setEnableTouch(false);
+        }
+}
