@@ -5,6 +5,7 @@ namespace shopserver {
 void registerDemoRoutes(DemoShop& shop)
 {
     registerAccountRoutes(shop);
+    registerPayRoutes(shop);
 }
 
 } // namespace shopserver

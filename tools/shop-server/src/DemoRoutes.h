@@ -7,5 +7,6 @@ class DemoShop;
 // Every group of demo endpoints; registerDemoRoutes() calls them all.
 void registerDemoRoutes(DemoShop& shop);
 void registerAccountRoutes(DemoShop& shop);
+void registerPayRoutes(DemoShop& shop);
 
 } // namespace shopserver
