@@ -12,6 +12,7 @@
 #include "personal/pay/SuccessPayViewController.h"
 #include "platform/overlay/AlertView.h"
 #include "platform/services/MessagingPayService.h"
+#include "platform/image/ImageView.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
 
@@ -82,6 +83,7 @@ void PayMoneyViewController::viewDidLoad()
     requestPayments();
     requestStoreStatus();
     m_tableView->reloadData();
+    layoutViews();
 }
 
 void PayMoneyViewController::viewWillAppear(bool animated)
@@ -97,6 +99,11 @@ void PayMoneyViewController::viewWillAppear(bool animated)
 void PayMoneyViewController::resizeEvent(QResizeEvent* event)
 {
     BaseViewController::resizeEvent(event);
+    layoutViews();
+}
+
+void PayMoneyViewController::layoutViews()
+{
     if (!m_tableView)
         return;
     const int w = width();

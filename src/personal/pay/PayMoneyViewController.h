@@ -4,10 +4,10 @@
 #include <QVariantMap>
 
 #include "core/shell/BaseViewController.h"
+#include "personal/pay/PayMoneyHeaderView.h"
 #include "platform/Scheduler.h"
 #include "platform/table/TableViewDataSource.h"
 
-class PayMoneyHeaderView;
 class QLabel;
 class QPushButton;
 class TableView;
@@ -55,6 +55,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layoutViews();
     void requestDODPrice();
     void requestPayments();
     void requestStoreStatus();

@@ -49,7 +49,9 @@ void SuccessPayViewController::viewDidLoad()
 
     m_banner = makeLabel(this, 20, Brand::color(), Qt::AlignHCenter);
     m_banner->setText(QStringLiteral("支付成功"));
-    m_getDODLaebl = makeLabel(this, 15, Brand::color(), Qt::AlignHCenter);
+    m_dodCaption = makeLabel(this, 15, QColor(102, 102, 102), Qt::AlignRight);
+    m_dodCaption->setText(QStringLiteral("获得DOD："));
+    m_getDODLaebl = makeLabel(this, 15, Brand::color());
     for (const QString& caption : {QStringLiteral("商家名称"), QStringLiteral("订单编号"), QStringLiteral("消费金额"),
                                    QStringLiteral("实付金额"), QStringLiteral("支付方式"), QStringLiteral("支付时间")}) {
         m_captions << makeLabel(this, 14, QColor(102, 102, 102));
@@ -85,6 +87,7 @@ void SuccessPayViewController::viewDidLoad()
     m_lastPayMoneyLabel->setText(yuan(m_orderInfo, QStringLiteral("pay_amount")));
     m_goodsMoneyLabel->setText(yuan(m_orderInfo, QStringLiteral("goodsMoney")));
     m_payMoneyTimeLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("currentTime")));
+    layoutViews();
 }
 
 void SuccessPayViewController::buttonClicked(int tag)
@@ -97,13 +100,19 @@ void SuccessPayViewController::buttonClicked(int tag)
 void SuccessPayViewController::resizeEvent(QResizeEvent* event)
 {
     BaseViewController::resizeEvent(event);
+    layoutViews();
+}
+
+void SuccessPayViewController::layoutViews()
+{
     if (!m_banner)
         return;
     const int w = width();
     m_getDODLableContraintW = w / 2;
     m_buttonConstraintW = (w - 120) / 2;
     m_banner->setGeometry(0, 20, w, 30);
-    m_getDODLaebl->setGeometry((w - m_getDODLableContraintW) / 2, 55, m_getDODLableContraintW, 24);
+    m_dodCaption->setGeometry(0, 55, w - m_getDODLableContraintW, 24);
+    m_getDODLaebl->setGeometry(w - m_getDODLableContraintW, 55, m_getDODLableContraintW, 24);
     QLabel* values[] = {m_storeNameLabel,   m_orderNumLabel,   m_goodsMoneyLabel,
                         m_lastPayMoneyLabel, m_paywayNameLabel, m_payMoneyTimeLabel};
     int y = 100;

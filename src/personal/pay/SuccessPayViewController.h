@@ -34,10 +34,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layoutViews();
     void fitTimeLabelFont();
 
     QVariantMap m_orderInfo;
     QLabel* m_banner = nullptr;
+    QLabel* m_dodCaption = nullptr;
     QList<QLabel*> m_captions;
     QLabel* m_getDODLaebl = nullptr;
     QLabel* m_storeNameLabel = nullptr;

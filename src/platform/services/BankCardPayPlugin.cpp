@@ -102,3 +102,10 @@ void BankCardPayPlugin::notifyPaid(const BankCardPayRequest& request)
         manager->deleteLater();
     });
 }
+
+void BankCardPayPlugin::abandon()
+{
+    m_pending.reset();
+    if (m_sheet)
+        m_sheet->dismiss();
+}

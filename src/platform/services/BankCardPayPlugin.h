@@ -51,6 +51,8 @@ public:
 
     // Answers the open payment as the sheet would; false when none is open.
     bool choose(PayChoice choice);
+    // Forgets the open payment without an answer; its sheet goes.
+    void abandon();
     // Answers the open payment with any code. A "1" first tells the notify
     // address that the order is paid, as the plug-in's provider does.
     bool respond(const QString& resultCode, const QString& message);

@@ -100,3 +100,10 @@ bool MessagingPayService::respond(int errCode)
     ApplicationURL::open(responseUrl(errCode));
     return true;
 }
+
+void MessagingPayService::abandon()
+{
+    m_pending.reset();
+    if (m_sheet)
+        m_sheet->dismiss();
+}

@@ -59,6 +59,8 @@ public:
     std::optional<MessagingPayRequest> pendingRequest() const { return m_pending; }
     // Pay 0, cancel -2, fail -1.
     bool choose(PayChoice choice);
+    // Forgets the open payment without an answer; its sheet goes.
+    void abandon();
     // Opens the hand-back URL with the error code; false when nothing is open.
     bool respond(int errCode);
     // The hand-back URL carrying a pay response.

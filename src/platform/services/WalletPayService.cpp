@@ -102,3 +102,10 @@ bool WalletPayService::respond(const QVariantMap& result)
         callback(result);
     return true;
 }
+
+void WalletPayService::abandon()
+{
+    m_pending.reset();
+    if (m_sheet)
+        m_sheet->dismiss();
+}

@@ -30,6 +30,8 @@ public:
     void setRequestHook(std::function<void(const PayRequest&)> hook) { m_hook = std::move(hook); }
     std::optional<PayRequest> pendingRequest() const { return m_pending; }
     bool choose(PayChoice choice);
+    // Forgets the open payment without an answer; its sheet goes.
+    void abandon();
     bool respond(const QVariantMap& result);
 
     // The value of one field of an order text (key="value"&key="value"...).
