@@ -1,14 +1,15 @@
 #include "core/AppDelegate.h"
 
+#include "account/LoginHelper.h"
 #include "core/AppSettings.h"
 #include "core/helpers/FileHelper.h"
-#include "platform/image/RemoteImageLoader.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/GuidePageViewController.h"
 #include "core/shell/MainViewController.h"
-#include "platform/ui/Window.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Window.h"
 #include "platform/services/ApplicationURL.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/services/MessagingPayService.h"
@@ -54,7 +55,10 @@ void AppDelegate::buildWindow()
         m_window->setRootViewController(new GuidePageViewController);
 }
 
-void AppDelegate::startTokenLogin() {}
+void AppDelegate::startTokenLogin()
+{
+    LoginHelper::useTokenToLoginWithSuccess(nullptr, {}, {});
+}
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
 {

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include "core/AppDelegate.h"
+#include "core/entity/UserEntityPart.h"
+#include "platform/Config.h"
+#include "ShopServer.h"
 #include "core/shell/BaseNavigationController.h"
 #include "core/shell/BaseViewController.h"
 #include "core/shell/GuidePageViewController.h"
@@ -15,6 +18,8 @@
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Window.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
 
@@ -145,6 +150,35 @@ TEST_F(ShellTest, TabGateFollowsTheRootsAndLogoutReturnsHome)
     NotificationCenter::defaultCenter().postNotification("Logout");
     EXPECT_EQ(main->selectedIndex(), 0);
     EXPECT_EQ(tab(main, 2)->viewControllers().size(), 2);
+}
+
+TEST_F(ShellTest, StoredTokenLogsTheUserInAgainAtStartUp)
+{
+    shopserver::ShopServer server;
+    ASSERT_TRUE(server.start());
+    server.setDemoFallback(true);
+    Config::instance().setApiBase(server.baseUrl());
+    // A real session from the demo shop, then a new launch.
+    const auto login = server.demo().handle([] {
+        shopserver::Request r;
+        r.routeKey = "member/dologin";
+        r.query = {{"user_name", "13800138000"}, {"password", "e10adc3949ba59abbe56e057f20f883e"}};
+        return r;
+    }());
+    ASSERT_TRUE(login.has_value());
+    const QString token = QJsonDocument::fromJson(login->body)["data"]["token"].toString();
+    ASSERT_FALSE(token.isEmpty());
+    UserEntityPart::getInstance().setUserName("13800138000");
+    UserEntityPart::getInstance().setUserIdentity(token);
+    UserDefaults::standard().setObject("firstLaunch", true);
+
+    launch();
+    EXPECT_FALSE(delegate->isLogin()); // not before the answer
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isLogin(); }));
+    const auto check = server.lastRequest("home/check_token");
+    EXPECT_EQ(check.param("user_id"), "13800138000");
+    EXPECT_EQ(check.param("token"), token);
+    EXPECT_NE(UserEntityPart::getInstance().getUserIdentity(), token); // the new token is kept
 }
 
 TEST_F(ShellTest, NoTabSwitchBeforeARootHasAppeared)

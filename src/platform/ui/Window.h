@@ -2,6 +2,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/ui/ViewController.h"
+
 class ViewController;
 
 // The one application window: phone-sized, white, holding the root screen.
