@@ -425,3 +425,22 @@ TEST_F(PayMoneyTest, MessagingPaymentComesBackThroughTheApplicationUrl)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PayMoneyTest, DemoShopNamesTheRoutesOfItsStores)
+{
+    server.clearScripts();
+    ASSERT_TRUE(server.setDemoFallback(true));
+    auto* vc = open(submittedOrder(), "51");
+    EXPECT_EQ(vc->paywayList().size(), 2);
+    EXPECT_TRUE(vc->surePayButton()->isEnabled());
+    nav->popViewController(false);
+
+    auto* unknown = open(submittedOrder(), "999");
+    EXPECT_TRUE(unknown->paywayList().isEmpty());
+    EXPECT_EQ(unknown->surePayButton()->text(), QStringLiteral("商家已失效"));
+    EXPECT_FALSE(unknown->surePayButton()->isEnabled());
+}
+
+} // namespace
