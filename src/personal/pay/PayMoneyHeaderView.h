@@ -14,8 +14,8 @@ class PayMoneyHeaderView : public QWidget {
 public:
     explicit PayMoneyHeaderView(const QVariantMap& orderInfo, QWidget* parent = nullptr);
 
-    // Seconds left as the record gives them, truncated; nullopt-like -1 when
-    // the record has none (then a new order's 1800 applies).
+    // Seconds left as the record gives them, truncated (0 when the time is
+    // up); -1 when the record has none, which counts as a new order's 1800.
     static qint64 remainingSeconds(const QVariantMap& orderInfo);
     // "%ld分%ld秒", or "%ld分钟" on a whole minute.
     static QString countText(qint64 seconds);
