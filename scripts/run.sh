@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the app.
+# Installs what is missing, builds, starts the bundled local shop server in
+# the background and the app against it; stops the server when the app exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-exec ./build/heyuefang "$@"
+port="${HEYUEFANG_PORT:-8618}"
+./build/tools/shop-server/heyuefang-shop-server --port "$port" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+# Wait until the server answers (at most about five seconds).
+for _ in $(seq 50); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
+./build/heyuefang --api-base "http://127.0.0.1:$port/" "$@"

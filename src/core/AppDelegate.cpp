@@ -1,6 +1,8 @@
 #include "core/AppDelegate.h"
 
 #include "core/AppSettings.h"
+#include "core/helpers/FileHelper.h"
+#include "platform/image/RemoteImageLoader.h"
 #include "core/shell/GuidePageViewController.h"
 #include "core/shell/MainViewController.h"
 #include "platform/ui/Window.h"
@@ -55,6 +57,12 @@ void AppDelegate::startTokenLogin() {}
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
 {
     AppSettings::registerDefaults();
+    // The image loader keeps its disk cache inside the caches folder, which
+    // the folder walk already counts; only its cleaning is added.
+    FileHelper::setImageCacheHooks([] { return 0.0; }, [] {
+        RemoteImageLoader::instance().clearMemory();
+        RemoteImageLoader::instance().clearDiskCache();
+    });
 
     buildWindow();
 

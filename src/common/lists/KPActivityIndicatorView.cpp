@@ -29,15 +29,12 @@ void KPActivityIndicatorView::startAnimation()
     connect(animation, &QVariantAnimation::valueChanged, m_loading,
             [view = m_loading](const QVariant& value) { view->setRotation(value.toReal()); });
     m_rotation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    animation->start();
 }
 
 void KPActivityIndicatorView::stopAnimation()
 {
-    if (m_rotation) {
-        m_rotation->stop(); // deletes itself
-        m_rotation = nullptr;
-    }
+    delete m_rotation.data();
     m_loading->setRotation(0);
 }
 

@@ -62,6 +62,8 @@ void RemoteImageLoader::loadImage(const QUrl& url, QObject* context, Completion 
 void RemoteImageLoader::start(QObject* target, const QUrl& url, const QPixmap& placeholder, Apply apply,
                               Completion done)
 {
+    if (apply && !target)
+        apply = {};
     if (apply) {
         // A view shows only the answer to the address it was given last.
         target->setProperty(kUrlProperty, url);

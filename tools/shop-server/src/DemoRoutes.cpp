@@ -5,6 +5,8 @@ namespace shopserver {
 void registerDemoRoutes(DemoShop& shop)
 {
     registerAccountRoutes(shop);
+    registerHomeRoutes(shop);
+    registerStoreRoutes(shop);
 }
 
 } // namespace shopserver

@@ -7,5 +7,7 @@ class DemoShop;
 // Every group of demo endpoints; registerDemoRoutes() calls them all.
 void registerDemoRoutes(DemoShop& shop);
 void registerAccountRoutes(DemoShop& shop);
+void registerHomeRoutes(DemoShop& shop);
+void registerStoreRoutes(DemoShop& shop);
 
 } // namespace shopserver

@@ -2,7 +2,9 @@
 
 #include "DemoRoutes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -33,7 +35,9 @@ QString DemoShop::bundledDataFile()
     return QStringLiteral(HEYUEFANG_SHOPSERVER_DATA_DIR "/demo.json");
 }
 
-bool DemoShop::load(const QString& file, QString* error)
+namespace {
+
+bool readObject(const QString& file, QJsonObject* object, QString* error)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -48,7 +52,40 @@ bool DemoShop::load(const QString& file, QString* error)
             *error = QStringLiteral("%1 is not a JSON object: %2").arg(file, parseError.errorString());
         return false;
     }
-    loadData(document.object());
+    *object = document.object();
+    return true;
+}
+
+} // namespace
+
+bool DemoShop::load(const QString& file, QString* error)
+{
+    QJsonObject data;
+    if (!readObject(file, &data, error))
+        return false;
+    // Groups of data may live in files beside the main one ("demo.json" takes
+    // "demo-stores.json" and the like, in name order): their tables are added
+    // to those of the same name, other values replace earlier ones.
+    const QFileInfo info(file);
+    const QStringList extras = info.dir().entryList({info.completeBaseName() + QStringLiteral("-*.json")},
+                                                    QDir::Files, QDir::Name);
+    for (const QString& name : extras) {
+        QJsonObject extra;
+        if (!readObject(info.dir().filePath(name), &extra, error))
+            return false;
+        for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
+            const QJsonValue earlier = data.value(it.key());
+            if (earlier.isArray() && it.value().isArray()) {
+                QJsonArray rows = earlier.toArray();
+                for (const QJsonValue& row : it.value().toArray())
+                    rows.append(row);
+                data.insert(it.key(), rows);
+            } else {
+                data.insert(it.key(), it.value());
+            }
+        }
+    }
+    loadData(data);
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
     // The data file that comes with the server's sources.
     static QString bundledDataFile();
 
+    // Also loads "<name>-*.json" beside "<name>.json", in name order: their
+    // tables join those of the same name, other values replace earlier ones.
     bool load(const QString& file, QString* error = nullptr);
     void loadData(const QJsonObject& data); // also forgets tokens and codes
     bool isLoaded() const { return m_loaded; }
