@@ -237,3 +237,217 @@ TEST(CouponCalculatorTest, FiveYuanIsTheLeastToPay)
     EXPECT_FALSE(CouponCalculator::isPayable(""));
     EXPECT_FALSE(CouponCalculator::isPayable("abc"));
 }
+
+// ---------------------------------------------------------------------------
+// The bill screen's calculator as the customer types.
+
+#include "common/Helper.h"
+#include "platform/image/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "stores/order/OrderPayHeaderView.h"
+#include "stores/order/SureOrderViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class BillViewTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window = new Window;
+        root = new ViewController;
+        navigation = new NavigationController(root);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+    }
+
+    OrderPayHeaderView* makeView(const QVariantMap& extra = {})
+    {
+        QVariantMap bill{{"store_id", "51"},         {"store_name", "粤香茶餐厅"}, {"store_disvalue", "8.5"},
+                         {"brokerage_value", "0.1"}, {"percentage", "50"},        {"dod", 1},
+                         {"consume_coupon", "20.00"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            bill.insert(it.key(), it.value());
+        auto* view = OrderPayHeaderView::initWithData(bill, root);
+        view->show();
+        return view;
+    }
+
+    // Types at the end of the field, or at `position`.
+    static void type(QLineEdit* field, const QString& text, int position = -1)
+    {
+        field->setFocus();
+        field->setCursorPosition(position < 0 ? int(field->text().size()) : position);
+        QTest::keyClicks(field, text);
+    }
+
+    static void backspace(QLineEdit* field)
+    {
+        field->setCursorPosition(int(field->text().size()));
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
+
+    static QStringList figures(OrderPayHeaderView* view)
+    {
+        return {view->subtractiveMoneyLabel()->text(), view->shouldPayLabel()->text(), view->getDODLabel()->text()};
+    }
+
+    static QStringList tips() { return Helper::visibleTips(); }
+
+    Window* window = nullptr;
+    ViewController* root = nullptr;
+    NavigationController* navigation = nullptr;
+};
+
+} // namespace
+
+TEST_F(BillViewTest, FiguresFollowTypingAndTheOption)
+{
+    OrderPayHeaderView* view = makeView();
+    EXPECT_EQ(view->discountLabel()->text(), "折扣:8.5折");
+    EXPECT_FALSE(view->extraMoneyBgView()->isVisibleTo(view));
+    EXPECT_EQ(view->constraintH(), 25);
+
+    type(view->totalMoneyTextField(), "100");
+    EXPECT_EQ(figures(view), (QStringList{"15.00", "85.00", "7.225"}));
+
+    view->selectedExtraMoneyButton()->click();
+    EXPECT_TRUE(view->selectedImagecView()->isHighlighted());
+    EXPECT_TRUE(view->extraMoneyBgView()->isVisibleTo(view));
+    EXPECT_EQ(view->constraintH(), 65);
+    EXPECT_EQ(figures(view), (QStringList{"15.00", "85.00", "7.225"}));
+    type(view->extraMoneyTextField(), "20");
+    EXPECT_EQ(figures(view), (QStringList{"12.00", "88.00", "7.48"}));
+
+    // Off empties the excluded field; on again counts nothing excluded.
+    view->selectedExtraMoneyButton()->click();
+    EXPECT_EQ(view->extraMoneyTextField()->text(), "");
+    EXPECT_EQ(figures(view), (QStringList{"15.00", "85.00", "7.225"}));
+    view->selectedExtraMoneyButton()->click();
+    EXPECT_EQ(figures(view), (QStringList{"15.00", "85.00", "7.225"}));
+
+    // One rounding rule whatever the last action: 10.01 at 8.5 is 8.5085.
+    view->selectedExtraMoneyButton()->click();
+    view->totalMoneyTextField()->clear();
+    type(view->totalMoneyTextField(), "10.01");
+    EXPECT_EQ(figures(view), (QStringList{"1.50", "8.51", "0.723"}));
+    view->selectedExtraMoneyButton()->click();
+    EXPECT_EQ(figures(view), (QStringList{"1.50", "8.51", "0.723"}));
+}
+
+TEST_F(BillViewTest, RefusedKeystrokesLeaveFieldAndFigures)
+{
+    OrderPayHeaderView* view = makeView();
+    QLineEdit* total = view->totalMoneyTextField();
+
+    type(total, ".");
+    EXPECT_EQ(total->text(), "");
+    EXPECT_EQ(tips(), QStringList{"只能输入数字和小数点"});
+
+    type(total, "05");
+    EXPECT_EQ(total->text(), "0");
+    EXPECT_TRUE(tips().contains("请输入有效数字"));
+
+    type(total, ".12");
+    EXPECT_EQ(total->text(), "0.12");
+    const QStringList before = figures(view);
+    EXPECT_EQ(before, (QStringList{"0.02", "0.10", "0.008"}));
+    type(total, "3");
+    EXPECT_EQ(total->text(), "0.12");
+    EXPECT_TRUE(tips().contains("小数点后最多两位"));
+
+    // The limit judges the text, not the cursor: "0.312" would have three decimals.
+    clock().advance(2);
+    type(total, "3", 2);
+    EXPECT_EQ(total->text(), "0.12");
+    EXPECT_EQ(tips(), QStringList{"小数点后最多两位"});
+    // A point that would leave three decimals is refused too.
+    total->clear();
+    type(total, "1234");
+    type(total, ".", 1);
+    EXPECT_EQ(total->text(), "1234");
+    EXPECT_EQ(figures(view), (QStringList{"185.10", "1048.90", "89.156"}));
+
+    type(total, "a");
+    EXPECT_EQ(total->text(), "1234");
+    type(total, "-");
+    EXPECT_EQ(total->text(), "1234");
+
+    // A pasted text is judged the same way.
+    total->clear();
+    total->insert("12.345");
+    EXPECT_EQ(total->text(), "");
+}
+
+TEST_F(BillViewTest, RefusedExcludedAmountKeepsThePreviousOne)
+{
+    OrderPayHeaderView* view = makeView();
+    type(view->totalMoneyTextField(), "100");
+    view->selectedExtraMoneyButton()->click();
+    QLineEdit* extra = view->extraMoneyTextField();
+    type(extra, "15");
+    const QStringList with15 = figures(view);
+    EXPECT_EQ(with15, (QStringList{"12.75", "87.25", "7.416"}));
+
+    type(extra, "0"); // 150 is not below the total
+    EXPECT_EQ(tips(), QStringList{"不参与优惠的金额不能大于应付总额"});
+    EXPECT_EQ(extra->text(), "15");
+    EXPECT_EQ(figures(view), with15);
+
+    // Equal to the total is refused like more.
+    extra->clear();
+    type(extra, "10");
+    type(extra, "0");
+    EXPECT_EQ(extra->text(), "10");
+
+    // A new total counts with the excluded amount the field shows.
+    type(view->totalMoneyTextField(), "0"); // 1000
+    EXPECT_EQ(figures(view), (QStringList{"148.50", "851.50", "72.377"}));
+    EXPECT_EQ(view->billSummary().extraMoney, "10");
+    EXPECT_EQ(view->billSummary().shouldPayMoney, "851.50");
+
+    // A total brought below the excluded amount shows no negative saving.
+    view->totalMoneyTextField()->clear();
+    type(view->totalMoneyTextField(), "5");
+    EXPECT_EQ(figures(view).mid(0, 2), (QStringList{"0.00", "5.00"}));
+}
+
+TEST_F(BillViewTest, SubmitChecksTheAmountsAndHandsTheShownTextsOn)
+{
+    OrderPayHeaderView* view = makeView();
+    view->submitButton()->click();
+    EXPECT_EQ(tips(), QStringList{"请输入正确的金额!"});
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
+
+    type(view->totalMoneyTextField(), "100.01");
+    view->selectedExtraMoneyButton()->click();
+    clock().advance(2);
+    view->submitButton()->click();
+    EXPECT_EQ(tips(), QStringList{"请输入正确的金额!"});
+
+    type(view->extraMoneyTextField(), "20");
+    view->selectedExtraMoneyButton()->click(); // off: "0.00" whatever was typed
+    view->submitButton()->click();
+    ASSERT_EQ(navigation->viewControllers().size(), 2);
+    auto* confirm = qobject_cast<SureOrderViewController*>(navigation->topViewController());
+    ASSERT_NE(confirm, nullptr);
+    const BillSummary expected{"100.01", "0.00", "15.00", "85.01", "7.225", "20.00", "51", "50", "0.1"};
+    EXPECT_EQ(confirm->orderInfo(), expected);
+    EXPECT_EQ(confirm->orderInfo().toVariantMap().value("getDodVolue"), "7.225");
+}
+
+TEST_F(BillViewTest, NoDodPriceGivesNoReward)
+{
+    for (const QVariant& dod : {QVariant(), QVariant(0), QVariant("")}) {
+        OrderPayHeaderView* view = makeView({{"dod", dod}});
+        type(view->totalMoneyTextField(), "100");
+        EXPECT_EQ(view->getDODLabel()->text(), "0");
+        EXPECT_EQ(view->shouldPayLabel()->text(), "85.00");
+    }
+}
