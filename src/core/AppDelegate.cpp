@@ -8,6 +8,8 @@
 #include "platform/ui/Window.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/WalletPayService.h"

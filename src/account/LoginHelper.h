@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The life of the user's session: login with user name and password, the
+// silent login with the stored token, and logout. What they change: the
+// stored session (UserEntityPart), AppDelegate::isLogin, the notification
+// "Logout" and the usage statistics.
+//
+// The session changes happen whatever becomes of the caller; the caller's
+// callbacks run only while `owner` is alive (always when owner is null).
+// All of it runs on the UI thread.
+class LoginHelper {
+public:
+    using Callback = std::function<void()>;
+
+    // success after an accepted login, everything stored; failure only on a
+    // transport failure (a refusal shows the server's "msg" and calls
+    // neither). Either callback may be empty.
+    static void loginWithUserName(const QString& userName, const QString& password, QObject* owner,
+                                  Callback success, Callback failure);
+
+    // Exchanges the stored token for a new one. failure when no session is
+    // stored (no request) or on a transport failure; a refused token calls
+    // neither and leaves the stored session as it is.
+    static void useTokenToLoginWithSuccess(QObject* owner, Callback success, Callback failure);
+
+    // completion only after an accepted logout; the server's "msg" shows
+    // either way.
+    static void logoutWithCompletion(QObject* owner, Callback completion);
+
+    LoginHelper() = delete;
+};

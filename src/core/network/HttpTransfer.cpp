@@ -1,0 +1,196 @@
+#include "core/network/HttpTransfer.h"
+
+#include "platform/Scheduler.h"
+
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <cmath>
+#include <memory>
+
+namespace net {
+
+QNetworkAccessManager& networkManager()
+{
+    // Never destroyed: replies may still be finishing while the process exits.
+    static QNetworkAccessManager* manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done)
+{
+    auto timedOut = std::make_shared<bool>(false);
+    auto reported = std::make_shared<bool>(false);
+    Scheduler* scheduler = &Scheduler::instance();
+    const Scheduler::TimerId timer = scheduler->after(timeoutSeconds, reply, [reply, timedOut] {
+        if (reply->isFinished())
+            return;
+        *timedOut = true;
+        reply->abort();
+    });
+
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, timedOut, reported, scheduler, timer, done = std::move(done)] {
+        if (*reported)
+            return;
+        *reported = true;
+        if (&Scheduler::instance() == scheduler)
+            scheduler->cancel(timer);
+
+        HttpResult result;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        result.responded = status.isValid() && !*timedOut;
+        result.status = result.responded ? status.toInt() : 0;
+        result.timedOut = *timedOut;
+        result.error = reply->error();
+        result.errorString = reply->errorString();
+        if (result.responded) {
+            result.body = reply->readAll();
+            const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            result.mimeType = type.split(';').value(0).trimmed().toLower();
+        }
+        reply->deleteLater();
+        if (done)
+            done(result);
+    });
+}
+
+NetError errorWithKind(NetError::Kind kind, const HttpResult& result)
+{
+    NetError error;
+    error.kind = kind;
+    error.httpStatus = result.status;
+    switch (kind) {
+    case NetError::Kind::TimedOut:
+        error.localizedDescription = QStringLiteral("请求超时。");
+        break;
+    case NetError::Kind::HttpStatus:
+        error.localizedDescription = QStringLiteral("请求失败：服务器返回状态码 %1。").arg(result.status);
+        break;
+    case NetError::Kind::UnacceptableContentType:
+        error.localizedDescription = QStringLiteral("请求失败：不可接受的内容类型 %1。")
+                                         .arg(QString::fromLatin1(result.mimeType.isEmpty() ? "(无)" : result.mimeType));
+        break;
+    case NetError::Kind::BadJson:
+        error.localizedDescription = QStringLiteral("未能读取数据，因为它的格式不正确。");
+        break;
+    case NetError::Kind::Transport:
+        switch (result.error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+            error.localizedDescription = QStringLiteral("未能连接到服务器。");
+            break;
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ProxyNotFoundError:
+            error.localizedDescription = QStringLiteral("未能找到使用指定主机名的服务器。");
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+            error.localizedDescription = QStringLiteral("网络连接已中断。");
+            break;
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::UnknownNetworkError:
+            error.localizedDescription = QStringLiteral("似乎已断开与互联网的连接。");
+            break;
+        default:
+            error.localizedDescription = result.errorString.isEmpty()
+                ? QStringLiteral("发生了未知错误。")
+                : result.errorString;
+        }
+        break;
+    }
+    return error;
+}
+
+NetError errorFor(const HttpResult& result)
+{
+    if (result.timedOut)
+        return errorWithKind(NetError::Kind::TimedOut, result);
+    if (!result.responded)
+        return errorWithKind(NetError::Kind::Transport, result);
+    return errorWithKind(NetError::Kind::HttpStatus, result);
+}
+
+QString escapeUrlText(const QString& text)
+{
+    static const QByteArray kept = QByteArrayLiteral("-._~!$&'()*+,/:;=?@#");
+    const QByteArray utf8 = text.toUtf8();
+    QString escaped;
+    escaped.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+            || (byte >= '0' && byte <= '9') || (byte != 0 && kept.contains(c));
+        if (plain)
+            escaped += QLatin1Char(c);
+        else
+            escaped += QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return escaped;
+}
+
+namespace {
+
+// Form values keep only letters, digits, "-._~", "/" and "?".
+QByteArray formEscape(const QString& text)
+{
+    return text.toUtf8().toPercentEncoding("/?");
+}
+
+void appendPairs(QByteArrayList& pairs, const QString& key, const QVariant& value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            appendPairs(pairs, key + QLatin1Char('[') + it.key() + QLatin1Char(']'), it.value());
+        return;
+    }
+    if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
+        for (const QVariant& item : value.toList())
+            appendPairs(pairs, key + QStringLiteral("[]"), item);
+        return;
+    }
+    if (!value.isValid() || value.isNull()) {
+        pairs << formEscape(key);
+        return;
+    }
+    pairs << formEscape(key) + '=' + formEscape(variantText(value));
+}
+
+} // namespace
+
+QByteArray formEncode(const QVariantMap& parameters)
+{
+    QByteArrayList pairs;
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+        appendPairs(pairs, it.key(), it.value());
+    return pairs.join('&');
+}
+
+QString variantText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::fabs(number) <= 9007199254740992.0)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString redactedForTrace(const QString& url)
+{
+    static const QRegularExpression token(QStringLiteral("([?&]token=)[^&#]*"));
+    QString text = url;
+    return text.replace(token, QStringLiteral("\\1***"));
+}
+
+} // namespace net

@@ -1,0 +1,59 @@
+#pragma once
+#include "core/network/NetReply.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// The one gateway to the shop server. Every request carries the session
+// token ("token", overridden by a caller's own "token"), goes to the API
+// base URL + path, and hands the parsed reply to the caller before the
+// shared reply check (requestErrorSolution) runs.
+//
+// Every call names its owner, held weakly: the screen (or other object)
+// whose callbacks these are. When the owner is destroyed before the answer,
+// no callback of the call runs and neither does the reply check; a transport
+// failure still shows its tip. A null owner means the callbacks always run.
+// The request itself is never cancelled. Call from the UI thread; callbacks,
+// tips and alerts run there.
+class NetRequest {
+public:
+    static NetRequest& getInstance();
+
+    // GET API base + path (escaped, see net::escapeUrlText), the parameters
+    // form-encoded into the query; header "Accept: application/json"; JSON
+    // accepted as application/json, text/json, text/javascript or text/html;
+    // 30 s time-out. Failure: trace, tip with the error's description, fail.
+    void getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
+                        NetSuccess success, NetFailure fail = {});
+
+    // Form POST to the escaped path on the API base URL; 45 s time-out. Any
+    // 2xx answer succeeds; a body that is not JSON reaches success as null.
+    // Failure: trace, tip "网络不给力,请开启您的网络", fail.
+    void postJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
+                         NetSuccess success, NetFailure fail = {});
+
+    // 32 lower-case hex digits of the MD5 of the text's UTF-8 bytes, up to
+    // the first NUL.
+    static QString MD5(const QString& text);
+
+    // The shared reply check, run by the gateway after a success callback:
+    // "code" 1 nothing; 100001 or 100002 an alert with "info" over the key
+    // window; any other (0 and missing included) a tip with "info", which
+    // shows nothing when "info" is missing or empty.
+    void requestErrorSolution(const NetReply& reply);
+
+    // Installs the program-wide reachability handler (replacing the one
+    // before) and starts monitoring: callback gets "NO" when the network is
+    // not reachable and "YES" otherwise (also while still unknown), once soon
+    // after this call and again on every change. Dropped when the owner dies.
+    void netReachabilityStatus(QObject* owner, std::function<void(const QString& status)> callback);
+
+    // {"token": the session token, "" when logged out}.
+    QVariantMap baseRequestParameters() const;
+
+private:
+    NetRequest() = default;
+    QVariantMap parametersWith(const QVariantMap& parameters) const;
+};

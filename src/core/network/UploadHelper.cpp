@@ -1,0 +1,89 @@
+#include "core/network/UploadHelper.h"
+
+#include "core/entity/UserEntityPart.h"
+#include "core/network/HttpTransfer.h"
+#include "platform/Config.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace {
+
+constexpr double kUploadTimeout = 60;
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+} // namespace
+
+QByteArray UploadHelper::multipartBody(const QString& name, const QString& filename, const QString& mimeType,
+                                       const QByteArray& data, const QVariantMap& textFields)
+{
+    QByteArray body;
+    body += "--YY" + kCrLf;
+    body += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + filename.toUtf8()
+        + "\"" + kCrLf;
+    body += "Content-Type: " + mimeType.toUtf8() + kCrLf;
+    body += kCrLf;
+    body += data;
+    body += kCrLf;
+    for (auto it = textFields.begin(); it != textFields.end(); ++it) {
+        body += "--YY" + kCrLf;
+        body += "Content-Disposition: form-data; name=\"" + it.key().toUtf8() + "\"" + kCrLf;
+        body += kCrLf;
+        body += net::variantText(it.value()).toUtf8();
+        body += kCrLf;
+    }
+    body += "--YY--" + kCrLf;
+    return body;
+}
+
+void UploadHelper::upload(const QString& name, const QString& filename, const QString& mimeType,
+                          const QByteArray& data, const QVariantMap& parmas, QObject* owner, NetSuccess succeed,
+                          NetFailure fail)
+{
+    const QString url = QStringLiteral("%1%2&token=%3")
+                            .arg(Config::instance().apiBase(),
+                                 QStringLiteral("plugins/appapi/index.php?app=member&act=portrait"),
+                                 UserEntityPart::getInstance().getUserIdentity());
+    send(url, multipartBody(name, filename, mimeType, data, parmas), owner, std::move(succeed), std::move(fail));
+}
+
+void UploadHelper::uploadMulti(const QString& name, const QString& filename, const QString& mimeType,
+                               const QByteArray& data, const QVariantMap& parmas, QObject* owner,
+                               NetSuccess succeed, NetFailure fail)
+{
+    const QString url = QStringLiteral("%1%2&token=%3&is_file=%4&store_id=%5")
+                            .arg(Config::instance().apiBase(),
+                                 QStringLiteral("plugins/appapi/index.php?app=member&act=add_comment_image"),
+                                 net::variantText(parmas.value(QStringLiteral("token"))),
+                                 net::variantText(parmas.value(QStringLiteral("is_file"))),
+                                 net::variantText(parmas.value(QStringLiteral("store_id"))));
+    send(url, multipartBody(name, filename, mimeType, data, {}), owner, std::move(succeed), std::move(fail));
+}
+
+void UploadHelper::send(const QString& url, const QByteArray& body, QObject* owner, NetSuccess succeed,
+                        NetFailure fail)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data; boundary=YY"));
+    QNetworkReply* reply = net::networkManager().post(request, body);
+    net::watch(reply, kUploadTimeout,
+               [owner = net::Owner(owner), succeed = std::move(succeed),
+                fail = std::move(fail)](const net::HttpResult& result) {
+        if (owner.isGone())
+            return;
+        if (!result.responded) {
+            if (fail)
+                fail(net::errorFor(result));
+            return;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(result.body, &error);
+        NetReply reply(QJsonValue::Null);
+        if (error.error == QJsonParseError::NoError)
+            reply = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        if (succeed)
+            succeed(reply);
+    });
+}

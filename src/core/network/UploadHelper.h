@@ -1,0 +1,37 @@
+#pragma once
+#include "core/network/NetReply.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+// Image uploads as a hand-built multipart body (boundary "YY"). Whatever the
+// HTTP status, an answer reaches succeed with its body parsed as JSON (null
+// when not JSON); only a request without an answer (no connection, 60 s
+// time-out) reaches fail. No tip and no reply check: callers judge the
+// reply. Owner as for NetRequest: callbacks are dropped once it is gone.
+class UploadHelper {
+public:
+    // To "plugins/appapi/index.php?app=member&act=portrait&token=<session token>",
+    // the text fields of `parmas` after the file part.
+    static void upload(const QString& name, const QString& filename, const QString& mimeType,
+                       const QByteArray& data, const QVariantMap& parmas, QObject* owner,
+                       NetSuccess succeed, NetFailure fail);
+
+    // One file to "plugins/appapi/index.php?app=member&act=add_comment_image"
+    // with "token", "is_file" and "store_id" of `parmas` in the URL; no text
+    // parts.
+    static void uploadMulti(const QString& name, const QString& filename, const QString& mimeType,
+                            const QByteArray& data, const QVariantMap& parmas, QObject* owner,
+                            NetSuccess succeed, NetFailure fail);
+
+    // The request body: the file part, then one part per text field (keys
+    // in ascending order), then the closing boundary.
+    static QByteArray multipartBody(const QString& name, const QString& filename, const QString& mimeType,
+                                    const QByteArray& data, const QVariantMap& textFields);
+
+private:
+    static void send(const QString& url, const QByteArray& body, QObject* owner, NetSuccess succeed,
+                     NetFailure fail);
+};

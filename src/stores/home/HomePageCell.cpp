@@ -1,0 +1,94 @@
+#include "stores/home/HomePageCell.h"
+
+#include "common/lists/RXStarRatingView.h"
+#include "core/shell/Brand.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Images.h"
+#include "stores/home/HomeViewsCommon.h"
+
+#include <QLabel>
+#include <cmath>
+
+namespace {
+
+const int kMargin = 15;
+const int kDiscountWidth = 80;
+const int kStarWidth = 75;
+const int kStarHeight = 14;
+
+QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QPixmap placeholder()
+{
+    return Images::named(QStringLiteral("defaultStore"));
+}
+
+} // namespace
+
+HomePageCell::HomePageCell(QWidget* parent)
+    : TableViewCell(parent)
+    , m_pictureImageView(new ImageView(placeholder(), this))
+    , m_storeNameLabel(makeLabel(this, 15, QColor(34, 34, 34), Qt::AlignLeft))
+    , m_addressLabel(makeLabel(this, 12, QColor(153, 153, 153), Qt::AlignLeft))
+    , m_discountLabel(makeLabel(this, 15, Brand::color(), Qt::AlignRight))
+    , m_starView(new RXStarRatingView(this))
+{
+    m_pictureImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_starView->setScore(0.0f, false, false);
+    resize(int(HomeViews::screenWidth()), int(std::lround(height())));
+}
+
+double HomePageCell::height()
+{
+    return HomeViews::screenWidth() * 420 / 750 + 70;
+}
+
+QString HomePageCell::shortAddress(const QString& address)
+{
+    const int city = address.indexOf(QStringLiteral("市"));
+    return city < 0 ? address : address.mid(city + 1);
+}
+
+QString HomePageCell::discountText(const QVariant& discount)
+{
+    if (!discount.isValid() || discount.isNull())
+        return QString();
+    return discount.toString() + QStringLiteral("折");
+}
+
+void HomePageCell::setInfoDic(const QVariantMap& infoDic)
+{
+    m_storeNameLabel->setText(HomeViews::textOf(infoDic, QStringLiteral("store_name")));
+    m_addressLabel->setText(shortAddress(HomeViews::textOf(infoDic, QStringLiteral("address"))));
+    m_discountLabel->setText(discountText(infoDic.value(QStringLiteral("store_disvalue"))));
+    RemoteImageLoader::instance().setImageWithURL(
+        m_pictureImageView, QUrl(HomeViews::textOf(infoDic, QStringLiteral("store_logo"))), placeholder());
+    // A missing or unreadable score shows no stars.
+    m_starView->setScore(infoDic.value(QStringLiteral("mark_all")).toFloat() / 5.0f, true, false);
+}
+
+void HomePageCell::resizeEvent(QResizeEvent* event)
+{
+    TableViewCell::resizeEvent(event);
+    const int w = width();
+    const int pictureHeight = int(std::lround(w * 420.0 / 750));
+    m_pictureImageView->setGeometry(0, 0, w, pictureHeight);
+    const int top = pictureHeight + 12;
+    m_storeNameLabel->setGeometry(kMargin, top, qMax(0, w - 2 * kMargin - kDiscountWidth), 20);
+    m_discountLabel->setGeometry(w - kMargin - kDiscountWidth, top, kDiscountWidth, 20);
+    m_starView->setGeometry(kMargin, top + 28, kStarWidth, kStarHeight);
+    const int addressLeft = kMargin + kStarWidth + 10;
+    m_addressLabel->setGeometry(addressLeft, top + 26, qMax(0, w - kMargin - addressLeft), 18);
+}
