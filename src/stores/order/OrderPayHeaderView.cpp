@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "stores/order/MoneyFieldValidator.h"
+#include "stores/order/OrderLinks.h"
 #include "stores/order/OrderText.h"
 #include "stores/order/SureOrderViewController.h"
 
@@ -48,6 +49,7 @@ QLineEdit* moneyField(const QString& name, QWidget* parent, int x, int y, int w,
     field->setPlaceholderText(QStringLiteral("请询问服务员后输入"));
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; color: rgb(51, 51, 51); }"));
     // The decimal pad.
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setAccessibleName(name);

@@ -5,8 +5,8 @@
 
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
+#include "stores/order/OrderPayHeaderView.h"
 
-class OrderPayHeaderView;
 class TableView;
 
 // Bill entry: loads the store's DOD terms, then shows the bill calculator as

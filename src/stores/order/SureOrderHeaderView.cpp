@@ -87,6 +87,7 @@ void SureOrderHeaderView::build()
     m_vouchersField->setGeometry(kWidth / 2, y + 4, kWidth / 2 - 15, kRow - 8);
     m_vouchersField->setPlaceholderText(QStringLiteral("输入使用的消费券"));
     m_vouchersField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_vouchersField->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; }"));
     m_vouchersField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_vouchersField->setAccessibleName(QStringLiteral("使用消费券"));
     // Coupons are money: the same keystroke rules as the bill's fields, so

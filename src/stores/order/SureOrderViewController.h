@@ -4,8 +4,8 @@
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
 #include "stores/order/BillSummary.h"
+#include "stores/order/SureOrderHeaderView.h"
 
-class SureOrderHeaderView;
 class TableView;
 
 // Order confirmation ("确认订单"): shows the bill, takes coupons and submits
