@@ -295,7 +295,7 @@ TEST_F(OrderConfirmTest, BillWaitsForTheTerms)
     const Case cases[] = {
         {"refused", Reply::json(QJsonObject{{"status", 0}, {"msg", "店铺不存在"}})},
         {"not the envelope", Reply::json(QJsonArray{1, 2})},
-        {"no answer", Reply::closed()},
+        {"server error", Reply::raw("busy", "text/plain", 503)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
