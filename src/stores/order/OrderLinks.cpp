@@ -5,14 +5,14 @@
 
 namespace order {
 
-// TODO(lead): push a new MyDODViewController once the DOD screen is in.
+// TODO: push a new MyDODViewController once the DOD screen is in.
 void pushMyDOD(NavigationController* navigation)
 {
     Q_UNUSED(navigation);
     DTRACE(QStringLiteral("DOD screen not available"));
 }
 
-// TODO(lead): push a new PayMoneyViewController with setStoreId(storeId) and
+// TODO: push a new PayMoneyViewController with setStoreId(storeId) and
 // setOrderInfo(pendingOrder), animated, once order payment is in.
 void pushPayment(NavigationController* navigation, const QString& storeId, const QVariantMap& pendingOrder)
 {
