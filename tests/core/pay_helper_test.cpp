@@ -20,6 +20,7 @@
 #include "platform/services/WalletPayService.h"
 #include "platform/ui/NavigationController.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPushButton>
 #include <climits>
@@ -394,14 +395,15 @@ TEST_F(PayHelperTest, PaySheetsAgainstTheDemoShop)
     ASSERT_TRUE(server.setDemoFallback(true));
     auto& shop = server.demo();
     shop.setConsole([](const QString&) {});
+    const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
     shop.setTable("orders", QJsonArray{
-                                QJsonObject{{"order_sn", "D1"}, {"user_id", "1"}, {"pay_amount", "88.00"},
-                                            {"remaining_time", 1500}, {"status", 11}},
-                                QJsonObject{{"order_sn", "D2"}, {"user_id", "1"}, {"pay_amount", "20.00"},
-                                            {"remaining_time", 1500}, {"status", 11}},
+                                QJsonObject{{"order_id", "901"}, {"order_sn", "D1"}, {"user_id", "1"},
+                                            {"pay_amount", "88.00"}, {"add_time", now}, {"status", 11}},
+                                QJsonObject{{"order_id", "902"}, {"order_sn", "D2"}, {"user_id", "1"},
+                                            {"pay_amount", "20.00"}, {"add_time", now}, {"status", 11}},
                             });
     UserEntityPart::getInstance().setUserIdentity(shop.issueToken("1"));
-    const auto paid = [&](const QString& sn) { return shop.findRow("orders", "order_sn", sn)->value("paid").toInt() == 1; };
+    const auto paid = [&](const QString& sn) { return shop.findRow("orders", "order_sn", sn)->value("status").toInt() == 20; };
 
     // Bank card, cancelled on the sheet: nothing told to the shop.
     Outcome cancelled;

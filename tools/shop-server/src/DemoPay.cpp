@@ -1,10 +1,7 @@
 // Paying an order: the payment routes a store takes, signing an order for
 // the wallet, preparing a messaging pay request, and the bank-card
-// provider's notice that an order is paid.
-//
-// Orders live in the "orders" table, one row per "order_sn", with the
-// owner's "user_id", the "pay_amount" due, the seconds left to pay in
-// "remaining_time" and the paid state in "paid" (and "status").
+// provider's notice that an order is paid. Orders are those of DemoOrder.
+#include "DemoOrder.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 
@@ -16,41 +13,34 @@ namespace shopserver {
 
 namespace {
 
-const QString kOrders = QStringLiteral("orders");
-// The order list's state of a paid order (awaiting appraisal).
-constexpr int kPaidStatus = 20;
+namespace dorders = demoorders;
+
 // The demo merchant at the two payment applications.
 const QString kWalletPartner = QStringLiteral("2088000000000000");
 const QString kWalletSeller = QStringLiteral("pay@heyuefang.example");
 const QString kMessagingPartner = QStringLiteral("1900000000");
 
-qint64 cents(const QString& amount) { return qRound64(amount.trimmed().toDouble() * 100.0); }
-
-bool isPaid(const QJsonObject& order)
+bool sameAmount(const QString& paid, const QJsonValue& due)
 {
-    return DemoShop::text(order.value("paid")) == QLatin1String("1") || order.value("paid").toBool()
-           || order.value("status").toInt() == kPaidStatus;
+    const auto a = dorders::cents(paid);
+    return a && a == dorders::cents(DemoShop::text(due));
 }
 
-bool isExpired(const QJsonObject& order)
-{
-    return order.contains("remaining_time") && DemoShop::text(order.value("remaining_time")).toDouble() < 1.0;
-}
-
-// The unpaid order of the caller that the payment is for, or the refusal.
+// The open order of the caller that the payment is for, or the refusal.
 std::optional<Reply> checkOrder(const DemoShop& shop, const Request& request, QJsonObject* found)
 {
     const QString userId = shop.tokenOwner(request.param("token"));
     if (userId.isEmpty())
         return DemoShop::refuse(QStringLiteral("请先登录"));
-    const auto order = shop.findRow(kOrders, QStringLiteral("order_sn"), request.param("orderId"));
-    if (!order || (order->contains("user_id") && DemoShop::text(order->value("user_id")) != userId))
+    const auto order = dorders::findOrder(shop, request.param("orderId"));
+    if (!order || DemoShop::text(order->value("user_id")) != userId)
         return DemoShop::refuse(QStringLiteral("订单不存在"));
-    if (isPaid(*order))
+    const int status = order->value("status").toInt(-1);
+    if (status == dorders::kStatusPaid)
         return DemoShop::refuse(QStringLiteral("订单已支付"));
-    if (isExpired(*order))
+    if (status != dorders::kStatusAwaitingPayment || dorders::remainingTime(*order) == 0)
         return DemoShop::refuse(QStringLiteral("订单已经超时，请重新下单!"));
-    if (cents(request.param("price")) != cents(DemoShop::text(order->value("pay_amount"))))
+    if (!sameAmount(request.param("price"), order->value("pay_amount")))
         return DemoShop::refuse(QStringLiteral("支付金额有误"));
     *found = *order;
     return std::nullopt;
@@ -130,19 +120,16 @@ void registerPayRoutes(DemoShop& shop)
     });
 
     // The bank-card provider's notice: "order_sn", "pay_amount". Answers
-    // "success" once the order is marked paid (again for a repeated notice).
+    // "success" once the order is paid (again for a repeated notice).
     shop.route(QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php"), [&shop](const Request& request) {
-        auto order = shop.findRow(kOrders, QStringLiteral("order_sn"), request.param("order_sn"));
-        if (!order || cents(request.param("pay_amount")) != cents(DemoShop::text(order->value("pay_amount"))))
+        const QString orderSn = request.param("order_sn");
+        const auto order = dorders::findOrder(shop, orderSn);
+        if (!order || !sameAmount(request.param("pay_amount"), order->value("pay_amount")))
             return Reply::raw("fail", "text/plain; charset=utf-8");
-        if (!isPaid(*order)) {
-            order->insert("paid", 1);
-            order->insert("status", kPaidStatus);
-            order->insert("remaining_time", 0);
-            order->insert("payment_code", "hrpay");
-            order->insert("pay_time", QString::number(QDateTime::currentSecsSinceEpoch()));
-            shop.updateRow(kOrders, QStringLiteral("order_sn"), *order);
-            shop.say(QStringLiteral("order %1 paid").arg(DemoShop::text(order->value("order_sn"))));
+        if (order->value("status").toInt(-1) != dorders::kStatusPaid) {
+            if (!dorders::markPaid(shop, orderSn, QStringLiteral("hrpay")))
+                return Reply::raw("fail", "text/plain; charset=utf-8");
+            shop.say(QStringLiteral("order %1 paid").arg(orderSn));
         }
         return Reply::raw("success", "text/plain; charset=utf-8");
     });
