@@ -1,25 +1,27 @@
 #include "stores/order/OrderLinks.h"
 
+#include "personal/pay/PayMoneyViewController.h"
 #include "platform/Trace.h"
 #include "platform/ui/NavigationController.h"
 
 namespace order {
 
-// TODO: push a new MyDODViewController once the DOD screen is in.
+// The DOD screen belongs to the personal centre, which is not built yet;
+// until it is, the link does nothing.
 void pushMyDOD(NavigationController* navigation)
 {
     Q_UNUSED(navigation);
     DTRACE(QStringLiteral("DOD screen not available"));
 }
 
-// TODO: push a new PayMoneyViewController with setStoreId(storeId) and
-// setOrderInfo(pendingOrder), animated, once order payment is in.
 void pushPayment(NavigationController* navigation, const QString& storeId, const QVariantMap& pendingOrder)
 {
-    Q_UNUSED(navigation);
-    Q_UNUSED(storeId);
-    Q_UNUSED(pendingOrder);
-    DTRACE(QStringLiteral("order payment not available"));
+    if (!navigation)
+        return;
+    auto* pay = new PayMoneyViewController;
+    pay->setStoreId(storeId);
+    pay->setOrderInfo(pendingOrder);
+    navigation->pushViewController(pay, true);
 }
 
 } // namespace order
