@@ -509,7 +509,9 @@ TEST_F(HomePageTest, PlatformBarIsHiddenOnlyWhileTheHomePageShows)
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->isNavigationBarHidden());
     EXPECT_EQ(home->navigationBar()->geometry(), QRect(0, 0, Window::kWidth, 64));
-    EXPECT_EQ(home->tableView()->geometry().top(), 0);
+    EXPECT_EQ(home->tableView()->geometry(), home->rect());
+    EXPECT_TRUE(home->tableView()->isVisible());
+    EXPECT_TRUE(home->navigationBar()->isVisible());
 
     nav->pushViewController(new ViewController, false);
     EXPECT_FALSE(nav->isNavigationBarHidden());

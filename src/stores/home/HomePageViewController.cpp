@@ -123,6 +123,7 @@ void HomePageViewController::initNavigationBar()
     m_navigationBar->setCityBolck([this] { openCityPicker(); });
     m_navigationBar->setSearchBlock([this] { openSearch(); });
     m_navigationBar->setScanBlock([this] { openScanner(); });
+    m_navigationBar->show(); // the view may already be on screen
 }
 
 void HomePageViewController::initTableView()
@@ -134,6 +135,7 @@ void HomePageViewController::initTableView()
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     m_tableView->setPalette(pal);
     m_tableView->setGeometry(rect());
+    m_tableView->show();
 
     m_headerView = new HomePageHeaderView; // sized to its class height
     m_tableView->setTableHeaderView(m_headerView);
