@@ -7,6 +7,7 @@
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
+#include "stores/order/OrderPayViewController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,8 +166,8 @@ void EnterLoginViewController::loginSucceeded()
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), m_isGoToPay
                                                                                       ? QStringLiteral("pay")
                                                                                       : QStringLiteral("login"));
-    // Two taps send two logins; only the first answer moves on, so the
-    // second can neither pop the screen beneath nor push a second bill.
+    // Two taps send two logins; only the first answer moves on: the second
+    // must not push a second bill over the first.
     NavigationController* nav = navigationController();
     if (!nav || nav->topViewController() != this)
         return;
@@ -178,7 +179,9 @@ void EnterLoginViewController::loginSucceeded()
 
 void EnterLoginViewController::pushBillEntry()
 {
-    // The bill-entry screen is not part of the app yet.
+    auto* bill = new OrderPayViewController;
+    bill->setOrderInfo(m_orderInfo);
+    navigationController()->pushViewController(bill, true);
 }
 
 void EnterLoginViewController::registButtonClicked()

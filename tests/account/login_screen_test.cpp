@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
+#include "stores/order/OrderPayViewController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,31 +167,7 @@ TEST_F(LoginScreenTest, PlainLoginPostsLoginAndPopsTheScreen)
     EXPECT_EQ(tips(), QStringList{"登录成功"});
 }
 
-TEST_F(LoginScreenTest, TwoTapsPopOnlyTheLoginScreen)
-{
-    auto* storeDetail = new BaseViewController;
-    nav->pushViewController(storeDetail, false);
-    EnterLoginViewController* screen = pushLogin();
-    server.script("member/dologin", Reply::json(QJsonObject{{"status", 1},
-                                                            {"msg", "登录成功"},
-                                                            {"data", QJsonObject{{"token", "T1"}, {"user_id", "1"}}}})
-                                        .held());
-    type(screen->userNameField(), kDemoUser);
-    type(screen->pswField(), kDemoPassword);
-
-    tap(screen->loginButton());
-    tap(screen->loginButton());
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 2; }));
-    server.release();
-    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == storeDetail; }));
-    server.release();
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 0; }));
-    settle();
-
-    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, storeDetail}));
-}
-
-TEST_F(LoginScreenTest, LoginForPayingPostsPayBeforeGoingOnToTheBill)
+TEST_F(LoginScreenTest, LoginForPayingGoesOnToTheBillWithTheStore)
 {
     const QVariantMap store{{"store_id", "51"}, {"store_name", "粤香茶餐厅"}};
     EnterLoginViewController* screen = pushLogin();
@@ -202,14 +179,63 @@ TEST_F(LoginScreenTest, LoginForPayingPostsPayBeforeGoingOnToTheBill)
 
     tap(screen->loginButton());
     ASSERT_TRUE(waitUntil([&] { return !posted.empty(); }));
-    settle();
 
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].object, QVariant("pay"));
-    EXPECT_EQ(posted[0].top, screen);
-    // The login screen stays on the stack.
-    EXPECT_EQ(nav->viewControllers().mid(0, 2), (QList<ViewController*>{root, screen}));
+    EXPECT_EQ(posted[0].top, screen); // before the push
+    ASSERT_EQ(nav->viewControllers().size(), 3);
+    EXPECT_EQ(nav->viewControllers().at(1), screen);
+    auto* bill = qobject_cast<OrderPayViewController*>(nav->topViewController());
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->orderInfo(), store);
     EXPECT_TRUE(delegate.isLogin());
+
+    // Back from the bill: the login screen again.
+    nav->popViewController(false);
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
+TEST_F(LoginScreenTest, TwoTapsMoveOnOnce)
+{
+    struct Case {
+        const char* name;
+        bool goToPay;
+    };
+    const QList<Case> cases = {{"plain login", false}, {"login for paying", true}};
+    server.script("member/dologin", Reply::json(QJsonObject{{"status", 1},
+                                                            {"msg", "登录成功"},
+                                                            {"data", QJsonObject{{"token", "T1"}, {"user_id", "1"}}}})
+                                        .held());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* storeDetail = new BaseViewController;
+        nav->pushViewController(storeDetail, false);
+        EnterLoginViewController* screen = pushLogin();
+        screen->setIsGoToPay(c.goToPay);
+        type(screen->userNameField(), kDemoUser);
+        type(screen->pswField(), kDemoPassword);
+
+        tap(screen->loginButton());
+        tap(screen->loginButton());
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 2; }));
+        server.release();
+        ASSERT_TRUE(waitUntil([&] { return nav->topViewController() != screen; }));
+        server.release();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 0; }));
+        settle();
+
+        const QList<ViewController*> stack = nav->viewControllers();
+        if (c.goToPay) {
+            ASSERT_EQ(stack.size(), 4);
+            EXPECT_EQ(stack.mid(0, 3), (QList<ViewController*>{root, storeDetail, screen}));
+            EXPECT_NE(qobject_cast<OrderPayViewController*>(stack.last()), nullptr);
+        } else {
+            EXPECT_EQ(stack, (QList<ViewController*>{root, storeDetail}));
+        }
+        nav->popToRootViewController(false);
+        posted.clear();
+        clock().advance(2);
+    }
 }
 
 TEST_F(LoginScreenTest, LoginButtonColourFollowsTheTextsBeforeEachChange)
