@@ -242,7 +242,7 @@ void StoreDetailViewController::requestCollectStore()
             // tell which it did.
             const QString text = message(reply);
             Helper::showTip(text);
-            setCollectImage(text == QLatin1String("收藏成功") ? kCollected : kNotCollected);
+            setCollectImage(text == QStringLiteral("收藏成功") ? kCollected : kNotCollected);
         },
         [this](const NetError&) { hideLoading(); });
 }
