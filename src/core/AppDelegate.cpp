@@ -3,12 +3,14 @@
 #include "account/LoginHelper.h"
 #include "core/AppSettings.h"
 #include "core/helpers/FileHelper.h"
+#include "core/pay/PayHelper.h"
 #include "core/shell/GuidePageViewController.h"
 #include "core/shell/MainViewController.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Window.h"
+#include "platform/services/ApplicationURL.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/WalletPayService.h"
@@ -77,6 +79,12 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
     const bool registered = MessagingPayService::instance().registerApp(
         AppSettings::value(AppSettings::MessagingAppId), QStringLiteral("禾悦坊"));
     DTRACE(QStringLiteral("messaging registration: %1").arg(registered));
+    setMessagingPayDelegate(&PayHelper::getInstance());
+    // Payment applications hand control back by opening our URLs.
+    ApplicationURL::setOpenHandler([](const QUrl& url) {
+        AppDelegate* delegate = AppDelegate::shared();
+        return delegate && delegate->applicationOpenURLOptions(url);
+    });
 
     // 5. Keyboard avoidance on, its toolbar off.
     KeyboardAvoidance::instance().setEnabled(true);

@@ -5,7 +5,7 @@
 #include "personal/MyInfoController.h"
 #include "platform/NotificationCenter.h"
 #include "stores/BussinessViewController.h"
-#include "stores/HomePageViewController.h"
+#include "stores/home/HomePageViewController.h"
 
 MainViewController::MainViewController(QWidget* parent) : TabBarController(parent) {}
 

@@ -1,6 +1,8 @@
 #include "platform/services/MessagingPayService.h"
 #include "platform/Trace.h"
 #include "platform/services/ServiceLog.h"
+#include "platform/KeyWindow.h"
+#include "platform/services/ApplicationURL.h"
 
 #include <QUrlQuery>
 
@@ -39,4 +41,69 @@ bool MessagingPayService::handleOpenURL(const QUrl& url, MessagingPayDelegate* d
     if (delegate)
         delegate->onResp(response);
     return true;
+}
+
+bool MessagingPayService::sendReq(const MessagingPayRequest& request)
+{
+    ServiceLog::record(QStringLiteral("messaging.sendReq %1").arg(request.prepayId));
+    if (m_appId.isEmpty() || !isInstalled())
+        return false;
+    if (m_sheet)
+        m_sheet->dismiss();
+    m_pending = request;
+    if (m_hook) {
+        m_hook(request);
+        return true;
+    }
+    // The request names the merchant and the prepared order; the amount
+    // lives with the order at the merchant's server.
+    auto* sheet = new PaySheet(QStringLiteral("微信支付"), request.partnerId, QString(),
+                               [this](PayChoice choice) { choose(choice); });
+    m_sheet = sheet;
+    sheet->show(keyWindow());
+    return true;
+}
+
+bool MessagingPayService::choose(PayChoice choice)
+{
+    switch (choice) {
+    case PayChoice::Pay:
+        return respond(0);
+    case PayChoice::Cancel:
+        return respond(-2);
+    case PayChoice::Fail:
+        break;
+    }
+    return respond(-1);
+}
+
+QUrl MessagingPayService::responseUrl(int errCode) const
+{
+    QUrl url;
+    url.setScheme(m_appId.toLower());
+    url.setHost(QStringLiteral("pay"));
+    url.setPath(QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("returnKey"), QString());
+    query.addQueryItem(QStringLiteral("ret"), QString::number(errCode));
+    url.setQuery(query);
+    return url;
+}
+
+bool MessagingPayService::respond(int errCode)
+{
+    if (!m_pending)
+        return false;
+    m_pending.reset();
+    if (m_sheet)
+        m_sheet->dismiss();
+    ApplicationURL::open(responseUrl(errCode));
+    return true;
+}
+
+void MessagingPayService::abandon()
+{
+    m_pending.reset();
+    if (m_sheet)
+        m_sheet->dismiss();
 }

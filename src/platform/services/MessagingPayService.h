@@ -1,12 +1,27 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "platform/services/PaySheet.h"
 
 // Stand-in for the messaging application's payment service.
 struct MessagingPayResponse {
     int errCode = 0; // 0 success, -1 error, -2 cancelled, -3 sent failed, -4 auth denied, -5 unsupported
     QString errStr;
     QString returnKey;
+};
+
+// A pay request as the shop server prepared it.
+struct MessagingPayRequest {
+    QString partnerId;
+    QString prepayId;
+    QString package;
+    QString nonceStr;
+    quint32 timeStamp = 0;
+    QString sign;
 };
 
 class MessagingPayDelegate {
@@ -26,8 +41,39 @@ public:
     // anything else is not ours and answers false.
     virtual bool handleOpenURL(const QUrl& url, MessagingPayDelegate* delegate);
 
+    // Whether the messaging application is on this device (it is, unless a
+    // test says otherwise) and can pay.
+    virtual bool isInstalled() const { return m_installed; }
+    virtual bool isPaySupported() const { return m_installed; }
+    void setInstalled(bool installed) { m_installed = installed; }
+
+    // Hands a pay request to the messaging application: a sheet over the key
+    // window until the user decides. The answer comes back the way the real
+    // application sends it, by opening this application's hand-back URL.
+    // false when the service is not registered or not installed.
+    virtual bool sendReq(const MessagingPayRequest& request);
+
+    // Tests: with a hook, no sheet shows; the hook sees each request and the
+    // test answers through choose() or respond().
+    void setRequestHook(std::function<void(const MessagingPayRequest&)> hook) { m_hook = std::move(hook); }
+    std::optional<MessagingPayRequest> pendingRequest() const { return m_pending; }
+    // Pay 0, cancel -2, fail -1.
+    bool choose(PayChoice choice);
+    // Forgets the open payment without an answer; its sheet goes.
+    void abandon();
+    // Opens the hand-back URL with the error code; false when nothing is open.
+    bool respond(int errCode);
+    // The hand-back URL carrying a pay response.
+    QUrl responseUrl(int errCode) const;
+
     QString registeredAppId() const { return m_appId; }
 
 protected:
     QString m_appId;
+
+private:
+    bool m_installed = true;
+    std::optional<MessagingPayRequest> m_pending;
+    QPointer<PaySheet> m_sheet;
+    std::function<void(const MessagingPayRequest&)> m_hook;
 };

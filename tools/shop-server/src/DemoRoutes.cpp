@@ -7,6 +7,8 @@ void registerDemoRoutes(DemoShop& shop)
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
     registerStoreRoutes(shop);
+    registerOrderRoutes(shop);
+    registerPayRoutes(shop);
 }
 
 } // namespace shopserver

@@ -1,0 +1,82 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+#include "platform/services/BankCardPayPlugin.h"
+#include "platform/services/MessagingPayService.h"
+
+// The route of a payment. Any other value makes the dispatcher do nothing.
+enum PayType {
+    PayTypeBankCard = 1,
+    PayTypeWallet = 2,
+    PayTypeMessaging = 3,
+};
+
+// The order to pay, keyed by text. Bank card: "store_name", "order_sn",
+// "pay_amount", "userId", "date" and "controller" (the presenting screen,
+// a QObject*). Wallet and messaging: "orderId", "price", "name", "des", sent
+// as the signing request's parameters.
+using PayOrderParameter = QVariantMap;
+
+// A route's result code.
+using PayResultBlock = std::function<void(int code)>;
+
+// The application's one payment dispatcher: runs a route, tips the outcome
+// and calls the callback that the route's result code selects.
+//
+//   route         success  cancel  fail
+//   1 bank card   1        2       any other
+//   2 wallet      9000     6001    any other
+//   3 messaging   0        -2      any other
+//
+// Routes 1 and 3 keep their latest result step; it is replaced by the next
+// payment on the same route and never cleared, so a late answer runs the
+// latest step.
+class PayHelper : public MessagingPayDelegate, public BankCardPayDelegate {
+public:
+    static PayHelper& getInstance();
+
+    void invokeToPayWithOrderDic(const PayOrderParameter& orderDic, int payType, PayResultBlock success,
+                                 PayResultBlock fail, PayResultBlock cancel);
+
+    // Route 1.
+    void hRPayWithOrderParameter(const PayOrderParameter& orderParameter, PayResultBlock responseBlock);
+    // Route 2: the shop server signs the order, the wallet pays it.
+    void getAliPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
+                                         std::function<void(const QString& signedOrder)> completion);
+    void aliPayWithSign(const QString& sign, PayResultBlock responseBlock);
+    // Route 3: the shop server prepares the pay request, the messaging
+    // application pays it.
+    void getWeixinPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
+                                            std::function<void(const QJsonObject& signDic)> completion);
+    void weixinPayWithSignDic(const QJsonObject& signDic, PayResultBlock responseBlock);
+
+    // The services' answers.
+    void onResp(const MessagingPayResponse& response) override;
+    void onPayResult(const QString& resultCode, const QString& message) override;
+    // The wallet's result dictionary, handled for one payment's step.
+    static void handleWalletResult(const QVariantMap& result, const PayResultBlock& step);
+
+    // The signed order text as the server escapes it, made plain again:
+    // "&quot;" first, then "&amp;".
+    static QString unescapedOrderText(const QString& text);
+
+    PayResultBlock aliPayRequestBlock() const { return m_aliPayRequestBlock; }
+    void setAliPayRequestBlock(PayResultBlock block) { m_aliPayRequestBlock = std::move(block); }
+    PayResultBlock wxPayRequestBlock() const { return m_wxPayRequestBlock; }
+    void setWxPayRequestBlock(PayResultBlock block) { m_wxPayRequestBlock = std::move(block); }
+    PayResultBlock hrPayRequestBlock() const { return m_hrPayRequestBlock; }
+    void setHrPayRequestBlock(PayResultBlock block) { m_hrPayRequestBlock = std::move(block); }
+
+private:
+    PayHelper() = default;
+    // Puts the navigation bars back to white with the brand tint before a
+    // result reaches its caller.
+    static void restoreNavigationBarLook();
+
+    PayResultBlock m_aliPayRequestBlock;
+    PayResultBlock m_wxPayRequestBlock;
+    PayResultBlock m_hrPayRequestBlock;
+};

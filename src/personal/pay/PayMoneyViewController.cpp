@@ -1,0 +1,294 @@
+#include "personal/pay/PayMoneyViewController.h"
+
+#include "common/Helper.h"
+#include "core/entity/UserEntityPart.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "core/pay/PayHelper.h"
+#include "core/shell/Brand.h"
+#include "personal/pay/PayMoneyCell.h"
+#include "personal/pay/PayMoneyHeaderView.h"
+#include "personal/pay/PayOrderRecord.h"
+#include "personal/pay/SuccessPayViewController.h"
+#include "platform/overlay/AlertView.h"
+#include "platform/services/MessagingPayService.h"
+#include "platform/image/ImageView.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr int kBottomBarHeight = 50;
+constexpr int kRowHeight = 50;
+constexpr qint64 kNewOrderSeconds = 1800;
+
+bool isSuccess(const NetReply& reply) { return Json::integer(Json::at(reply, "status")) == 1; }
+
+// The cell number each row shows, and the route a tap on it chooses.
+int cellNumberForRow(int row) { return row == 0 ? 0 : 2; }
+} // namespace
+
+PayMoneyViewController::PayMoneyViewController(QWidget* parent) : BaseViewController(parent) {}
+
+void PayMoneyViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 240));
+    setPalette(pal);
+
+    m_tableView = new TableView(this);
+    m_tableView->setDataSource(this);
+    m_tableView->setRowHeight(kRowHeight);
+    m_tableView->setDidSelectRow([this](const IndexPath& indexPath) { didSelectRow(indexPath); });
+
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setAutoFillBackground(true);
+    QPalette barPal = m_bottomBar->palette();
+    barPal.setColor(QPalette::Window, Qt::white);
+    m_bottomBar->setPalette(barPal);
+    m_actualCaption = new QLabel(QStringLiteral("实付金额："), m_bottomBar);
+    m_actualMoneyLabel = new QLabel(m_bottomBar);
+    m_actualMoneyLabel->setStyleSheet(QStringLiteral("color: rgb(246, 65, 64); font-size: 18px;"));
+    m_surePayButton = new QPushButton(QStringLiteral("确认支付"), m_bottomBar);
+    m_surePayButton->setAccessibleName(QStringLiteral("确认支付"));
+    m_surePayButton->setCursor(Qt::PointingHandCursor);
+    m_surePayButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                                  " font-size: 16px; }")
+                                       .arg(Brand::color().name()));
+    connect(m_surePayButton, &QPushButton::clicked, this, [this] { surePay(); });
+
+    // 1.
+    setTitle(QStringLiteral("订单支付"));
+    m_currentPayWayId = 0;
+    m_paywayList.clear();
+    m_actualMoneyLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("pay_amount")));
+
+    // The pay button stops working once the time to pay has run out, with
+    // or without a header to show it.
+    const qint64 remaining = PayMoneyHeaderView::remainingSeconds(m_orderInfo);
+    if (remaining == 0)
+        orderTimedOut();
+    else
+        m_deadline = Scheduler::instance().after(double(remaining < 0 ? kNewOrderSeconds : remaining), this,
+                                                 [this] { orderTimedOut(); });
+
+    // 2.-4. Side by side; the answers may come in any order.
+    requestDODPrice();
+    requestPayments();
+    requestStoreStatus();
+    m_tableView->reloadData();
+    layoutViews();
+}
+
+void PayMoneyViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (NavigationController* nav = navigationController()) {
+        nav->navigationBar()->setBarTintColor(Qt::white);
+        nav->navigationBar()->setTintColor(Brand::color());
+        nav->navigationBar()->setTitleTextColor(Qt::black);
+    }
+}
+
+void PayMoneyViewController::resizeEvent(QResizeEvent* event)
+{
+    BaseViewController::resizeEvent(event);
+    layoutViews();
+}
+
+void PayMoneyViewController::layoutViews()
+{
+    if (!m_tableView)
+        return;
+    const int w = width();
+    const int h = height();
+    m_tableView->setGeometry(0, 0, w, qMax(0, h - kBottomBarHeight));
+    m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
+    m_actualCaption->setGeometry(15, 0, 75, kBottomBarHeight);
+    m_actualMoneyLabel->setGeometry(90, 0, qMax(0, w - 220), kBottomBarHeight);
+    m_surePayButton->setGeometry(w - 120, 0, 120, kBottomBarHeight);
+}
+
+// Requests -----------------------------------------------------------------
+
+void PayMoneyViewController::requestDODPrice()
+{
+    const QString storeId = PayOrderRecord::has(m_orderInfo, QStringLiteral("seller_id"))
+                                ? PayOrderRecord::text(m_orderInfo, QStringLiteral("seller_id"))
+                                : PayOrderRecord::text(m_orderInfo, QStringLiteral("store_id"));
+    NetRequest::getInstance().getJsonWithUrl(
+        QStringLiteral("plugins/appapi/index.php?app=member&act=getDODPrice"), {{QStringLiteral("store_id"), storeId}},
+        this, [this](const NetReply& reply) {
+            if (!isSuccess(reply))
+                return;
+            const QJsonValue data = Json::at(reply, "data");
+            for (const char* key : {"consume_coupon", "brokerage_value", "percentage"}) {
+                const QJsonValue value = Json::at(data, key);
+                if (!Json::isNull(value))
+                    m_orderInfo.insert(QString::fromLatin1(key), value.toVariant());
+            }
+            if (m_headerView)
+                return;
+            auto* header = new PayMoneyHeaderView(m_orderInfo);
+            header->timeOutBlock = [this] { orderTimedOut(); };
+            m_headerView = header;
+            m_tableView->setTableHeaderView(header);
+        });
+}
+
+void PayMoneyViewController::requestPayments()
+{
+    showLoading();
+    NetRequest::getInstance().getJsonWithUrl(
+        QStringLiteral("plugins/appapi/index.php?app=order&act=get_store_payment"),
+        {{QStringLiteral("store_id"), m_storeId}}, this,
+        [this](const NetReply& reply) {
+            hideLoading();
+            if (!isSuccess(reply))
+                return;
+            m_paywayList = Json::array(Json::at(reply, "data")).toVariantList();
+            m_tableView->reloadData();
+        },
+        [this](const NetError&) { hideLoading(); });
+}
+
+void PayMoneyViewController::requestStoreStatus()
+{
+    const QString storeId = m_storeId.isEmpty() ? PayOrderRecord::text(m_orderInfo, QStringLiteral("seller_id"))
+                                                : m_storeId;
+    NetRequest::getInstance().getJsonWithUrl(
+        QStringLiteral("plugins/appapi/index.php?app=store&act=check_store_status"),
+        {{QStringLiteral("store_id"), storeId}}, this, [this](const NetReply& reply) {
+            if (isSuccess(reply))
+                return;
+            m_surePayButton->setText(QStringLiteral("商家已失效"));
+            m_surePayButton->setAccessibleName(QStringLiteral("商家已失效"));
+            disablePayButton();
+        });
+}
+
+// Table --------------------------------------------------------------------
+
+int PayMoneyViewController::numberOfRows(TableView*, int) { return 2; }
+
+QWidget* PayMoneyViewController::cellForRow(TableView*, const IndexPath& indexPath)
+{
+    auto* cell = new PayMoneyCell;
+    const int number = cellNumberForRow(indexPath.row);
+    cell->setCellNum(number);
+    cell->selectedImageView()->setHighlighted(m_currentPayWayId == number + 1);
+    return cell;
+}
+
+int PayMoneyViewController::heightForRow(TableView*, const IndexPath&) { return kRowHeight; }
+
+QWidget* PayMoneyViewController::viewForHeaderInSection(TableView*, int)
+{
+    auto* header = new QWidget;
+    header->setAutoFillBackground(true);
+    QPalette pal = header->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    header->setPalette(pal);
+    header->resize(width() > 0 ? width() : 375, 25);
+    auto* label = new QLabel(QStringLiteral("请选择支付方式"), header);
+    label->setGeometry(20, 0, 150, 25);
+    label->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102); font-size: 13px;"));
+    return header;
+}
+
+int PayMoneyViewController::heightForHeaderInSection(TableView*, int) { return 25; }
+
+void PayMoneyViewController::didSelectRow(const IndexPath& indexPath)
+{
+    m_currentPayWayId = indexPath.row == 0 ? PayTypeBankCard : PayTypeMessaging;
+    m_tableView->reloadData();
+}
+
+// Paying -------------------------------------------------------------------
+
+void PayMoneyViewController::disablePayButton()
+{
+    m_surePayButton->setEnabled(false);
+    auto* effect = new QGraphicsOpacityEffect(m_surePayButton);
+    effect->setOpacity(0.4);
+    m_surePayButton->setGraphicsEffect(effect);
+}
+
+void PayMoneyViewController::orderTimedOut()
+{
+    if (m_expired)
+        return;
+    m_expired = true;
+    if (m_deadline) {
+        Scheduler::instance().cancel(m_deadline);
+        m_deadline = 0;
+    }
+    disablePayButton();
+}
+
+void PayMoneyViewController::surePay()
+{
+    // An order whose time is up can no longer be paid.
+    if (m_expired || !m_surePayButton->isEnabled())
+        return;
+    if (m_currentPayWayId == PayTypeMessaging && !MessagingPayService::instance().isInstalled()) {
+        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("没有安装微信,不能使用微信支付."),
+                                    QStringLiteral("确定"), {});
+        alert->setOwner(this);
+        alert->show(window());
+        return;
+    }
+    if (m_currentPayWayId == 0) {
+        Helper::showTip(QStringLiteral("请选择支付方式"));
+        return;
+    }
+
+    const QString storeName = PayOrderRecord::storeNameForPayment(m_orderInfo);
+    PayOrderParameter parameter;
+    if (m_currentPayWayId == PayTypeBankCard) {
+        m_currentPayWayName = QStringLiteral("华融支付");
+        parameter.insert(QStringLiteral("store_name"), storeName);
+        parameter.insert(QStringLiteral("order_sn"), PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn")));
+        parameter.insert(QStringLiteral("pay_amount"), PayOrderRecord::text(m_orderInfo, QStringLiteral("pay_amount")));
+        parameter.insert(QStringLiteral("userId"), UserEntityPart::getInstance().getHRUserId());
+        parameter.insert(QStringLiteral("date"), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+        parameter.insert(QStringLiteral("controller"), QVariant::fromValue<QObject*>(this));
+    } else if (m_currentPayWayId == PayTypeMessaging || m_currentPayWayId == PayTypeWallet) {
+        m_currentPayWayName = m_currentPayWayId == PayTypeMessaging ? QStringLiteral("微信支付") : QStringLiteral("支付宝");
+        parameter.insert(QStringLiteral("orderId"), PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn")));
+        parameter.insert(QStringLiteral("price"), PayOrderRecord::text(m_orderInfo, QStringLiteral("pay_amount")));
+        parameter.insert(QStringLiteral("name"), storeName);
+        parameter.insert(QStringLiteral("des"), storeName);
+    } else {
+        return;
+    }
+
+    QPointer<PayMoneyViewController> guard(this);
+    PayHelper::getInstance().invokeToPayWithOrderDic(
+        parameter, m_currentPayWayId,
+        [guard](int) {
+            if (guard)
+                guard->openSuccessPage();
+        },
+        {}, {});
+}
+
+void PayMoneyViewController::openSuccessPage()
+{
+    QVariantMap record = m_orderInfo;
+    record.insert(QStringLiteral("paywayName"), m_currentPayWayName);
+    // The calendar year: a date shown to the customer.
+    record.insert(QStringLiteral("currentTime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    auto* success = new SuccessPayViewController;
+    success->setOrderInfo(record);
+    if (NavigationController* nav = navigationController())
+        nav->pushViewController(success, true);
+    else
+        delete success;
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "core/shell/BaseViewController.h"
+#include "personal/pay/PayMoneyHeaderView.h"
+#include "platform/Scheduler.h"
+#include "platform/table/TableViewDataSource.h"
+
+class QLabel;
+class QPushButton;
+class TableView;
+
+// Paying a submitted order: amount, order and time left, the two payment
+// routes (bank card, messaging application), and the pay button that hands
+// the order to the payment dispatcher. A paid order opens the success page.
+//
+// The pay button stops working when the store no longer takes payment
+// ("商家已失效") and once the time to pay has run out.
+class PayMoneyViewController : public BaseViewController, public TableViewDataSource {
+    Q_OBJECT
+public:
+    explicit PayMoneyViewController(QWidget* parent = nullptr);
+
+    // Set before the push.
+    void setStoreId(const QString& storeId) { m_storeId = storeId; }
+    QString storeId() const { return m_storeId; }
+    void setOrderInfo(const QVariantMap& pendingOrder) { m_orderInfo = pendingOrder; }
+    QVariantMap orderInfo() const { return m_orderInfo; }
+
+    int currentPayWayId() const { return m_currentPayWayId; }
+    QString currentPayWayName() const { return m_currentPayWayName; }
+    QVariantList paywayList() const { return m_paywayList; }
+    bool isOrderExpired() const { return m_expired; }
+
+    TableView* tableView() const { return m_tableView; }
+    QLabel* actualMoneyLabel() const { return m_actualMoneyLabel; }
+    QPushButton* surePayButton() const { return m_surePayButton; }
+    PayMoneyHeaderView* headerView() const { return m_headerView; }
+
+    // The pay button's action.
+    void surePay();
+
+    // TableViewDataSource
+    int numberOfRows(TableView* table, int section) override;
+    QWidget* cellForRow(TableView* table, const IndexPath& indexPath) override;
+    int heightForRow(TableView* table, const IndexPath& indexPath) override;
+    QWidget* viewForHeaderInSection(TableView* table, int section) override;
+    int heightForHeaderInSection(TableView* table, int section) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutViews();
+    void requestDODPrice();
+    void requestPayments();
+    void requestStoreStatus();
+    void didSelectRow(const IndexPath& indexPath);
+    void disablePayButton();
+    void orderTimedOut();
+    void openSuccessPage();
+
+    QString m_storeId;
+    QVariantMap m_orderInfo;
+    int m_currentPayWayId = 0;
+    QString m_currentPayWayName;
+    QVariantList m_paywayList;
+    bool m_expired = false;
+    Scheduler::TimerId m_deadline = 0;
+
+    TableView* m_tableView = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    QLabel* m_actualCaption = nullptr;
+    QLabel* m_actualMoneyLabel = nullptr;
+    QPushButton* m_surePayButton = nullptr;
+    QPointer<PayMoneyHeaderView> m_headerView;
+};

@@ -1,0 +1,594 @@
+#include "stores/home/HomePageViewController.h"
+
+#include "common/controls/showError.h"
+#include "common/lists/KPRefreshAutoFooter.h"
+#include "common/lists/KPRefreshHeader.h"
+#include "core/AppDelegate.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "core/shell/Brand.h"
+#include "platform/Scheduler.h"
+#include "platform/Trace.h"
+#include "platform/UserDefaults.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/NavigationController.h"
+#include "stores/home/HomeHeadlineCell.h"
+#include "stores/home/HomeItemsCell.h"
+#include "stores/home/HomeNavigationBar.h"
+#include "stores/home/HomePageCell.h"
+#include "stores/home/HomePageHeaderView.h"
+#include "stores/home/HomeRecommendCell.h"
+
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+const QString kHeadlinePath = QStringLiteral("plugins/appapi/index.php?app=home&act=advertIndex12");
+const QString kStorePagePath = QStringLiteral("plugins/appapi/index.php?app=home");
+// This one is sent with its leading slash, as the server has always had it.
+const QString kHotCityPath = QStringLiteral("/plugins/appapi/index.php?app=hatch&act=get_hatch_city");
+
+const QString kLastCity = QStringLiteral("lastCity");
+const QString kLastCityID = QStringLiteral("lastCityID");
+const QString kLastLatitude = QStringLiteral("lastLatitude");
+const QString kLastLongitude = QStringLiteral("lastLongitude");
+
+const int kBarHeight = 64;
+const int kBarFadeMs = 300;
+
+int rowHeight(double height)
+{
+    return int(std::lround(height));
+}
+
+QJsonObject entryAt(const QJsonArray& array, int index)
+{
+    return Json::object(Json::at(QJsonValue(array), index));
+}
+
+bool statusIsOk(const NetReply& reply)
+{
+    return Json::integer(Json::at(reply, "status")) == 1;
+}
+
+} // namespace
+
+HomePageViewController::HomePageViewController(QWidget* parent) : TabRootViewController(parent) {}
+
+HomePageViewController::~HomePageViewController()
+{
+    // The table asks its data source while it goes; it must not find a half-gone screen.
+    if (m_tableView)
+        m_tableView->setDataSource(nullptr);
+}
+
+showError* HomePageViewController::notOpenedNotice() const
+{
+    return m_notOpenedNotice && !m_notOpenedNotice->isRemoved() ? m_notOpenedNotice.data() : nullptr;
+}
+
+// --- loading ----------------------------------------------------------------
+
+void HomePageViewController::viewDidLoad()
+{
+    TabRootViewController::viewDidLoad();
+    setTitle(QStringLiteral("首页"));
+    initData();
+    initNavigationBar();
+    initTableView();
+    // Hot cities only once the headlines and the first store page are in.
+    requestHomeHeadlineWithComplition([this] {
+        requestHomepageDataWithComplition(1, [this] { requestHotCityWithComplition({}); });
+    });
+}
+
+void HomePageViewController::initData()
+{
+    const UserDefaults& defaults = UserDefaults::standard();
+    m_currentCity = defaults.stringForKey(kLastCity);
+    m_currentCityID = defaults.stringForKey(kLastCityID);
+    m_currentLatitude = defaults.stringForKey(kLastLatitude);
+    m_currentLongitude = defaults.stringForKey(kLastLongitude);
+    m_currentAreaId = QStringLiteral("");
+
+    // The four are saved together; a partial set (or one without the city's
+    // name, which the bar shows) is not trusted.
+    if (m_currentCity.isEmpty() || m_currentCityID.isEmpty() || m_currentLatitude.isEmpty()
+        || m_currentLongitude.isEmpty()) {
+        m_currentCity = QStringLiteral("深圳市");
+        m_currentCityID = QStringLiteral("2765");
+        m_currentLongitude = QStringLiteral("114.027127");
+        m_currentLatitude = QStringLiteral("22.532482");
+    }
+
+    if (AppDelegate* app = AppDelegate::shared()) {
+        app->setCurrentCity(m_currentCity);
+        app->setCurrentCityID(m_currentCityID);
+        app->setCurrentAreaId(m_currentAreaId);
+        app->setCurrentLongitude(m_currentLongitude);
+        app->setCurrentLatitude(m_currentLatitude);
+    }
+
+    m_storeArray = QJsonArray();
+    m_loadedPage = 0;
+    resetPaging();
+}
+
+void HomePageViewController::initNavigationBar()
+{
+    m_navigationBar = new HomeNavigationBar(this);
+    m_navigationBar->setGeometry(0, 0, width(), kBarHeight);
+    m_navigationBar->setCityName(m_currentCity);
+    m_navigationBar->setCityBolck([this] { openCityPicker(); });
+    m_navigationBar->setSearchBlock([this] { openSearch(); });
+    m_navigationBar->setScanBlock([this] { openScanner(); });
+    m_navigationBar->show(); // the view may already be on screen
+}
+
+void HomePageViewController::initTableView()
+{
+    m_tableView = new TableView(this);
+    m_tableView->setAccessibleName(QStringLiteral("首页"));
+    // The gaps between the blocks show the table's own grey.
+    QPalette pal = m_tableView->palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 240));
+    m_tableView->setPalette(pal);
+    m_tableView->setGeometry(rect());
+    m_tableView->show();
+
+    m_headerView = new HomePageHeaderView; // sized to its class height
+    m_tableView->setTableHeaderView(m_headerView);
+
+    m_tableView->setDataSource(this);
+    m_tableView->setDidSelectRow([this](const IndexPath& indexPath) {
+        m_tableView->deselectRow(indexPath);
+        if (indexPath.section == StoreSection && indexPath.row < m_storeArray.size())
+            pushStoreDetail(entryAt(m_storeArray, indexPath.row));
+    });
+    m_tableView->setDidScroll([this] { scrollViewDidScroll(); });
+    m_tableView->setRefreshHeader(KPRefreshHeader::headerWithRefreshingTarget(this, [this] { refreshData(); }));
+    m_tableView->setRefreshFooter(KPRefreshAutoFooter::footerWithRefreshingTarget(this, [this] { loadMoreData(); }));
+    m_tableView->reloadData();
+
+    m_navigationBar->raise();
+}
+
+void HomePageViewController::resizeEvent(QResizeEvent* event)
+{
+    TabRootViewController::resizeEvent(event);
+    if (m_tableView)
+        m_tableView->setGeometry(rect());
+    if (m_navigationBar)
+        m_navigationBar->setGeometry(0, 0, width(), kBarHeight);
+    if (showError* notice = notOpenedNotice())
+        notice->setGeometry(rect());
+}
+
+// --- appearance -------------------------------------------------------------
+
+void HomePageViewController::viewWillAppear(bool animated)
+{
+    TabRootViewController::viewWillAppear(animated);
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    // For the screens pushed from here.
+    nav->navigationBar()->setBarTintColor(Qt::white);
+    nav->navigationBar()->setTintColor(Brand::color());
+    nav->navigationBar()->setTitleTextColor(Qt::black);
+    if (!nav->isNavigationBarHidden())
+        nav->setNavigationBarHidden(true, animated);
+}
+
+void HomePageViewController::viewWillDisappear(bool animated)
+{
+    TabRootViewController::viewWillDisappear(animated);
+    if (stackDepth() >= 2)
+        navigationController()->setNavigationBarHidden(false, animated);
+}
+
+// --- paging -----------------------------------------------------------------
+
+quint64 HomePageViewController::resetPaging()
+{
+    m_currentPage = 1;
+    m_resetting = true;
+    // A pull-up still out belongs to the list being replaced.
+    endFooterRefreshing();
+    return ++m_listSerial;
+}
+
+void HomePageViewController::refreshData()
+{
+    const quint64 list = resetPaging();
+    Scheduler::instance().after(kLoadDelay, this, [this, list] {
+        if (list != m_listSerial)
+            return;
+        requestHomeHeadlineWithComplition([this] { requestHomepageDataWithComplition(1, {}); });
+    });
+}
+
+void HomePageViewController::loadMoreData()
+{
+    // Nothing to follow on while the list is being replaced, or before it
+    // has a first page (a pull-down brings that).
+    if (m_resetting || m_loadedPage == 0) {
+        endFooterRefreshing();
+        return;
+    }
+    // The page after the ones shown: a page that failed is asked for again.
+    m_currentPage = m_loadedPage + 1;
+    const int page = m_currentPage;
+    const quint64 list = m_listSerial;
+    Scheduler::instance().after(kLoadDelay, this, [this, page, list] {
+        if (list == m_listSerial)
+            requestHomepageDataWithComplition(page, {});
+    });
+}
+
+void HomePageViewController::endHeaderRefreshing()
+{
+    if (m_tableView && m_tableView->refreshHeader() && m_tableView->refreshHeader()->isRefreshing())
+        m_tableView->refreshHeader()->endRefreshing();
+}
+
+void HomePageViewController::endFooterRefreshing()
+{
+    if (m_tableView && m_tableView->refreshFooter() && m_tableView->refreshFooter()->isRefreshing())
+        m_tableView->refreshFooter()->endRefreshing();
+}
+
+// --- requests ---------------------------------------------------------------
+
+void HomePageViewController::requestHomeHeadlineWithComplition(std::function<void()> completion)
+{
+    const quint64 list = m_listSerial;
+    NetRequest::getInstance().getJsonWithUrl(
+        kHeadlinePath, {}, this,
+        [this, list, completion = std::move(completion)](const NetReply& reply) {
+            if (!statusIsOk(reply)) {
+                headlineFailed(list);
+                return;
+            }
+            // Shown at the table's next reload.
+            m_headlineArray = Json::array(Json::at(reply, "data", "index1"));
+            m_recommendArray = Json::array(Json::at(reply, "data", "index2"));
+            if (completion)
+                completion();
+        },
+        [this, list](const NetError&) { headlineFailed(list); });
+}
+
+void HomePageViewController::headlineFailed(quint64 list)
+{
+    // The chain stops here; the list it was to replace stays.
+    if (list != m_listSerial || !m_resetting)
+        return;
+    m_resetting = false;
+    m_currentPage = qMax(1, m_loadedPage);
+    endHeaderRefreshing();
+}
+
+void HomePageViewController::requestHomepageDataWithComplition(int page, std::function<void()> completion)
+{
+    const quint64 list = m_listSerial;
+    const QVariantMap parameters{
+        {QStringLiteral("ad_id"), QStringLiteral("14")},
+        {QStringLiteral("p"), QString::number(page)},
+        {QStringLiteral("psize"), QString::number(kPageSize)},
+        {QStringLiteral("top_id"), QStringLiteral("1")},
+        {QStringLiteral("sort"), QStringLiteral("1")},
+        {QStringLiteral("lng"), m_currentLongitude},
+        {QStringLiteral("lat"), m_currentLatitude},
+        {QStringLiteral("distance"), QStringLiteral("")},
+        {QStringLiteral("region_ids"), m_currentCityID},
+        {QStringLiteral("recommended"), QStringLiteral("1")},
+        {QStringLiteral("city_id"), m_currentCityID},
+        {QStringLiteral("get_storelist"), QStringLiteral("10")},
+    };
+    NetRequest::getInstance().getJsonWithUrl(
+        kStorePagePath, parameters, this,
+        [this, page, list, completion = std::move(completion)](const NetReply& reply) {
+            if (!statusIsOk(reply)) {
+                storePageFailed(page, list);
+                return;
+            }
+            // A reply is judged by the page it was asked for: page 1 of the
+            // current list replaces it, the page after the last one shown
+            // is appended, anything else has been overtaken.
+            if (list == m_listSerial && (page == 1 || page == m_loadedPage + 1))
+                applyStorePage(page, reply);
+            else if (list == m_listSerial)
+                storePageFailed(page, list);
+            else
+                DTRACE(QStringLiteral("store page %1 of a replaced list dropped").arg(page));
+            if (completion)
+                completion();
+        },
+        [this, page, list](const NetError&) { storePageFailed(page, list); });
+}
+
+void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
+{
+    const QJsonValue data = Json::at(reply, "data");
+    m_bannerArray = Json::array(Json::at(data, "advert_list"));
+    const QJsonArray previousItems = m_itemArray;
+    m_itemArray = Json::array(Json::at(data, "cate_list"));
+    if (Json::integer(Json::at(data, "store_num")) <= 0)
+        getError();
+
+    const QJsonArray stores = Json::array(Json::at(data, "store_list"));
+    setHeaderViewActionAndData();
+    if (page == 1) {
+        m_storeArray = stores;
+        m_loadedPage = 1;
+        m_resetting = false;
+        m_tableView->reloadData();
+        while (m_storeCells.size() > m_storeArray.size())
+            m_storeCells.removeLast();
+    } else {
+        for (const QJsonValue& store : stores)
+            m_storeArray.append(store);
+        m_loadedPage = page;
+        if (m_itemArray != previousItems && !m_itemArray.isEmpty())
+            configureItemsCell();
+        m_tableView->appendRows(StoreSection, int(stores.size()));
+    }
+    m_currentPage = page;
+
+    endHeaderRefreshing();
+    if (RefreshAutoFooter* footer = m_tableView->refreshFooter()) {
+        if (Json::integer(Json::at(data, "page_total")) <= page)
+            footer->endRefreshingWithNoMoreData();
+        else
+            footer->endRefreshing();
+    }
+}
+
+void HomePageViewController::storePageFailed(int page, quint64 list)
+{
+    // A reply for a replaced list leaves the new one's refreshing alone.
+    if (list != m_listSerial)
+        return;
+    if (page == 1)
+        m_resetting = false;
+    // The list keeps what it shows; the next pull-up asks for the page after it.
+    m_currentPage = qMax(1, m_loadedPage);
+    endHeaderRefreshing();
+    endFooterRefreshing();
+}
+
+void HomePageViewController::requestHotCityWithComplition(std::function<void()> completion)
+{
+    NetRequest::getInstance().getJsonWithUrl(
+        kHotCityPath, {}, this, [this, completion = std::move(completion)](const NetReply& reply) {
+            // This path answers in the "code" form; no "code" counts as success.
+            if (Json::integer(Json::at(reply, "code")) != 0)
+                return;
+            const QJsonValue data = Json::at(reply, "data");
+            if (!data.isArray()) {
+                DTRACE(QStringLiteral("hot cities: no list"));
+                return;
+            }
+            QStringList names;
+            for (const QJsonValue& value : data.toArray()) {
+                const QString name = Json::text(value);
+                if (!name.isEmpty())
+                    names << name;
+            }
+            m_hotCityArray = names;
+            if (completion)
+                completion();
+        });
+}
+
+// --- table ------------------------------------------------------------------
+
+int HomePageViewController::numberOfSections(TableView*)
+{
+    return SectionCount;
+}
+
+int HomePageViewController::numberOfRows(TableView*, int section)
+{
+    switch (section) {
+    case ItemsSection:
+        return 2;
+    case RecommendSection:
+        return 1;
+    case StoreSection:
+        return int(m_storeArray.size());
+    default:
+        return 0;
+    }
+}
+
+QWidget* HomePageViewController::cellForRow(TableView*, const IndexPath& indexPath)
+{
+    // Each cell is filled only when its list has entries; otherwise it keeps
+    // what it shows (the grid its built-in categories).
+    if (indexPath.section == ItemsSection && indexPath.row == 0) {
+        if (!m_itemsCell)
+            m_itemsCell = new HomeItemsCell;
+        if (!m_itemArray.isEmpty())
+            configureItemsCell();
+        return m_itemsCell;
+    }
+    if (indexPath.section == ItemsSection) {
+        if (!m_headlineCell)
+            m_headlineCell = new HomeHeadlineCell;
+        if (!m_headlineArray.isEmpty()) {
+            m_headlineCell->setClickBlock([this](int index) {
+                openWebPage(QStringLiteral("禾悦坊头条"), entryAt(m_headlineArray, index));
+            });
+            m_headlineCell->setInfoArray(m_headlineArray.toVariantList());
+        }
+        return m_headlineCell;
+    }
+    if (indexPath.section == RecommendSection) {
+        if (!m_recommendCell)
+            m_recommendCell = new HomeRecommendCell;
+        if (!m_recommendArray.isEmpty()) {
+            m_recommendCell->setClickBlock([this](int index) {
+                // The pictures past the list show placeholders and open nothing.
+                if (index >= 0 && index < m_recommendArray.size())
+                    openWebPage(QStringLiteral("热门推荐"), entryAt(m_recommendArray, index));
+            });
+            m_recommendCell->setInfoArray(m_recommendArray.toVariantList());
+        }
+        return m_recommendCell;
+    }
+    if (indexPath.section == StoreSection) {
+        while (m_storeCells.size() <= indexPath.row)
+            m_storeCells.append(nullptr);
+        QPointer<HomePageCell>& cell = m_storeCells[indexPath.row];
+        if (!cell)
+            cell = new HomePageCell;
+        cell->setInfoDic(entryAt(m_storeArray, indexPath.row).toVariantMap());
+        return cell;
+    }
+    return nullptr;
+}
+
+int HomePageViewController::heightForRow(TableView*, const IndexPath& indexPath)
+{
+    switch (indexPath.section) {
+    case ItemsSection:
+        return rowHeight(indexPath.row == 0 ? HomeItemsCell::height() : HomeHeadlineCell::height());
+    case RecommendSection:
+        return rowHeight(HomeRecommendCell::height());
+    case StoreSection:
+        return rowHeight(HomePageCell::height());
+    default:
+        return 0;
+    }
+}
+
+int HomePageViewController::heightForHeaderInSection(TableView*, int)
+{
+    return 0;
+}
+
+int HomePageViewController::heightForFooterInSection(TableView*, int section)
+{
+    // A gap after the grid-and-ticker block and after the recommendations.
+    return section == ItemsSection || section == RecommendSection ? 10 : 0;
+}
+
+void HomePageViewController::configureItemsCell()
+{
+    if (!m_itemsCell)
+        return;
+    m_itemsCell->setClickBolck(
+        [this](const QString& cateId, const QString& cateName) { openCategory(cateId, cateName); });
+    m_itemsCell->setInfoArray(m_itemArray.toVariantList());
+}
+
+void HomePageViewController::setHeaderViewActionAndData()
+{
+    // The same banners again (every further page brings them) would only
+    // send the carousel back to its first picture.
+    if (m_bannerArray == m_bannerShown && !m_bannerShown.isEmpty())
+        return;
+    m_bannerShown = m_bannerArray;
+    m_headerView->setClickBlock([this](int index) {
+        openWebPage(QStringLiteral("热门活动"), entryAt(m_bannerArray, index));
+    });
+    m_headerView->setInfoArray(m_bannerArray.toVariantList());
+}
+
+// --- not opened -------------------------------------------------------------
+
+void HomePageViewController::getError()
+{
+    // One notice at a time, however many pages say so.
+    if (notOpenedNotice())
+        return;
+    auto* notice = new showError({{QStringLiteral("title"), QStringLiteral("此城市暂未开通")},
+                                  {QStringLiteral("btnValue"), QStringLiteral("确定")},
+                                  {QStringLiteral("typeCode"), QStringLiteral("home")}},
+                                 this);
+    notice->setGeometry(rect());
+    notice->show();
+    notice->raise();
+    m_notOpenedNotice = notice;
+}
+
+// --- bar fade ---------------------------------------------------------------
+
+void HomePageViewController::scrollViewDidScroll()
+{
+    // Measured from the list's resting top: 0 at rest, negative while pulled down.
+    const double y = m_tableView->contentOffset().y() + m_tableView->contentInset().top();
+    m_lastOffsetY = m_currentOffsetY;
+    m_currentOffsetY = y;
+    const bool increased = y > m_lastOffsetY;
+    const bool decreased = y < m_lastOffsetY;
+
+    if (decreased && y < 0)
+        animateNavigationBarAlpha(0);
+    else if (increased && y >= 0)
+        animateNavigationBarAlpha(1);
+
+    if (y >= 0 && y < kFadeDistance) {
+        QColor white(Qt::white);
+        white.setAlphaF(float(qMin(y / kFadeDistance, 1.0)));
+        m_navigationBar->setBgColor(white);
+        if (m_navigationBar->transparent() == QLatin1String("no"))
+            m_navigationBar->setTransparent(QStringLiteral("yes"));
+    } else if (y > kFadeDistance && increased) {
+        m_navigationBar->setBgColor(Qt::white);
+        if (m_navigationBar->transparent() == QLatin1String("yes"))
+            m_navigationBar->setTransparent(QStringLiteral("no"));
+    }
+}
+
+void HomePageViewController::animateNavigationBarAlpha(qreal alpha)
+{
+    if (alpha == m_barTargetAlpha)
+        return;
+    m_barTargetAlpha = alpha;
+    // A bar faded out takes no taps.
+    m_navigationBar->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0);
+    if (m_barFade)
+        m_barFade->stop();
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(kBarFadeMs);
+    fade->setStartValue(m_navigationBar->alpha());
+    fade->setEndValue(alpha);
+    connect(fade, &QVariantAnimation::valueChanged, m_navigationBar,
+            [bar = m_navigationBar](const QVariant& value) { bar->setAlpha(value.toReal()); });
+    m_barFade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// --- taps -------------------------------------------------------------------
+//
+// The screens below are opened here once they exist; until then a tap does
+// nothing.
+
+void HomePageViewController::pushStoreDetail(const QJsonObject& entry)
+{
+    Q_UNUSED(entry);
+}
+
+void HomePageViewController::openCityPicker() {}
+
+void HomePageViewController::openSearch() {}
+
+void HomePageViewController::openScanner() {}
+
+void HomePageViewController::openCategory(const QString& cateId, const QString& cateName)
+{
+    Q_UNUSED(cateId);
+    Q_UNUSED(cateName);
+}
+
+void HomePageViewController::openWebPage(const QString& title, const QJsonObject& entry)
+{
+    const QString url = Json::text(entry.value(QStringLiteral("url")));
+    if (url.isEmpty())
+        return;
+    Q_UNUSED(title);
+}

@@ -1,0 +1,151 @@
+#pragma once
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/shell/TabRootViewController.h"
+#include "platform/table/TableViewDataSource.h"
+
+class HomeHeadlineCell;
+class HomeItemsCell;
+class HomeNavigationBar;
+class HomePageCell;
+class HomePageHeaderView;
+class HomeRecommendCell;
+class QVariantAnimation;
+class TableView;
+class showError;
+
+// The first tab: the city being browsed, its banners, the category grid,
+// the headline ticker, the recommendation pictures and a paged list of
+// recommended stores. It hides the stack's bar and shows its own over the
+// table, see-through over the banner and white once the list has scrolled.
+class HomePageViewController : public TabRootViewController, public TableViewDataSource {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 7;
+    // Pull-down and pull-up wait this long before they ask the server.
+    static constexpr double kLoadDelay = 0.5;
+    // Scrolled this far, the bar is wholly white.
+    static constexpr double kFadeDistance = 64;
+
+    enum Section { ItemsSection = 0, RecommendSection = 1, StoreSection = 2, SectionCount = 3 };
+
+    explicit HomePageViewController(QWidget* parent = nullptr);
+    ~HomePageViewController() override;
+
+    QString currentCity() const { return m_currentCity; }
+    QString currentCityID() const { return m_currentCityID; }
+    QString currentArea() const { return m_currentArea; }
+    QString currentAreaId() const { return m_currentAreaId; }
+    QString currentLatitude() const { return m_currentLatitude; }
+    QString currentLongitude() const { return m_currentLongitude; }
+    // The store page last asked for; 1 after every reset.
+    int currentPage() const { return m_currentPage; }
+    // How many store pages the list holds.
+    int loadedPage() const { return m_loadedPage; }
+
+    const QJsonArray& bannerArray() const { return m_bannerArray; }
+    const QJsonArray& itemArray() const { return m_itemArray; }
+    const QJsonArray& headlineArray() const { return m_headlineArray; }
+    const QJsonArray& recommendArray() const { return m_recommendArray; }
+    const QJsonArray& storeArray() const { return m_storeArray; }
+    // Hot city names, for the city picker; empty until they have loaded.
+    QStringList hotCityArray() const { return m_hotCityArray; }
+
+    TableView* tableView() const { return m_tableView; }
+    HomePageHeaderView* headerView() const { return m_headerView; }
+    HomeNavigationBar* navigationBar() const { return m_navigationBar; }
+    // The "city not opened" notice while it is up.
+    showError* notOpenedNotice() const;
+    // The bar's opacity once its fade has run.
+    qreal navigationBarTargetAlpha() const { return m_barTargetAlpha; }
+
+    // The table's data source.
+    int numberOfSections(TableView* table) override;
+    int numberOfRows(TableView* table, int section) override;
+    QWidget* cellForRow(TableView* table, const IndexPath& indexPath) override;
+    int heightForRow(TableView* table, const IndexPath& indexPath) override;
+    int heightForHeaderInSection(TableView* table, int section) override;
+    int heightForFooterInSection(TableView* table, int section) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void initData();
+    void initNavigationBar();
+    void initTableView();
+
+    // Starts the list again from page 1; answers the new list's serial.
+    quint64 resetPaging();
+    // The pull-down header's and the load-more footer's actions.
+    void refreshData();
+    void loadMoreData();
+
+    void requestHomeHeadlineWithComplition(std::function<void()> completion);
+    // Store page `page` of the current city; `page` 1 replaces the list,
+    // the next page appends to it.
+    void requestHomepageDataWithComplition(int page, std::function<void()> completion);
+    void requestHotCityWithComplition(std::function<void()> completion);
+
+    void headlineFailed(quint64 list);
+    void applyStorePage(int page, const QJsonValue& reply);
+    void storePageFailed(int page, quint64 list);
+    void endHeaderRefreshing();
+    void endFooterRefreshing();
+
+    void setHeaderViewActionAndData();
+    void configureItemsCell();
+    void getError();
+    void scrollViewDidScroll();
+    void animateNavigationBarAlpha(qreal alpha);
+
+    // Screens that later parts of the app open from here.
+    void pushStoreDetail(const QJsonObject& entry);
+    void openCityPicker();
+    void openSearch();
+    void openScanner();
+    void openCategory(const QString& cateId, const QString& cateName);
+    void openWebPage(const QString& title, const QJsonObject& entry);
+
+    QString m_currentCity;
+    QString m_currentCityID;
+    QString m_currentArea;
+    QString m_currentAreaId;
+    QString m_currentLatitude;
+    QString m_currentLongitude;
+    int m_currentPage = 1;
+    int m_loadedPage = 0;
+    // Every reset makes a new list; replies for an older one are dropped.
+    quint64 m_listSerial = 0;
+    // From a reset until its first page has answered (or its chain stopped).
+    bool m_resetting = false;
+
+    QJsonArray m_bannerArray;
+    QJsonArray m_bannerShown; // what the banner was last given
+    QJsonArray m_itemArray;
+    QJsonArray m_headlineArray;
+    QJsonArray m_recommendArray;
+    QJsonArray m_storeArray;
+    QStringList m_hotCityArray;
+    double m_lastOffsetY = 0;
+    double m_currentOffsetY = 0;
+
+    TableView* m_tableView = nullptr;
+    HomePageHeaderView* m_headerView = nullptr;
+    HomeNavigationBar* m_navigationBar = nullptr;
+    QPointer<HomeItemsCell> m_itemsCell;
+    QPointer<HomeHeadlineCell> m_headlineCell;
+    QPointer<HomeRecommendCell> m_recommendCell;
+    QList<QPointer<HomePageCell>> m_storeCells;
+    QPointer<showError> m_notOpenedNotice;
+    QPointer<QVariantAnimation> m_barFade;
+    qreal m_barTargetAlpha = 1;
+};

@@ -1,0 +1,36 @@
+#include "stores/order/MoneyFieldValidator.h"
+
+#include "stores/order/BillCalculator.h"
+
+#include <QLineEdit>
+
+MoneyFieldValidator::MoneyFieldValidator(QLineEdit* field) : QValidator(field), m_field(field)
+{
+    m_previous = field->text();
+    field->setValidator(this);
+    // validate() sees the new text before the field reports it; the text
+    // before an edit is the last one reported.
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_previous = text; });
+}
+
+void MoneyFieldValidator::setText(const QString& text)
+{
+    if (!m_field)
+        return;
+    m_fromCode = true;
+    m_field->setText(text);
+    m_fromCode = false;
+}
+
+QValidator::State MoneyFieldValidator::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    if (m_fromCode || input == m_previous)
+        return Acceptable;
+    const BillInputFilter::Verdict verdict = BillInputFilter::checkChange(m_previous, input);
+    if (verdict.accepted)
+        return Acceptable;
+    if (refused)
+        refused(verdict.tip);
+    return Invalid;
+}

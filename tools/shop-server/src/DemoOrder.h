@@ -1,0 +1,66 @@
+#pragma once
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace shopserver {
+
+class DemoShop;
+
+// Orders of the demo shop and the terms they are made on, shared by the
+// endpoints that submit, list and pay orders.
+//
+// Tables (data/demo-orders.json): "orders" (one row per order, see below),
+// "store_terms" (store_id, brokerage_value, percentage, dod: a store's own
+// terms over "order_terms", the object of defaults), "coupon_balances"
+// (user_id, consume_coupon).
+//
+// An order row: order_id, order_sn, user_id, store_id, seller_id,
+// seller_name, store_name, store_logo, mark_all, store_disvalue, address,
+// goods_amount, norebate, discount, order_amount, dod, coupons, pay_amount,
+// brokerage_value, order_from, subtime, add_time (seconds since 1970),
+// status (11 awaiting payment, 20 paid, 0 cancelled), evaluation_status,
+// payment_code, pay_time. Amounts are yuan texts with two decimals.
+namespace demoorders {
+
+constexpr int kStatusCancelled = 0;
+constexpr int kStatusAwaitingPayment = 11;
+constexpr int kStatusPaid = 20;
+// Seconds an order may wait for its payment.
+constexpr int kPaymentWindow = 1800;
+
+struct Terms {
+    QString brokerageValue;
+    QString percentage; // the largest share of the amount to pay that coupons cover, in percent
+    QString dod;        // money value of one DOD unit
+};
+Terms termsFor(const DemoShop& shop, const QString& storeId);
+
+// The user's coupon balance, "0.00" when none.
+QString couponBalance(const DemoShop& shop, const QString& userId);
+void setCouponBalance(DemoShop& shop, const QString& userId, const QString& balance);
+
+std::optional<QJsonObject> findOrder(const DemoShop& shop, const QString& orderSnOrId);
+QJsonArray ordersOf(const DemoShop& shop, const QString& userId); // newest first
+bool updateOrder(DemoShop& shop, const QJsonObject& order);       // by "order_id"
+// Seconds left to pay, 0 once the window is over or the order is not open.
+int remainingTime(const QJsonObject& order);
+// Status 20, "payment_code", "pay_time"; the coupons the order spends leave
+// the user's balance. False when the order is unknown or not open.
+bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& paymentCode);
+
+// Plain non-negative decimal text ("8.5", "100.", ".5"): units / 10^scale.
+struct Decimal {
+    qint64 units = 0;
+    int scale = 0;
+};
+std::optional<Decimal> decimal(const QString& text, int maxScale);
+qint64 pow10(int n);
+
+// "12.34" -> 1234; nullopt unless digits with at most two decimals.
+std::optional<qint64> cents(const QString& text);
+QString yuan(qint64 cents); // 1234 -> "12.34"
+
+} // namespace demoorders
+} // namespace shopserver
