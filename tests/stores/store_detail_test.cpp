@@ -24,6 +24,7 @@
 #include "stores/appraise/StoreDetailReplyCell.h"
 #include "stores/detail/StoreDetailAboutDiscountCell.h"
 #include "stores/detail/StoreDetailViewController.h"
+#include "stores/order/OrderPayViewController.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -311,9 +312,16 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
         EXPECT_EQ(alerts(), c.alerts);
         EXPECT_EQ(tips(), c.tips);
         EXPECT_EQ(UserDefaults::standard().contains("storeImage"), c.orders);
+        auto* bill = qobject_cast<OrderPayViewController*>(nav->topViewController());
+        EXPECT_EQ(bill != nullptr, c.orders);
         if (c.orders) {
             EXPECT_EQ(UserDefaults::standard().stringForKey("storeImage"), screen->storeDetailInfoDict().storeLogo());
             EXPECT_TRUE(pay->isEnabled());
+            ASSERT_TRUE(bill);
+            EXPECT_EQ(bill->orderInfo(), screen->storeDetailInfoDict().toVariantMap());
+            // The bill entry asks for its terms at once.
+            ASSERT_TRUE(waitUntil([&] { return server.requestCount("member/getDODPrice") == 1; }));
+            ASSERT_TRUE(waitForAnswers());
         }
         // The prompt's confirm closes it (and goes on to the login).
         if (!c.alerts.isEmpty()) {

@@ -21,6 +21,7 @@
 #include "stores/detail/StoreDetailAboutDiscountCell.h"
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailSectionView.h"
+#include "stores/order/OrderPayViewController.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -95,7 +96,7 @@ void StoreDetailViewController::initNavigation()
 
 void StoreDetailViewController::initialize()
 {
-    setTitle(m_storeName.isNull() ? QString(QLatin1String("")) : m_storeName);
+    setTitle(m_storeName);
     m_hadReplyArray.clear();
 
     m_tableView = new TableView(this);
@@ -311,8 +312,12 @@ void StoreDetailViewController::pushLogin()
 
 void StoreDetailViewController::pushBillEntry()
 {
-    // The bill-entry screen comes with the ordering screens; until then buy
-    // stops here.
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* bill = new OrderPayViewController;
+    bill->setOrderInfo(m_storeDetailInfoDict.record());
+    navigation->pushViewController(bill, true);
 }
 
 void StoreDetailViewController::naviToStoreButtonClicked()
