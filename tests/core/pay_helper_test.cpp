@@ -321,6 +321,8 @@ TEST_F(PayHelperTest, WalletRouteSignsAtTheServerThenPays)
 TEST_F(PayHelperTest, MessagingResultTravelsThroughTheUrlEntry)
 {
     UserDefaults::standard().setObject("firstLaunch", true);
+    // The launched shell's home page loads from the demo shop meanwhile.
+    server.setDemoFallback(true);
     delegate = std::make_unique<AppDelegate>();
     ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
     EXPECT_EQ(delegate->messagingPayDelegate(), &PayHelper::getInstance());
