@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
+#include "account/EnterLoginViewController.h"
 #include "account/LoginHelper.h"
 #include "common/CallSellerView.h"
 #include "common/Helper.h"
@@ -323,10 +324,15 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
             ASSERT_TRUE(waitUntil([&] { return server.requestCount("member/getDODPrice") == 1; }));
             ASSERT_TRUE(waitForAnswers());
         }
-        // The prompt's confirm closes it (and goes on to the login).
+        // The prompt's confirm opens a plain login over the store.
         if (!c.alerts.isEmpty()) {
             QTest::mouseClick(CustomSimpleAlertView::visibleAlerts(window).first()->sureButton(), Qt::LeftButton);
             EXPECT_TRUE(alerts().isEmpty());
+            auto* login = qobject_cast<EnterLoginViewController*>(nav->topViewController());
+            ASSERT_TRUE(login);
+            EXPECT_FALSE(login->isGoToPay());
+            EXPECT_TRUE(login->orderInfo().isEmpty());
+            EXPECT_EQ(nav->viewControllers().value(1), screen);
         }
         nav->popToRootViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -341,6 +347,7 @@ TEST_F(StoreDetailTest, CustomerServiceAsksGuestsToLogIn)
     EXPECT_EQ(alerts(), QStringList{kNeedLogin});
     CustomSimpleAlertView::visibleAlerts(window).first()->cancelButton()->click();
     EXPECT_TRUE(alerts().isEmpty());
+    EXPECT_EQ(nav->topViewController(), screen);
     delegate.setIsLogin(true);
     QTest::mouseClick(screen->serviceButton(), Qt::LeftButton);
     EXPECT_TRUE(alerts().isEmpty());

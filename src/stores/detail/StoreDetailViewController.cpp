@@ -1,5 +1,6 @@
 #include "stores/detail/StoreDetailViewController.h"
 
+#include "account/EnterLoginViewController.h"
 #include "common/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
@@ -306,8 +307,9 @@ void StoreDetailViewController::buy()
 
 void StoreDetailViewController::pushLogin()
 {
-    // The login screen comes with the account screens; until then the
-    // prompt's confirm only closes it.
+    // A plain login: it pops itself afterwards and the customer taps buy again.
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(new EnterLoginViewController, true);
 }
 
 void StoreDetailViewController::pushBillEntry()
