@@ -1,0 +1,263 @@
+#include "stores/appraise/StoreAppraisalCell.h"
+
+#include "common/lists/RXStarRatingView.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PagingScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace {
+
+constexpr int kMargin = 15;
+constexpr int kTimeWidth = 150;
+constexpr int kContentTop = 58;
+const char* const kTag = "tag";
+
+QPixmap placeholder()
+{
+    return Images::named(QStringLiteral("defaultStore"));
+}
+
+// The photos of one appraisal over the whole screen. A tap on a photo closes
+// it; it closes itself, so it works on after its row is gone.
+class PhotoViewer : public PagingScrollView {
+public:
+    explicit PhotoViewer(QWidget* host) : PagingScrollView(host)
+    {
+        setAccessibleName(QStringLiteral("评价图片"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        setPalette(pal);
+    }
+
+    void addPhoto(const QString& url, const QRect& frame, bool fit)
+    {
+        auto* photo = new ImageView(placeholder(), contentView());
+        photo->setAccessibleName(QStringLiteral("评价图片"));
+        photo->setContentMode(fit ? ImageView::ContentMode::AspectFit : ImageView::ContentMode::ScaleToFill);
+        photo->setGeometry(frame);
+        photo->installEventFilter(this);
+        RemoteImageLoader::instance().setImageWithURL(photo, QUrl(url), placeholder());
+        photo->show();
+    }
+
+    void closeViewer()
+    {
+        hide();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressed = watched;
+        if (event->type() == QEvent::MouseButtonRelease && watched == m_pressed) {
+            m_pressed = nullptr;
+            auto* photo = static_cast<QWidget*>(watched);
+            if (photo->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                closeViewer();
+            return true;
+        }
+        return PagingScrollView::eventFilter(watched, event);
+    }
+
+private:
+    QObject* m_pressed = nullptr;
+};
+
+} // namespace
+
+StoreAppraisalCell::StoreAppraisalCell(QWidget* parent)
+    : TableViewCell(parent)
+    , m_scroeStarView(new RXStarRatingView(this))
+    , m_imageScrollView(new PagingScrollView(this))
+    , m_appraiseNameLabel(makeLabel(this, 14, QColor(51, 51, 51), Qt::AlignLeft))
+    , m_appraiseTimeLabel(makeLabel(this, 12, QColor(153, 153, 153), Qt::AlignRight))
+    , m_contentLabel(makeLabel(this, 14, QColor(51, 51, 51), Qt::AlignLeft))
+{
+    setSelectionStyle(SelectionStyle::None);
+    m_contentLabel->setWordWrap(true);
+    m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroeStarView->setGeometry(kMargin, 36, 75, 14);
+    m_scroeStarView->setScore(0.0f, false, false);
+    m_imageScrollView->setAccessibleName(QStringLiteral("评价图片"));
+    m_imageScrollView->hide();
+    resize(Window::kWidth, 100);
+}
+
+QLabel* StoreAppraisalCell::makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+int StoreAppraisalCell::wrappedHeight(QLabel* label, int width)
+{
+    if (label->text().isEmpty() || width <= 0)
+        return 0;
+    return qMax(label->fontMetrics().height(), label->heightForWidth(width));
+}
+
+void StoreAppraisalCell::setData(const StoreAppraisal& appraisal)
+{
+    m_appraiseNameLabel->setText(appraisal.userName());
+    m_appraiseTimeLabel->setText(appraisal.addTime());
+    m_contentLabel->setText(appraisal.content());
+    m_scroeStarView->setScore(float(appraisal.markAll() / 5.0), true, false);
+    m_imageModelArray = appraisal.photoUrls();
+
+    // The strip starts from nothing: a row shown again loses the
+    // thumbnails of the appraisal it showed before.
+    for (const QPointer<ImageView>& thumbnail : std::as_const(m_thumbnails))
+        delete thumbnail.data();
+    m_thumbnails.clear();
+    clearThumbnailHolder();
+
+    const int count = int(m_imageModelArray.size());
+    if (count > 0) {
+        m_stripHeight = kStripWithPhotos;
+        QWidget* holder = thumbnailHolder(count);
+        for (int i = 0; i < count; ++i) {
+            auto* thumbnail = new ImageView(placeholder(), holder);
+            thumbnail->setAccessibleName(QStringLiteral("评价图片"));
+            thumbnail->setProperty(kTag, i + 1);
+            thumbnail->setGeometry(i * kThumbStep, 0, kThumbSize, kThumbSize);
+            thumbnail->setContentMode(ImageView::ContentMode::AspectFill);
+            thumbnail->installEventFilter(this);
+            styleThumbnail(thumbnail);
+            RemoteImageLoader::instance().setImageWithURL(thumbnail, QUrl(m_imageModelArray.at(i)), placeholder());
+            thumbnail->show();
+            m_thumbnails << thumbnail;
+        }
+        m_imageScrollView->setContentSize(QSize(count * kThumbStep, 0));
+        m_imageScrollView->setContentOffset(QPoint(0, 0));
+        m_imageScrollView->show();
+    } else {
+        m_stripHeight = kStripWithoutPhotos;
+        m_imageScrollView->setContentSize(QSize(0, 0));
+        m_imageScrollView->hide();
+    }
+    fillExtra(appraisal);
+    layoutContents(width(), true);
+}
+
+QList<ImageView*> StoreAppraisalCell::thumbnails() const
+{
+    QList<ImageView*> list;
+    for (const QPointer<ImageView>& thumbnail : m_thumbnails)
+        if (thumbnail)
+            list << thumbnail.data();
+    return list;
+}
+
+int StoreAppraisalCell::tagOf(const QWidget* thumbnail)
+{
+    return thumbnail ? thumbnail->property(kTag).toInt() : 0;
+}
+
+void StoreAppraisalCell::imageviewClicked(int tag)
+{
+    const int count = int(m_imageModelArray.size());
+    if (count == 0)
+        return;
+    goBackToReminVC();
+
+    const ViewerStyle style = viewerStyle();
+    ViewController* screen = owningViewController(this);
+    QWidget* host = screen;
+    if (screen && style.coverNavigationBar && screen->navigationController())
+        host = screen->navigationController();
+    if (!host)
+        host = window();
+    const QSize screenSize = host->window() ? host->window()->size() : QSize(Window::kWidth, Window::kHeight);
+    const int w = screenSize.width();
+    const int h = screenSize.height();
+
+    auto* viewer = new PhotoViewer(host);
+    viewer->setGeometry(0, 0, w, h);
+    viewer->setPagingEnabled(style.paging);
+    viewer->setContentSize(QSize(w * count, 0));
+    for (int i = 0; i < count; ++i) {
+        const QRect frame = style.fitPhotos ? QRect(i * w, int(0.1 * h), w, int(0.8 * h))
+                                            : QRect(i * w, 130, w, qMax(0, h - 300));
+        viewer->addPhoto(m_imageModelArray.at(i), frame, style.fitPhotos);
+    }
+    if (style.startAtTapped)
+        viewer->setContentOffset(QPoint(qBound(0, tag - 1, count - 1) * w, 0));
+    viewer->show();
+    viewer->raise();
+    m_backScrollView = viewer;
+}
+
+void StoreAppraisalCell::goBackToReminVC()
+{
+    if (auto* viewer = static_cast<PhotoViewer*>(m_backScrollView.data()))
+        viewer->closeViewer();
+    m_backScrollView = nullptr;
+}
+
+int StoreAppraisalCell::fittingHeight(int width)
+{
+    return layoutContents(width, false);
+}
+
+int StoreAppraisalCell::layoutExtra(int top, int, bool)
+{
+    return top;
+}
+
+int StoreAppraisalCell::layoutContents(int width, bool apply)
+{
+    const int inner = qMax(0, width - 2 * kMargin);
+    const int contentHeight = wrappedHeight(m_contentLabel, inner);
+    int y = kContentTop + contentHeight + 8;
+    if (apply) {
+        m_appraiseNameLabel->setGeometry(kMargin, 12, qMax(0, inner - kTimeWidth), 18);
+        m_appraiseTimeLabel->setGeometry(width - kMargin - kTimeWidth, 12, kTimeWidth, 18);
+        m_scroeStarView->setGeometry(kMargin, 36, 75, 14);
+        m_contentLabel->setGeometry(kMargin, kContentTop, inner, contentHeight);
+        m_imageScrollView->setGeometry(kMargin, y, inner, kThumbSize);
+    }
+    y += m_stripHeight;
+    y = layoutExtra(y, width, apply);
+    return y + 4;
+}
+
+bool StoreAppraisalCell::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* thumbnail = qobject_cast<ImageView*>(watched);
+    if (thumbnail && m_thumbnails.contains(thumbnail)) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressed = thumbnail;
+        } else if (event->type() == QEvent::MouseButtonRelease && m_pressed == thumbnail) {
+            m_pressed = nullptr;
+            if (thumbnail->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                imageviewClicked(tagOf(thumbnail));
+            return true;
+        }
+    }
+    return TableViewCell::eventFilter(watched, event);
+}
+
+void StoreAppraisalCell::resizeEvent(QResizeEvent* event)
+{
+    TableViewCell::resizeEvent(event);
+    layoutContents(width(), true);
+}

@@ -1,0 +1,403 @@
+#include "stores/detail/StoreDetailViewController.h"
+
+#include "account/EnterLoginViewController.h"
+#include "common/CallSellerView.h"
+#include "common/Helper.h"
+#include "common/controls/CustomButton.h"
+#include "common/controls/CustomSimpleAlertView.h"
+#include "core/AppDelegate.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "core/shell/Brand.h"
+#include "platform/KeyWindow.h"
+#include "platform/Trace.h"
+#include "platform/UserDefaults.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "stores/appraise/StoreDetailAppraiseCell.h"
+#include "stores/appraise/StoreDetailReplyCell.h"
+#include "stores/detail/StoreDetailAboutDiscountCell.h"
+#include "stores/detail/StoreDetailHeaderView.h"
+#include "stores/detail/StoreDetailSectionView.h"
+#include "stores/order/OrderPayViewController.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QString kDetailPath = QStringLiteral("plugins/appapi/index.php?app=store&act=get_store_detail");
+const QString kStatusPath = QStringLiteral("plugins/appapi/index.php?app=store&act=check_store_status");
+const QString kCollectPath = QStringLiteral("plugins/appapi/index.php?app=home&act=collect_items");
+
+const QString kCollected = QStringLiteral("nav_collect");
+const QString kNotCollected = QStringLiteral("nav_noCollect");
+const QString kNoNetwork = QStringLiteral("网络不给力,请开启您的网络");
+const QString kNeedLogin = QStringLiteral("您还没有登录，请您先登录");
+
+constexpr int kBottomBarHeight = 49;
+constexpr int kHeaderHeight = 430;
+constexpr int kSectionHeight = 40;
+constexpr int kSectionGap = 10;
+const char* const kTag = "tag";
+
+QString message(const NetReply& reply)
+{
+    return Json::text(Json::at(reply, QStringLiteral("msg")));
+}
+
+qint64 status(const NetReply& reply)
+{
+    return Json::integer(Json::at(reply, QStringLiteral("status")));
+}
+
+} // namespace
+
+StoreDetailViewController::StoreDetailViewController(QWidget* parent) : BaseViewController(parent) {}
+
+bool StoreDetailViewController::isLogin()
+{
+    AppDelegate* delegate = AppDelegate::shared();
+    return delegate && delegate->isLogin();
+}
+
+void StoreDetailViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    m_storeList.clear();
+    initNavigation();
+    initialize();
+    requestStoreDetail([this] {
+        sortData();
+        m_tableView->reloadData();
+        checkStoreStatus();
+    });
+}
+
+void StoreDetailViewController::initNavigation()
+{
+    m_collectButton = new QPushButton;
+    m_collectButton->setFixedSize(19, 18);
+    m_collectButton->setProperty(kTag, 1);
+    m_collectButton->setAccessibleName(QStringLiteral("收藏"));
+    m_collectButton->setFlat(true);
+    m_collectButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_collectButton->setIconSize(QSize(19, 18));
+    setCollectImage(kNotCollected);
+    connect(m_collectButton, &QPushButton::clicked, this, [this] { navigationRightButtonClick(); });
+    navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(m_collectButton));
+}
+
+void StoreDetailViewController::initialize()
+{
+    setTitle(m_storeName);
+    m_hadReplyArray.clear();
+
+    m_tableView = new TableView(this);
+    m_tableView->setAccessibleName(QStringLiteral("商家详情"));
+    m_tableView->setDataSource(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tableView, 1);
+    buildBottomBar();
+    m_tableView->reloadData();
+}
+
+void StoreDetailViewController::buildBottomBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(kBottomBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    const QColor dark(51, 51, 51);
+    m_phoneButton = new CustomButton(0, 0, 0, 0, Qt::white, dark, 15, QStringLiteral("电话"), QPixmap(), bar);
+    m_phoneButton->setTag(CallTag);
+    m_serviceButton = new CustomButton(0, 0, 0, 0, Qt::white, dark, 15, QStringLiteral("客服"), QPixmap(), bar);
+    m_serviceButton->setTag(ServiceTag);
+    m_payButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 17, QStringLiteral("买单"), QPixmap(), bar);
+    m_payButton->setTag(BuyTag);
+    // Both wait for the store: the phone for its number, buy for its status.
+    m_phoneButton->setEnabled(false);
+    m_payButton->setEnabled(false);
+    for (CustomButton* button : {m_phoneButton, m_serviceButton, m_payButton}) {
+        button->setMinimumHeight(kBottomBarHeight);
+        connect(button, &QPushButton::clicked, this, [this, button] { bottomButtonClicked(button); });
+    }
+    row->addWidget(m_phoneButton, 1);
+    row->addWidget(m_serviceButton, 1);
+    row->addWidget(m_payButton, 2);
+    layout()->addWidget(bar);
+}
+
+void StoreDetailViewController::requestStoreDetail(std::function<void()> completion)
+{
+    // Without a store there is nothing to ask for: the screen stays empty
+    // rather than showing some other store.
+    if (m_storeId.isEmpty()) {
+        DTRACE(QStringLiteral("store detail opened without a store id"));
+        return;
+    }
+    showLoading();
+    NetRequest::getInstance().getJsonWithUrl(
+        kDetailPath, QVariantMap{{QStringLiteral("store_id"), m_storeId}}, this,
+        [this, completion = std::move(completion)](const NetReply& reply) {
+            hideLoading();
+            if (status(reply) != 1) {
+                Helper::showTip(message(reply));
+                return;
+            }
+            m_storeDetailInfoDict = StoreDetailInfo(Json::object(Json::at(reply, QStringLiteral("data"))));
+            m_storeList = QList<StoreDetailInfo>{m_storeDetailInfoDict};
+            if (completion)
+                completion();
+        },
+        [this](const NetError&) { hideLoading(); });
+}
+
+void StoreDetailViewController::checkStoreStatus()
+{
+    NetRequest::getInstance().getJsonWithUrl(
+        kStatusPath, QVariantMap{{QStringLiteral("store_id"), m_storeId}}, this,
+        [this](const NetReply& reply) {
+            const bool open = !Json::at(reply, QStringLiteral("data")).isArray() && status(reply) == 1;
+            m_canOrder = open;
+            if (open) {
+                m_payButton->setEnabled(true);
+                return;
+            }
+            m_payButton->setBackgroundColor(QColor(156, 156, 156));
+            m_payButton->setText(QStringLiteral("商家失效"));
+            m_payButton->setAccessibleName(m_payButton->text());
+            m_payButton->setEnabled(false);
+        });
+    // A transport failure leaves buy disabled: no order without a yes.
+}
+
+void StoreDetailViewController::sortData()
+{
+    setTitle(m_storeDetailInfoDict.storeName());
+    const QJsonArray comment = m_storeDetailInfoDict.comment();
+    m_commentNum = int(comment.size());
+    setCollectImage(m_storeDetailInfoDict.isCollect() ? kCollected : kNotCollected);
+    m_hadReplyArray.clear();
+    for (const QJsonValue& appraisal : comment)
+        m_hadReplyArray << (StoreAppraisal::fromValue(appraisal).hasReply() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_phoneButton->setEnabled(true);
+}
+
+void StoreDetailViewController::setCollectImage(const QString& name)
+{
+    m_collectImageName = name;
+    m_collectButton->setIcon(Images::icon(name, QSize(19, 18)));
+}
+
+void StoreDetailViewController::navigationRightButtonClick()
+{
+    if (m_storeDetailInfoDict.isNull())
+        return;
+    // The reachability handler is program-wide and reports every later
+    // change too: only its first answer belongs to this tap.
+    auto answered = std::make_shared<bool>(false);
+    NetRequest::getInstance().netReachabilityStatus(this, [this, answered](const QString& reachable) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (reachable == QLatin1String("NO")) {
+            Helper::showTip(kNoNetwork);
+            return;
+        }
+        if (!isLogin()) {
+            setupNeedLoginAlertView();
+            return;
+        }
+        if (m_collectButton->property(kTag).toInt() == 1)
+            requestCollectStore();
+    });
+}
+
+void StoreDetailViewController::requestCollectStore()
+{
+    showLoading();
+    const QVariantMap parameters{
+        {QStringLiteral("item_type"), QStringLiteral("store")},
+        {QStringLiteral("item_id"), m_storeDetailInfoDict.storeId()},
+        {QStringLiteral("top_id"), QStringLiteral("1")},
+        {QStringLiteral("type"), QStringLiteral("1")},
+    };
+    NetRequest::getInstance().getJsonWithUrl(
+        kCollectPath, parameters, this,
+        [this](const NetReply& reply) {
+            hideLoading();
+            if (status(reply) != 1)
+                return;
+            // The same request adds and removes; only the server's words
+            // tell which it did.
+            const QString text = message(reply);
+            Helper::showTip(text);
+            setCollectImage(text == QStringLiteral("收藏成功") ? kCollected : kNotCollected);
+        },
+        [this](const NetError&) { hideLoading(); });
+}
+
+void StoreDetailViewController::setupNeedLoginAlertView()
+{
+    auto* alert = new CustomSimpleAlertView(kNeedLogin);
+    alert->setOwner(this);
+    alert->setSureButtonBlock([guard = QPointer<StoreDetailViewController>(this)] {
+        if (guard)
+            guard->pushLogin();
+    });
+    alert->show();
+}
+
+void StoreDetailViewController::bottomButtonClicked(CustomButton* sender)
+{
+    if (!sender)
+        return;
+    switch (sender->tag()) {
+    case CallTag: {
+        if (m_storeDetailInfoDict.isNull())
+            return;
+        auto* callView = new CallSellerView(m_storeDetailInfoDict.tel());
+        callView->setOwner(this);
+        callView->attach(keyWindow());
+        callView->show();
+        break;
+    }
+    case ServiceTag:
+        if (!isLogin())
+            setupNeedLoginAlertView();
+        break;
+    case BuyTag:
+        buy();
+        break;
+    default:
+        break;
+    }
+}
+
+void StoreDetailViewController::buy()
+{
+    if (!isLogin()) {
+        setupNeedLoginAlertView();
+        return;
+    }
+    // Only a store that said yes to the status check takes a bill.
+    if (!m_canOrder || m_storeDetailInfoDict.isNull())
+        return;
+    if (m_storeDetailInfoDict.isClosing()) {
+        Helper::showTip(QStringLiteral("店铺已经打烊了！下次在来吧"));
+        return;
+    }
+    m_payButton->setEnabled(false);
+    UserDefaults::standard().setObject(QStringLiteral("storeImage"), m_storeDetailInfoDict.storeLogo());
+    pushBillEntry();
+    m_payButton->setEnabled(true);
+}
+
+void StoreDetailViewController::pushLogin()
+{
+    // A plain login: it pops itself afterwards and the customer taps buy again.
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(new EnterLoginViewController, true);
+}
+
+void StoreDetailViewController::pushBillEntry()
+{
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* bill = new OrderPayViewController;
+    bill->setOrderInfo(m_storeDetailInfoDict.record());
+    navigation->pushViewController(bill, true);
+}
+
+void StoreDetailViewController::naviToStoreButtonClicked()
+{
+    // The way to the store needs the store map, which comes with a later
+    // release.
+}
+
+int StoreDetailViewController::numberOfSections(TableView*)
+{
+    return 2;
+}
+
+int StoreDetailViewController::numberOfRows(TableView*, int section)
+{
+    if (section == 0)
+        return 1;
+    if (section == 1)
+        return m_commentNum;
+    return 0;
+}
+
+QWidget* StoreDetailViewController::cellForRow(TableView* table, const IndexPath& indexPath)
+{
+    const int width = table && table->width() > 0 ? table->width() : Window::kWidth;
+    if (indexPath.section == 0) {
+        auto* cell = new StoreDetailAboutDiscountCell;
+        cell->discountContentLabel()->setText(m_storeDetailInfoDict.discountNotice());
+        cell->resize(width, cell->height());
+        m_rowHeights.insert({indexPath.section, indexPath.row}, cell->fittingHeight(width));
+        return cell;
+    }
+    const QJsonArray comment = m_storeDetailInfoDict.comment();
+    StoreAppraisalCell* cell = nullptr;
+    if (m_hadReplyArray.value(indexPath.row) == QLatin1String("1"))
+        cell = new StoreDetailReplyCell;
+    else
+        cell = new StoreDetailAppraiseCell;
+    cell->resize(width, cell->height());
+    cell->setData(StoreAppraisal::fromValue(comment.at(indexPath.row)));
+    m_rowHeights.insert({indexPath.section, indexPath.row}, cell->fittingHeight(width));
+    return cell;
+}
+
+int StoreDetailViewController::heightForRow(TableView*, const IndexPath& indexPath)
+{
+    return m_rowHeights.value({indexPath.section, indexPath.row}, -1);
+}
+
+QWidget* StoreDetailViewController::viewForHeaderInSection(TableView*, int section)
+{
+    if (section == 0) {
+        StoreDetailHeaderView* header = StoreDetailHeaderView::create();
+        connect(header->locationButton(), &QPushButton::clicked, this, [this] { naviToStoreButtonClicked(); });
+        header->setData(m_storeDetailInfoDict);
+        m_headerView = header;
+        return header;
+    }
+    if (section == 1) {
+        auto* view = new StoreDetailSectionView(
+            QVariantMap{{QStringLiteral("count"), QString::number(m_commentNum)},
+                        {QStringLiteral("storeId"), m_storeId}});
+        m_sectionView = view;
+        return view;
+    }
+    return nullptr;
+}
+
+int StoreDetailViewController::heightForHeaderInSection(TableView*, int section)
+{
+    if (section == 0)
+        return kHeaderHeight;
+    if (section == 1)
+        return kSectionHeight;
+    return 0;
+}
+
+int StoreDetailViewController::heightForFooterInSection(TableView*, int section)
+{
+    return section == 0 || section == 1 ? kSectionGap : 0;
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "core/shell/BaseViewController.h"
+#include "platform/table/TableViewDataSource.h"
+#include "stores/detail/StoreDetailHeaderView.h"
+#include "stores/detail/StoreDetailInfo.h"
+#include "stores/detail/StoreDetailSectionView.h"
+
+class CustomButton;
+class QPushButton;
+class TableView;
+
+// One store: its picture, name, score, discount, address, hours, discount
+// notice and latest appraisals, with four actions: favourite, call, the way
+// to the store, and buy (enter a bill here, for a logged-in customer at a
+// store that takes bills). The caller sets the store id before the push.
+class StoreDetailViewController : public BaseViewController, public TableViewDataSource {
+    Q_OBJECT
+public:
+    // The bottom buttons, told apart by their tag.
+    enum BottomTag { CallTag = 1, ServiceTag = 2, BuyTag = 3 };
+
+    explicit StoreDetailViewController(QWidget* parent = nullptr);
+
+    void setStoreId(const QString& storeId) { m_storeId = storeId; }
+    QString storeId() const { return m_storeId; }
+    // The title until the store has come.
+    void setStoreName(const QString& storeName) { m_storeName = storeName; }
+    QString storeName() const { return m_storeName; }
+    // Where the opener's list measured from; not used here.
+    void setLatitude(const QString& latitude) { m_latitude = latitude; }
+    QString latitude() const { return m_latitude; }
+    void setLongitude(const QString& longitude) { m_longitude = longitude; }
+    QString longitude() const { return m_longitude; }
+
+    TableView* tableView() const { return m_tableView; }
+    CustomButton* phoneButton() const { return m_phoneButton; }
+    CustomButton* serviceButton() const { return m_serviceButton; }
+    CustomButton* payButton() const { return m_payButton; }
+    QPushButton* collectButton() const { return m_collectButton; }
+    // "nav_collect" or "nav_noCollect".
+    QString collectImageName() const { return m_collectImageName; }
+
+    // Null until the store has come.
+    StoreDetailInfo storeDetailInfoDict() const { return m_storeDetailInfoDict; }
+    // The store, for the map; empty until it has come.
+    QList<StoreDetailInfo> storeList() const { return m_storeList; }
+    int commentNum() const { return m_commentNum; }
+    // Per appraisal shown, "1" when it has a store reply, else "0".
+    QStringList hadReplyArray() const { return m_hadReplyArray; }
+    // True once the store said it takes bills.
+    bool canOrder() const { return m_canOrder; }
+
+    // The section heads the table shows now (null before the first layout).
+    StoreDetailHeaderView* headerView() const { return m_headerView; }
+    StoreDetailSectionView* sectionView() const { return m_sectionView; }
+
+    // The favourite button.
+    void navigationRightButtonClick();
+    // Call, customer service or buy, by the sender's tag.
+    void bottomButtonClicked(CustomButton* sender);
+    // The header's way-to-the-store button (the map comes with a later release).
+    void naviToStoreButtonClicked();
+
+    // TableViewDataSource
+    int numberOfSections(TableView* table) override;
+    int numberOfRows(TableView* table, int section) override;
+    QWidget* cellForRow(TableView* table, const IndexPath& indexPath) override;
+    int heightForRow(TableView* table, const IndexPath& indexPath) override;
+    QWidget* viewForHeaderInSection(TableView* table, int section) override;
+    int heightForHeaderInSection(TableView* table, int section) override;
+    int heightForFooterInSection(TableView* table, int section) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void initNavigation();
+    void initialize();
+    void buildBottomBar();
+    void requestStoreDetail(std::function<void()> completion);
+    void checkStoreStatus();
+    void requestCollectStore();
+    void sortData();
+    void setCollectImage(const QString& name);
+    void setupNeedLoginAlertView();
+    void buy();
+    void pushLogin();
+    void pushBillEntry();
+    static bool isLogin();
+
+    QString m_storeId;
+    QString m_storeName;
+    QString m_latitude;
+    QString m_longitude;
+
+    TableView* m_tableView = nullptr;
+    CustomButton* m_phoneButton = nullptr;
+    CustomButton* m_serviceButton = nullptr;
+    CustomButton* m_payButton = nullptr;
+    QPushButton* m_collectButton = nullptr;
+    QString m_collectImageName;
+    QPointer<StoreDetailHeaderView> m_headerView;
+    QPointer<StoreDetailSectionView> m_sectionView;
+
+    StoreDetailInfo m_storeDetailInfoDict;
+    QList<StoreDetailInfo> m_storeList;
+    int m_commentNum = 0;
+    QStringList m_hadReplyArray;
+    bool m_canOrder = false;
+    // Row heights, measured on the rows as they are made.
+    QHash<QPair<int, int>, int> m_rowHeights;
+};
