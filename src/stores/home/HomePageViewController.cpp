@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
+#include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeHeadlineCell.h"
 #include "stores/home/HomeItemsCell.h"
 #include "stores/home/HomeNavigationBar.h"
@@ -570,7 +571,15 @@ void HomePageViewController::animateNavigationBarAlpha(qreal alpha)
 
 void HomePageViewController::pushStoreDetail(const QJsonObject& entry)
 {
-    Q_UNUSED(entry);
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    auto* detail = new StoreDetailViewController;
+    detail->setStoreId(Json::text(entry.value(QStringLiteral("store_id"))));
+    detail->setStoreName(Json::text(entry.value(QStringLiteral("store_name"))));
+    detail->setLatitude(m_currentLatitude);
+    detail->setLongitude(m_currentLongitude);
+    nav->pushViewController(detail, true);
 }
 
 void HomePageViewController::openCityPicker() {}
