@@ -69,10 +69,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        window = new QWidget;
-        window->resize(375, 667);
-        setKeyWindow(window);
-        window->show();
+        window = testsupport::showKeyWindow();
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         ASSERT_TRUE(server.setDemoFallback(true));
         Config::instance().setApiBase(server.baseUrl());

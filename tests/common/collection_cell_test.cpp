@@ -1,5 +1,5 @@
 #include "common/lists/CollectionCell.h"
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 #include "common/lists/RXStarRatingView.h"
 #include "platform/Config.h"
 #include "platform/image/ImageView.h"
@@ -35,7 +35,7 @@ struct Shown {
 
 Shown shown(CollectionCell* cell)
 {
-    const QPixmap placeholder = ListImages::named(QStringLiteral("defaultStore"));
+    const QPixmap placeholder = Images::named(QStringLiteral("defaultStore"));
     return Shown{cell->shopNameLabel()->text(),
                  RemoteImageLoader::imageURL(cell->shopIcon()).toString(),
                  cell->shopIcon()->image().cacheKey() == placeholder.cacheKey(),

@@ -27,10 +27,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        window = new QWidget;
-        window->resize(375, 667);
-        setKeyWindow(window);
-        window->show();
+        window = testsupport::showKeyWindow();
     }
     void tapWindowAt(QPoint pos) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, pos); }
 

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        window = new QWidget;
-        window->resize(375, 667);
-        setKeyWindow(window);
-        window->show();
+        window = testsupport::showKeyWindow();
     }
     QWidget* window = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "common/lists/KPActivityIndicatorView.h"
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 #include "platform/image/ImageView.h"
 #include "platform/table/TableView.h"
 #include "support/TestSupport.h"
@@ -115,7 +115,7 @@ TEST_F(RefreshViewsTest, LayoutFollowsTheFixedRules)
     table.show();
 
     EXPECT_EQ(header->size(), QSize(375, 75));
-    const QSize image = ImageView::pointSize(ListImages::named(QStringLiteral("refresh_bg")));
+    const QSize image = ImageView::pointSize(Images::named(QStringLiteral("refresh_bg")));
     ASSERT_FALSE(image.isEmpty());
     EXPECT_EQ(header->bgImageView()->geometry(), QRect((375 - image.width()) / 2, 19, image.width(), image.height()));
     EXPECT_EQ(header->bgImageView()->contentMode(), ImageView::ContentMode::AspectFit);
@@ -127,7 +127,7 @@ TEST_F(RefreshViewsTest, LayoutFollowsTheFixedRules)
     EXPECT_NEAR(QRectF(header->loading()->geometry()).center().x(), title.center().x(), 0.5);
     EXPECT_NEAR(QRectF(header->loading()->geometry()).center().y(), title.center().y(), 0.5);
     EXPECT_EQ(header->loading()->size(),
-              ImageView::pointSize(ListImages::named(QStringLiteral("jvhua_hui"))));
+              ImageView::pointSize(Images::named(QStringLiteral("jvhua_hui"))));
     EXPECT_EQ(header->titleLabel()->palette().color(QPalette::WindowText), QColor(156, 156, 156));
     EXPECT_TRUE(header->titleLabel()->font().bold());
     EXPECT_EQ(header->titleLabel()->font().pixelSize(), 14);

@@ -1,4 +1,4 @@
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 #include "common/lists/RXStarRatingView.h"
 #include "common/lists/StarRatingViewDelegate.h"
 #include "platform/image/ImageView.h"
@@ -59,8 +59,8 @@ TEST_F(StarRatingViewTest, BuildsARowOfStarsFullUntilAScoreIsSet)
     ASSERT_EQ(front.size(), 5u);
     EXPECT_EQ(back[2]->geometry(), QRect(40, 0, 20, 20));
     EXPECT_EQ(front[4]->geometry(), QRect(80, 0, 20, 20));
-    EXPECT_EQ(back[0]->image().cacheKey(), ListImages::named("nav_nostar").cacheKey());
-    EXPECT_EQ(front[0]->image().cacheKey(), ListImages::named("nav_star").cacheKey());
+    EXPECT_EQ(back[0]->image().cacheKey(), Images::named("nav_nostar").cacheKey());
+    EXPECT_EQ(front[0]->image().cacheKey(), Images::named("nav_star").cacheKey());
     EXPECT_FALSE(back[0]->image().isNull());
     // The foreground is laid over the background.
     EXPECT_GT(view->children().indexOf(view->starForegroundView()), view->children().indexOf(view->starBackgroundView()));

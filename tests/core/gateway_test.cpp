@@ -45,10 +45,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        window = new QWidget;
-        window->resize(375, 667);
-        setKeyWindow(window);
-        window->show();
+        window = testsupport::showKeyWindow();
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         Config::instance().setApiBase(server.baseUrl());
         finished = 0;

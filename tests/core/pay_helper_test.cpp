@@ -47,10 +47,7 @@ protected:
     {
         AppTest::SetUp();
         AppSettings::registerDefaults();
-        window = new QWidget;
-        window->resize(375, 667);
-        setKeyWindow(window);
-        window->show();
+        window = testsupport::showKeyWindow();
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         Config::instance().setApiBase(server.baseUrl());
         MessagingPayService::instance().registerApp(AppSettings::value(AppSettings::MessagingAppId),

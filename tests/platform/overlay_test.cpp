@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        window = new QWidget;
-        window->resize(375, 667);
-        setKeyWindow(window);
-        window->show();
+        window = testsupport::showKeyWindow();
     }
 
     // A click at a window position, hit-tested like a finger's tap.

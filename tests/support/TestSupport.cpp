@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/Config.h"
+#include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 
@@ -26,6 +27,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+QWidget* showKeyWindow()
+{
+    auto* window = new QWidget;
+    window->resize(375, 667);
+    setKeyWindow(window);
+    window->show();
+    return window;
 }
 
 void AppTest::SetUp()

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,6 +17,11 @@ void installGlobalEnvironment();
 // Processes Qt events until the condition holds or the (real) time limit
 // runs out. Used to wait for loopback replies; never to wait for timers.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// A new phone-sized widget, shown and made the key window that tips,
+// alerts and sheets go on. Deleted with the other top-level widgets at the
+// end of an AppTest.
+QWidget* showKeyWindow();
 
 // Each test gets a fresh home folder, fresh user defaults and a virtual
 // clock installed as the scheduler.

@@ -1,6 +1,7 @@
 #include "common/lists/CollectionCell.h"
+#include "platform/ui/Labels.h"
 
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 #include "common/lists/RXStarRatingView.h"
 #include "platform/Config.h"
 #include "platform/image/ImageView.h"
@@ -28,22 +29,9 @@ QString textOf(const QVariantMap& data, const QString& key)
     return isNullValue(value) ? QString() : value.toString();
 }
 
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
-
 QPixmap placeholder()
 {
-    return ListImages::named(QStringLiteral("defaultStore"));
+    return Images::named(QStringLiteral("defaultStore"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "common/lists/KPRefreshAutoFooter.h"
 
 #include "common/lists/KPActivityIndicatorView.h"
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 
 #include <QLabel>
 
@@ -41,7 +41,7 @@ void KPRefreshAutoFooter::prepare()
     m_titleLabel->setFont(font);
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    m_loading = new KPActivityIndicatorView(ListImages::named(QStringLiteral("jvhua_hui")), this);
+    m_loading = new KPActivityIndicatorView(Images::named(QStringLiteral("jvhua_hui")), this);
     m_loading->hide();
     placeSubviews();
 }

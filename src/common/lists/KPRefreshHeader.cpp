@@ -1,7 +1,7 @@
 #include "common/lists/KPRefreshHeader.h"
 
 #include "common/lists/KPActivityIndicatorView.h"
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 #include "platform/image/ImageView.h"
 
 #include <QLabel>
@@ -33,7 +33,7 @@ void KPRefreshHeader::prepare()
     setComponentHeight(kHeight);
     resize(width(), kHeight);
 
-    m_bgImageView = new ImageView(ListImages::named(QStringLiteral("refresh_bg")), this);
+    m_bgImageView = new ImageView(Images::named(QStringLiteral("refresh_bg")), this);
     m_bgImageView->setContentMode(ImageView::ContentMode::AspectFit);
 
     m_titleLabel = new QLabel(this);
@@ -46,7 +46,7 @@ void KPRefreshHeader::prepare()
     m_titleLabel->setFont(font);
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    m_loading = new KPActivityIndicatorView(ListImages::named(QStringLiteral("jvhua_hui")), this);
+    m_loading = new KPActivityIndicatorView(Images::named(QStringLiteral("jvhua_hui")), this);
     m_loading->hide();
     placeSubviews();
 }

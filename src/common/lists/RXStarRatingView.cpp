@@ -1,6 +1,6 @@
 #include "common/lists/RXStarRatingView.h"
 
-#include "common/lists/ListImages.h"
+#include "platform/ui/Images.h"
 #include "common/lists/StarRatingViewDelegate.h"
 #include "platform/Scheduler.h"
 #include "platform/image/ImageView.h"
@@ -37,7 +37,7 @@ QWidget* RXStarRatingView::buidlStarViewWithImageName(const QString& imageName)
 {
     auto* view = new QWidget(this);
     view->setGeometry(rect()); // children are clipped to it
-    const QPixmap star = ListImages::named(imageName);
+    const QPixmap star = Images::named(imageName);
     for (int i = 0; i < m_numberOfStar; ++i)
         new ImageView(star, view);
     placeStars(view);

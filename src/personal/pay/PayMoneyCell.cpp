@@ -1,23 +1,10 @@
 #include "personal/pay/PayMoneyCell.h"
+#include "platform/ui/Labels.h"
 
 #include "platform/image/ImageView.h"
 #include "platform/ui/Images.h"
 
 #include <QLabel>
-
-namespace {
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-} // namespace
 
 PayMoneyCell::PayMoneyCell(QWidget* parent)
     : TableViewCell(parent)

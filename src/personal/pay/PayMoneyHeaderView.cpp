@@ -1,4 +1,5 @@
 #include "personal/pay/PayMoneyHeaderView.h"
+#include "platform/ui/Labels.h"
 
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
@@ -13,18 +14,6 @@ namespace {
 constexpr qint64 kNewOrderSeconds = 1800;
 constexpr int kHeight = 160;
 
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
 } // namespace
 
 PayMoneyHeaderView::PayMoneyHeaderView(const QVariantMap& orderInfo, QWidget* parent)

@@ -1,4 +1,5 @@
 #include "personal/pay/SuccessPayViewController.h"
+#include "platform/ui/Labels.h"
 
 #include "core/shell/Brand.h"
 #include "personal/pay/PayOrderRecord.h"
@@ -9,19 +10,6 @@
 #include <QPushButton>
 
 namespace {
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
-
 // "<amount>元", or nothing when the record has no amount.
 QString yuan(const QVariantMap& record, const QString& key)
 {

@@ -1,4 +1,5 @@
 #include "stores/appraise/StoreAppraisalCell.h"
+#include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
 #include "platform/image/ImageView.h"
@@ -93,19 +94,6 @@ StoreAppraisalCell::StoreAppraisalCell(QWidget* parent)
     m_imageScrollView->setAccessibleName(QStringLiteral("评价图片"));
     m_imageScrollView->hide();
     resize(Window::kWidth, 100);
-}
-
-QLabel* StoreAppraisalCell::makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
 }
 
 int StoreAppraisalCell::wrappedHeight(QLabel* label, int width)

@@ -70,7 +70,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    static QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment);
     static int wrappedHeight(QLabel* label, int width);
 
 private:

@@ -1,4 +1,5 @@
 #include "stores/appraise/StoreDetailReplyCell.h"
+#include "platform/ui/Labels.h"
 
 #include "platform/ui/PagingScrollView.h"
 

@@ -1,4 +1,5 @@
 #include "stores/detail/StoreDetailHeaderView.h"
+#include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
 #include "core/shell/Brand.h"
@@ -16,19 +17,6 @@ namespace {
 constexpr int kMargin = 15;
 constexpr int kPictureHeight = 210;
 constexpr int kLocationWidth = 60;
-
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
 
 QPixmap placeholder()
 {

@@ -1,4 +1,5 @@
 #include "stores/detail/StoreDetailSectionView.h"
+#include "platform/ui/Labels.h"
 
 #include "common/Helper.h"
 #include "platform/ui/NavigationController.h"
@@ -11,19 +12,6 @@
 
 namespace {
 constexpr int kMargin = 15;
-
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
 } // namespace
 
 StoreDetailSectionView::StoreDetailSectionView(const QVariantMap& data, QWidget* parent)

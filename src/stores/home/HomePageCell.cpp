@@ -1,4 +1,5 @@
 #include "stores/home/HomePageCell.h"
+#include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
 #include "core/shell/Brand.h"
@@ -16,19 +17,6 @@ const int kMargin = 15;
 const int kDiscountWidth = 80;
 const int kStarWidth = 75;
 const int kStarHeight = 14;
-
-QLabel* makeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
 
 QPixmap placeholder()
 {
