@@ -148,18 +148,22 @@ void NavigationBar::display(NavigationItem* item, bool canGoBack, const QString&
 void NavigationBar::clearContents()
 {
     QWidget* host = hostFor(m_item);
+    QList<QWidget*> parked;
     for (const auto& w : m_custom) {
         if (!w)
             continue;
         // A view that belongs to an item waits, hidden, with the item's screen.
         w->hide();
         w->setParent(host);
+        parked << w;
     }
     m_custom.clear();
     m_titleView.clear();
-    auto drop = [](QList<QPointer<QWidget>>& list) {
+    // Only the bar's own buttons go; an item's custom view stands in the
+    // lists too and must outlive every rebuild.
+    auto drop = [&parked](QList<QPointer<QWidget>>& list) {
         for (const auto& w : list) {
-            if (w) {
+            if (w && !parked.contains(w.data())) {
                 w->hide();
                 w->deleteLater(); // may be the button whose tap is running
             }
