@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
+#include <unistd.h>
 
 #include "core/AppDelegate.h"
 #include "platform/Config.h"
@@ -17,5 +19,10 @@ int main(int argc, char* argv[])
     delegate.applicationDidFinishLaunchingWithOptions();
     const int code = app.exec();
     delegate.applicationWillTerminate();
-    return code;
+    // Every change is already on disk (the defaults are written as they
+    // change); tearing down network singletons after the application races
+    // with Qt's worker threads, so leave without destructors.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(code);
 }

@@ -255,7 +255,15 @@ TEST_F(UiKitTest, CustomBarViewsComeBackWithTheirScreen)
     EXPECT_EQ(search->size(), QSize(200, 32));
     EXPECT_EQ(bar->rightWidgets(), QList<QWidget*>{map.data()});
 
+    // A title change rebuilds the bar; the item's own view must survive the
+    // deletions the rebuild queues.
+    root->setTitle("新标题");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(map.isNull()) << "a rebuild keeps the item's bar views";
+    EXPECT_EQ(bar->rightWidgets(), QList<QWidget*>{map.data()});
+
     nav->pushViewController(new Screen("next", log), false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(bar->rightWidgets().isEmpty());
     EXPECT_TRUE(search->isHidden());
     EXPECT_TRUE(map->isHidden());

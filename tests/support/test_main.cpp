@@ -9,15 +9,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        testsupport::installGlobalEnvironment();
-        result = RUN_ALL_TESTS();
-    }
-    // Singletons that own network managers outlive the application object;
-    // tearing them down after it races with Qt's network threads. The
-    // verdict is in, so leave without running static destructors.
+    QApplication app(argc, argv);
+    testsupport::installGlobalEnvironment();
+    const int result = RUN_ALL_TESTS();
+    // Tearing down the application and the singletons that own network
+    // managers races with Qt's worker threads. The verdict is in, so leave
+    // without running any destructor.
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(result);
