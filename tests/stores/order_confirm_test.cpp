@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -215,6 +217,23 @@ TEST_F(OrderConfirmTest, CouponsStayWithinTheBalanceAndTheShare)
     }
 }
 
+// A refused paste empties the field; the next key is judged against the
+// empty field, not against the refused text.
+TEST_F(OrderConfirmTest, KeysAfterARefusedPasteAreJudgedOnTheEmptyField)
+{
+    SureOrderHeaderView* view = confirmView(bill("30.00", "10", "50"));
+    QLineEdit* field = view->vouchersTextField();
+    field->setFocus();
+    QGuiApplication::clipboard()->setText("100.");
+    QTest::keySequence(field, QKeySequence::Paste);
+    EXPECT_EQ(field->text(), "");
+    clock().advance(2);
+    type(field, ".");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(view->lastMoneyLabel()->text(), "30.00");
+    EXPECT_NE(view->orderParameters().value("coupons").toString(), ".");
+}
+
 TEST_F(OrderConfirmTest, LessThanFiveYuanIsNeverSent)
 {
     server.script(kSubmitKey, Reply::json(QJsonObject{{"status", 0}, {"msg", "stop"}}));
@@ -253,11 +272,11 @@ TEST_F(OrderConfirmTest, RefusedSubmissionShowsBothTipsAndStays)
     EXPECT_TRUE(refreshes.isEmpty());
     EXPECT_EQ(server.lastRequest(kSubmitKey).form.value("coupons"), "");
 
-    // A success without an order to pay opens nothing.
+    // A success whose "data" is no order still goes on: the order exists.
     server.scriptOnce(kSubmitKey, Reply::json(QJsonObject{{"status", 1}, {"msg", "下单成功"}, {"data", "x"}}));
     view->sureOrderButton()->click();
     ASSERT_TRUE(answered(view));
-    EXPECT_TRUE(refreshes.isEmpty());
+    EXPECT_EQ(refreshes.size(), 1);
 }
 
 TEST_F(OrderConfirmTest, OneOrderAtATimeAndNoCallbackAfterTheScreenIsGone)

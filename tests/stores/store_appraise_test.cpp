@@ -292,6 +292,38 @@ TEST_F(StoreAppraiseTest, PagesThroughTheStoresAppraisals)
     EXPECT_EQ(server.lastRequest(kComment).param("p"), "2");
 }
 
+// A pull-up that goes out while a pull-down resets the list: its page no
+// longer follows the list and is dropped, leaving no gap.
+TEST_F(StoreAppraiseTest, APullUpOvertakenByAPullDownLeavesNoGap)
+{
+    StoreAppraiseViewController* list = openList("51");
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 1; }));
+    ASSERT_TRUE(waitForPages());
+    pull(list->refreshFooter(), 2);
+    ASSERT_EQ(list->appraiseList().size(), 20);
+
+    QJsonArray one;
+    one.append(appraisal("x", 0, 0));
+    server.scriptOnce(kComment, Reply::json(QJsonObject{{"status", 1}, {"data", QJsonObject{{"comment", one}}}}).held());
+    list->refreshHeader()->beginRefreshing();
+    clock().advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount(kComment) == 1; }));
+    server.scriptOnce(kComment, Reply::json(QJsonObject{{"status", 1}}).held()); // keeps the queue in order
+    list->refreshFooter()->beginRefreshing();
+    clock().advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount(kComment) == 2; }));
+    EXPECT_EQ(server.lastRequest(kComment).param("p"), "3");
+
+    ASSERT_TRUE(server.release(kComment)); // page 1: one row
+    ASSERT_TRUE(waitUntil([&] { return list->appraiseList().size() == 1; }));
+    QJsonArray three;
+    three.append(appraisal("z", 0, 0));
+    ASSERT_TRUE(server.release(kComment, Reply::json(QJsonObject{{"status", 1}, {"data", QJsonObject{{"comment", three}}}})));
+    ASSERT_TRUE(waitForPages());
+    EXPECT_EQ(list->appraiseList().size(), 1);
+    EXPECT_EQ(list->currentPage(), 1);
+}
+
 TEST_F(StoreAppraiseTest, LeavingWhileAPageLoadsIsSafe)
 {
     server.scriptOnce(kComment, Reply::json(QJsonObject{{"status", 1}}).held());

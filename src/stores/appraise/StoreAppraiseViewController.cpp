@@ -88,6 +88,10 @@ void StoreAppraiseViewController::requestFinished()
 void StoreAppraiseViewController::showPage(int page, const QJsonArray& rows)
 {
     const bool first = page == 1;
+    // Only page 1 or the page after the last one shown; a pull-up that went
+    // out while a pull-down was resetting the list would leave a gap.
+    if (!first && page != m_currentPage + 1)
+        return;
     if (first) {
         m_appraiseList.clear();
         m_hadReplyArray.clear();

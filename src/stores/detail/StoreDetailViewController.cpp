@@ -300,7 +300,6 @@ void StoreDetailViewController::buy()
         return;
     }
     m_payButton->setEnabled(false);
-    UserDefaults::standard().setObject(QStringLiteral("storeImage"), m_storeDetailInfoDict.storeLogo());
     pushBillEntry();
     m_payButton->setEnabled(true);
 }
@@ -319,6 +318,7 @@ void StoreDetailViewController::pushBillEntry()
         return;
     auto* bill = new OrderPayViewController;
     bill->setOrderInfo(m_storeDetailInfoDict.record());
+    UserDefaults::standard().setObject(QStringLiteral("storeImage"), m_storeDetailInfoDict.storeLogo());
     navigation->pushViewController(bill, true);
 }
 

@@ -9,8 +9,12 @@ MoneyFieldValidator::MoneyFieldValidator(QLineEdit* field) : QValidator(field), 
     m_previous = field->text();
     field->setValidator(this);
     // validate() sees the new text before the field reports it; the text
-    // before an edit is the last one reported.
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_previous = text; });
+    // before an edit is the field's text once the last change settled. A
+    // refused amount is reset from inside its own edit signal, after which
+    // the field still reports the refused text: read the field instead.
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_previous = m_field ? m_field->text() : text;
+    });
 }
 
 void MoneyFieldValidator::setText(const QString& text)

@@ -201,10 +201,9 @@ void SureOrderHeaderView::requestSubmitOrder()
                 Helper::showTip(QStringLiteral("会员系统升级中，建议不使用消费券进行支付"));
                 return;
             }
-            // An order the server did not describe cannot be paid.
-            if (!data.isObject())
-                return;
-            QVariantMap pending = data.toObject().toVariantMap();
+            // The server made the order: go on even when it described none,
+            // with the figures the customer saw.
+            QVariantMap pending = Json::object(data).toVariantMap();
             pending.insert(QStringLiteral("goodsMoney"), m_totalLabel->text());
             pending.insert(QStringLiteral("myDOD"), m_dodLabel->text());
             pending.insert(QStringLiteral("store_id"), m_storeId);
