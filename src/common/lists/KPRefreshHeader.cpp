@@ -1,6 +1,7 @@
 #include "common/lists/KPRefreshHeader.h"
 
 #include "common/lists/KPActivityIndicatorView.h"
+#include "common/lists/KPRefreshLook.h"
 #include "platform/ui/Images.h"
 #include "platform/image/ImageView.h"
 
@@ -36,18 +37,8 @@ void KPRefreshHeader::prepare()
     m_bgImageView = new ImageView(Images::named(QStringLiteral("refresh_bg")), this);
     m_bgImageView->setContentMode(ImageView::ContentMode::AspectFit);
 
-    m_titleLabel = new QLabel(this);
-    QPalette pal = m_titleLabel->palette();
-    pal.setColor(QPalette::WindowText, QColor(156, 156, 156));
-    m_titleLabel->setPalette(pal);
-    QFont font = m_titleLabel->font();
-    font.setPixelSize(14);
-    font.setBold(true);
-    m_titleLabel->setFont(font);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-
-    m_loading = new KPActivityIndicatorView(Images::named(QStringLiteral("jvhua_hui")), this);
-    m_loading->hide();
+    m_titleLabel = KPRefreshLook::makeTitleLabel(this);
+    m_loading = KPRefreshLook::makeSpinner(this);
     placeSubviews();
 }
 
@@ -64,8 +55,7 @@ void KPRefreshHeader::placeSubviews()
     m_titleLabel->setGeometry(qRound(titleCentre.x() - kTitleWidth / 2.0), qRound(titleCentre.y() - kTitleHeight / 2.0),
                               kTitleWidth, kTitleHeight);
 
-    const QSize spinner = m_loading->size();
-    m_loading->move(qRound(titleCentre.x() - spinner.width() / 2.0), qRound(titleCentre.y() - spinner.height() / 2.0));
+    KPRefreshLook::centreSpinner(m_loading, titleCentre);
 }
 
 void KPRefreshHeader::setState(State state)
@@ -77,19 +67,13 @@ void KPRefreshHeader::setState(State state)
     switch (state) {
     case State::Idle:
         m_loading->stopAnimation();
-        m_titleLabel->show();
-        m_loading->hide();
-        m_titleLabel->setText(QStringLiteral("下拉刷新数据"));
+        KPRefreshLook::showText(m_titleLabel, m_loading, QStringLiteral("下拉刷新数据"));
         break;
     case State::Pulling:
-        m_titleLabel->show();
-        m_loading->hide();
-        m_titleLabel->setText(QStringLiteral("松开即可刷新"));
+        KPRefreshLook::showText(m_titleLabel, m_loading, QStringLiteral("松开即可刷新"));
         break;
     case State::Refreshing:
-        m_titleLabel->hide();
-        m_loading->show();
-        m_loading->startAnimation();
+        KPRefreshLook::showSpinner(m_titleLabel, m_loading);
         break;
     case State::WillRefresh:
     case State::NoMoreData:
