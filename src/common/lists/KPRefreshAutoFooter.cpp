@@ -2,7 +2,6 @@
 
 #include "common/lists/KPActivityIndicatorView.h"
 #include "common/lists/KPRefreshLook.h"
-#include "platform/ui/Images.h"
 
 #include <QLabel>
 
