@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the app need.
 set -euo pipefail
 packages=(cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk)
 missing=()
