@@ -22,8 +22,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kDemoUser = QStringLiteral("13800138000");
-const QString kDemoPassword = QStringLiteral("123456");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 
 // A stored session, as a login leaves it.
 struct Session {
@@ -70,9 +70,7 @@ protected:
     {
         AppTest::SetUp();
         window = testsupport::showKeyWindow();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        ASSERT_TRUE(server.setDemoFallback(true));
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server));
         ServiceLog::clear();
         NotificationCenter::defaultCenter().addObserver(&observer, "Logout",
                                                         [this](const QVariant& object) { logouts << object; });

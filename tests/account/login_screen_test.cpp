@@ -30,8 +30,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kDemoUser = QStringLiteral("13800138000");
-const QString kDemoPassword = QStringLiteral("123456");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QColor kGrey(239, 239, 239);
 
 // A "Login" notification and the screen on top when it went out.
@@ -45,9 +45,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        ASSERT_TRUE(server.setDemoFallback(true));
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server));
 
         window = std::make_unique<Window>();
         window->makeKeyAndVisible();

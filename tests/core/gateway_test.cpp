@@ -46,8 +46,7 @@ protected:
     {
         AppTest::SetUp();
         window = testsupport::showKeyWindow();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server, false));
         finished = 0;
         QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
                          [this] { ++finished; });

@@ -48,8 +48,7 @@ protected:
         AppTest::SetUp();
         AppSettings::registerDefaults();
         window = testsupport::showKeyWindow();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server, false));
         MessagingPayService::instance().registerApp(AppSettings::value(AppSettings::MessagingAppId),
                                                     QStringLiteral("禾悦坊"));
         BankCardPayPlugin::instance().setRequestHook([this](const BankCardPayRequest& r) { bankRequests << r; });

@@ -155,9 +155,7 @@ TEST_F(ShellTest, TabGateFollowsTheRootsAndLogoutReturnsHome)
 TEST_F(ShellTest, StoredTokenLogsTheUserInAgainAtStartUp)
 {
     shopserver::ShopServer server;
-    ASSERT_TRUE(server.start());
-    server.setDemoFallback(true);
-    Config::instance().setApiBase(server.baseUrl());
+    ASSERT_TRUE(testsupport::startShopServer(server));
     // A real session from the demo shop, then a new launch.
     const auto login = server.demo().handle([] {
         shopserver::Request r;

@@ -48,8 +48,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kDemoUser = QStringLiteral("13800138000");
-const QString kDemoPassword = QStringLiteral("123456");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kBankCardNotice = QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php");
 constexpr int kAwaitingPayment = 11;
 constexpr int kPaid = 20;
@@ -91,10 +91,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        ASSERT_TRUE(server.setDemoFallback(true));
+        ASSERT_TRUE(testsupport::startShopServer(server));
         server.demo().setConsole([](const QString&) {});
-        Config::instance().setApiBase(server.baseUrl());
         // API replies only; pictures load beside them.
         QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
                          [this](QNetworkReply* reply) {

@@ -61,8 +61,7 @@ protected:
         window->makeKeyAndVisible();
         nav = new BaseNavigationController(new ViewController);
         window->setRootViewController(nav);
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server, false));
         server.script(kDOD, ok(QJsonObject{{"consume_coupon", "0.1"}, {"brokerage_value", "5"}, {"percentage", "10"}}));
         server.script(kRoutes, ok(QJsonArray{QJsonObject{{"payment_code", "hrpay"}}, QJsonObject{{"payment_code", "wxpay"}}}));
         server.script(kStatus, ok(QJsonObject{{"store_id", "51"}}));

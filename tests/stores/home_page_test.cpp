@@ -70,9 +70,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(server.setDemoFallback(true));
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server));
         // API replies only (pictures load beside them).
         QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
                          [this](QNetworkReply* reply) {

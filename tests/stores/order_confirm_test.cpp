@@ -38,9 +38,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(server.setDemoFallback(true));
-        ASSERT_TRUE(server.start());
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server));
         token = server.demo().issueToken("1");
         UserEntityPart::getInstance().setUserIdentity(token);
         UserEntityPart::getInstance().setUserId("1");

@@ -40,8 +40,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kDemoUser = QStringLiteral("13800138000");
-const QString kDemoPassword = QStringLiteral("123456");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kDetail = QStringLiteral("store/get_store_detail");
 const QString kStatus = QStringLiteral("store/check_store_status");
 const QString kCollect = QStringLiteral("home/collect_items");
@@ -53,9 +53,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        ASSERT_TRUE(server.setDemoFallback(true));
-        Config::instance().setApiBase(server.baseUrl());
+        ASSERT_TRUE(testsupport::startShopServer(server));
         Reachability::sharedManager().setStatus(Reachability::Status::Unknown);
         UrlOpener::setHandler([this](const QUrl& url) {
             opened << url.toString();

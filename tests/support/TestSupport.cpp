@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "ShopServer.h"
 #include "platform/Config.h"
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
@@ -27,6 +28,16 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+::testing::AssertionResult startShopServer(shopserver::ShopServer& server, bool demo)
+{
+    if (demo && !server.setDemoFallback(true))
+        return ::testing::AssertionFailure() << "demo data did not load";
+    if (!server.start())
+        return ::testing::AssertionFailure() << server.errorString().toStdString();
+    Config::instance().setApiBase(server.baseUrl());
+    return ::testing::AssertionSuccess();
 }
 
 QWidget* showKeyWindow()

@@ -9,7 +9,20 @@
 
 #include "platform/Scheduler.h"
 
+namespace shopserver {
+class ShopServer;
+}
+
 namespace testsupport {
+
+// The demo shop's first account.
+inline const QString kDemoUser = QStringLiteral("13800138000");
+inline const QString kDemoPassword = QStringLiteral("123456");
+
+// Starts the shop server on a free port, answering from the demo data when
+// asked, and points the app at it. False (with the reason traced by the
+// test) when it could not listen.
+::testing::AssertionResult startShopServer(shopserver::ShopServer& server, bool demo = true);
 
 // Called once from the test main: silent trace, a throw-away home folder.
 void installGlobalEnvironment();
