@@ -63,6 +63,11 @@ int TableView::numberOfRows(int section) const
     return int(m_sections[section].rows.size());
 }
 
+TableViewCell* TableView::dequeueReusableCell(const QString&)
+{
+    return nullptr;
+}
+
 QWidget* TableView::cellForRow(const IndexPath& ip) const
 {
     if (ip.section < 0 || ip.section >= int(m_sections.size()))

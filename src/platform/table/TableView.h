@@ -14,6 +14,7 @@ class QScroller;
 class RefreshComponent;
 class RefreshHeader;
 class RefreshAutoFooter;
+class TableViewCell;
 
 // A phone-like list: sections of rows from a data source, a table header and
 // footer view, a pull-down refresh header and a load-more footer, kinetic
@@ -46,6 +47,15 @@ public:
     QWidget* tableHeaderView() const { return m_tableHeader.view; }
     void setTableFooterView(QWidget* view);
     QWidget* tableFooterView() const { return m_tableFooter.view; }
+
+    // A row kept under `identifier` after it left the screen, already reset
+    // with prepareForReuse(), or nullptr: the data source then makes a new
+    // row and gives it the identifier. Call it from cellForRow() only.
+    //
+    //     auto* cell = static_cast<StoreCell*>(table->dequeueReusableCell(kStoreCell));
+    //     if (!cell) { cell = new StoreCell; cell->setReuseIdentifier(kStoreCell); }
+    //     cell->setStore(m_stores.at(indexPath.row)); // every field, every time
+    TableViewCell* dequeueReusableCell(const QString& identifier);
 
     void reloadData();
     // The data source already answers `count` more rows in `section`.

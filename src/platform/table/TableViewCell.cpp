@@ -15,6 +15,11 @@ void TableViewCell::setSelected(bool selected, bool)
     update();
 }
 
+void TableViewCell::prepareForReuse()
+{
+    setSelected(false, false);
+}
+
 void TableViewCell::setSelectionStyle(SelectionStyle style)
 {
     m_selectionStyle = style;

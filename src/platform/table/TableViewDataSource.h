@@ -14,7 +14,8 @@ public:
     virtual int numberOfSections(TableView*) { return 1; }
     virtual int numberOfRows(TableView* table, int section) = 0;
     virtual QWidget* cellForRow(TableView* table, const IndexPath& indexPath) = 0;
-    // A negative answer means the table's rowHeight().
+    // A negative answer means the table's rowHeight(). Answer from the record,
+    // never from a row widget: the table asks for rows that have none.
     virtual int heightForRow(TableView*, const IndexPath&) { return -1; }
 
     virtual QWidget* viewForHeaderInSection(TableView*, int) { return nullptr; }

@@ -1,0 +1,98 @@
+#include "platform/services/ImagePicker.h"
+
+#include "platform/Trace.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QApplication>
+
+namespace {
+
+QList<QImage>& scriptedPicks()
+{
+    static QList<QImage> picks;
+    return picks;
+}
+
+bool& scriptActive()
+{
+    static bool active = false;
+    return active;
+}
+
+// Hands `image` to `done` on the UI thread while the owner lives. Safe to
+// call from a worker: the application object outlives every owner.
+void answer(const QPointer<QObject>& guard, bool hadOwner, const QImage& image,
+            std::function<void(const QImage&)> done)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [guard, hadOwner, image, done = std::move(done)] {
+            if (hadOwner && !guard)
+                return;
+            if (done)
+                done(image);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool ImagePicker::isSourceAvailable(Source source)
+{
+    if (source == Source::PhotoLibrary)
+        return true;
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
+QImage ImagePicker::squareCrop(const QImage& image)
+{
+    if (image.isNull())
+        return image;
+    const int side = qMin(image.width(), image.height());
+    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+}
+
+void ImagePicker::setScriptedPicks(const QList<QImage>& images)
+{
+    scriptedPicks() = images;
+    scriptActive() = !images.isEmpty();
+}
+
+void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done)
+{
+    if (scriptActive()) {
+        QImage image = scriptedPicks().isEmpty() ? QImage() : scriptedPicks().takeFirst();
+        if (scriptedPicks().isEmpty())
+            scriptActive() = false;
+        answer(owner, owner != nullptr, edited ? squareCrop(image) : image, std::move(done));
+        return;
+    }
+    if (source == Source::Camera) {
+        // Camera capture is not offered where no camera exists.
+        DTRACE(QStringLiteral("image picker: no camera"));
+        answer(owner, owner != nullptr, QImage(), std::move(done));
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
+                                                      QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    if (file.isEmpty()) {
+        answer(owner, owner != nullptr, QImage(), std::move(done));
+        return;
+    }
+    QPointer<QObject> guard(owner);
+    QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done)] {
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        QImage image = reader.read();
+        if (edited)
+            image = squareCrop(image);
+        answer(guard, hadOwner, image, done);
+    });
+}

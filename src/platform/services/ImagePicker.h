@@ -1,0 +1,33 @@
+#pragma once
+#include <QImage>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+// The phone's photo picker: the photo library or the camera hands back one
+// picture. On the desktop the library is a file dialog on the pictures
+// folder and the camera exists only where Qt Multimedia finds one.
+//
+// The answer comes on the UI thread, and only while `owner` is alive; a
+// cancelled pick answers a null image. Files are read and decoded in a
+// worker, never on the UI thread.
+class ImagePicker {
+public:
+    enum class Source { PhotoLibrary, Camera };
+
+    static bool isSourceAvailable(Source source);
+
+    // `edited` crops the picture to a centred square (the avatar's form);
+    // otherwise the picture comes as picked.
+    static void pick(QObject* owner, Source source, bool edited,
+                     std::function<void(const QImage& image)> done);
+
+    // Tests: the next picks answer these without any dialog (a null image
+    // is a cancel), in order. Reset with an empty list.
+    static void setScriptedPicks(const QList<QImage>& images);
+
+    // The square crop that `edited` applies.
+    static QImage squareCrop(const QImage& image);
+
+    ImagePicker() = delete;
+};
