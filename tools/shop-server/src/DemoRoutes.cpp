@@ -6,6 +6,7 @@ void registerDemoRoutes(DemoShop& shop)
 {
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
+    registerRegionRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
