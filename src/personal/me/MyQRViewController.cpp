@@ -6,6 +6,7 @@
 #include "platform/overlay/ActionSheet.h"
 #include "platform/overlay/AlertView.h"
 #include "platform/services/PhotoAlbum.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
 
 #include <QEvent>
@@ -37,7 +38,8 @@ void MyQRViewController::viewDidLoad()
     m_backView->setObjectName(QStringLiteral("qrCard"));
     m_backView->setAttribute(Qt::WA_StyledBackground);
     m_backView->setStyleSheet(QStringLiteral("#qrCard { background: white; border-radius: 6px; }"));
-    m_backView->setAccessibleName(QStringLiteral("推荐码卡片"));
+    // A screen reader's press stands for the long press.
+    Accessibility::makeButton(m_backView, QStringLiteral("推荐码卡片"), [this] { longPressed(); });
     m_backView->installEventFilter(this);
 
     m_myCommandLabel = makeLabel(m_backView, 17, QColor(51, 51, 51), Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "core/shell/Brand.h"
 #include "platform/image/ImageView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/NavigationController.h"
@@ -71,6 +72,9 @@ PersonHeaderView::PersonHeaderView(QWidget* parent) : QWidget(parent)
     m_xfqLab = makeCaption(this, QStringLiteral("消费券"));
     m_gwjLable = makeLabel(this, 16, Qt::white, Qt::AlignCenter);
     m_xfjLable = makeLabel(this, 16, Qt::white, Qt::AlignCenter);
+    Accessibility::makeFigure(m_gwjLable, QStringLiteral("购物券"));
+    Accessibility::makeFigure(m_xfjLable, QStringLiteral("消费券"));
+    Accessibility::makeFigure(m_mulLable, QStringLiteral("会员等级"));
     layoutViews();
 }
 
