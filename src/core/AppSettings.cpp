@@ -18,6 +18,7 @@ void registerDefaults()
         {BankCardSigningKey, QStringLiteral("Wq4NzrhEa7Jm")},
         {WalletReturnScheme, QStringLiteral("zadarivez")},
         {MessagingProviderUrl, QString()},
+        {CustomerServicePhone, QStringLiteral("400-861-8618")},
     });
 }
 
