@@ -31,8 +31,9 @@ public:
     // Drops the store shown, and the picture still on its way for it.
     void prepareForReuse() override;
 
-    // The address without the city: what follows the first "市", or all of it.
-    static QString shortAddress(const QString& address);
+    // The address without a leading `city` (the browsed city, e.g. "深圳市"),
+    // alone or after its province; any other address as it is.
+    static QString shortAddress(const QString& address, const QString& city);
     // "<discount>折" with the discount as sent; empty without one.
     static QString discountText(const QVariant& discount);
 
