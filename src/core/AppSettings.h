@@ -19,6 +19,11 @@ inline constexpr const char* WalletReturnScheme = "walletReturnScheme";
 // No default: without them the desktop's source, else the start city's centre.
 inline constexpr const char* DeviceLatitude = "deviceLatitude";
 inline constexpr const char* DeviceLongitude = "deviceLongitude";
+// The messaging payment provider's address; empty means the shop server's
+// "payprovider/messaging/" (the demo provider).
+inline constexpr const char* MessagingProviderUrl = "messagingProviderUrl";
+// The customer-service telephone number the me tab calls.
+inline constexpr const char* CustomerServicePhone = "customerServicePhone";
 
 // Registers the defaults with the configuration; called once at start-up
 // (and by tests).

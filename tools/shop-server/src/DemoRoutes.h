@@ -12,5 +12,6 @@ void registerRegionRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerMemberRoutes(DemoShop& shop);
 
 } // namespace shopserver
