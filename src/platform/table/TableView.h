@@ -85,6 +85,10 @@ public:
     // Rows of a table with a didSelect callback offer this as their press
     // action to screen readers.
     void tapRow(const IndexPath& indexPath);
+    // From the section's header to the end of its footer; empty when out of range.
+    QRect rectForSection(int section) const;
+    // Brings the section's header to the top, as far as the content allows.
+    void scrollToSection(int section);
 
     void selectRow(const IndexPath& indexPath);
     void deselectRow(const IndexPath& indexPath, bool animated = false);
