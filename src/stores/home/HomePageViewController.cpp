@@ -293,7 +293,6 @@ void HomePageViewController::clearStoreList()
     m_clearOnFailureList = 0;
     m_storeArray = QJsonArray();
     m_loadedPage = 0;
-    m_storeCells.clear();
     m_tableView->reloadData();
 }
 
