@@ -58,6 +58,25 @@ QString secret(const QString& text)
     return DesHelper::encryptUseDES(text, AppSettings::value(AppSettings::DesKey)).value_or(QString());
 }
 
+namespace {
+const char* const kSavedTitleColor = "savedTitleColor";
+}
+
+void showRedTitle(QWidget* screen, NavigationController* nav)
+{
+    if (!nav)
+        return;
+    screen->setProperty(kSavedTitleColor, nav->navigationBar()->titleTextColor());
+    nav->navigationBar()->setTitleTextColor(QColor(245, 65, 64));
+}
+
+void restoreTitle(QWidget* screen, NavigationController* nav)
+{
+    const QVariant saved = screen->property(kSavedTitleColor);
+    if (nav && saved.isValid())
+        nav->navigationBar()->setTitleTextColor(saved.value<QColor>());
+}
+
 bool popToNearestLogin(NavigationController* nav)
 {
     if (!nav)

@@ -26,6 +26,11 @@ void endEditing(QWidget* screen);
 // DES of the text under the "desKey" setting; empty when it cannot be made.
 QString secret(const QString& text);
 
+// The registration and new-password screens title their bar in red while
+// they show: call from viewWillAppear and viewWillDisappear.
+void showRedTitle(QWidget* screen, NavigationController* nav);
+void restoreTitle(QWidget* screen, NavigationController* nav);
+
 // Pops to the login screen nearest the top of the stack; false (nothing
 // popped) when there is none.
 bool popToNearestLogin(NavigationController* nav);

@@ -69,3 +69,15 @@ void FindPswViewController::referButtonClicked()
         },
         [this](const NetError&) { hideLoading(); });
 }
+
+void FindPswViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    AccountForm::showRedTitle(this, navigationController());
+}
+
+void FindPswViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    AccountForm::restoreTitle(this, navigationController());
+}

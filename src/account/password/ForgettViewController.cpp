@@ -21,7 +21,6 @@ const QString kCheckCodePath = QStringLiteral("plugins/appapi/index.php?app=home
 const QString kSendType = QStringLiteral("2");
 const QString kCheckType = QStringLiteral("1");
 const QString kBadPhone = QStringLiteral("手机号码不正确");
-const QColor kTitleColor(245, 65, 64);
 
 } // namespace
 
@@ -72,8 +71,13 @@ void ForgettViewController::viewDidLoad()
 void ForgettViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
-    if (NavigationController* nav = navigationController())
-        nav->navigationBar()->setTitleTextColor(kTitleColor);
+    AccountForm::showRedTitle(this, navigationController());
+}
+
+void ForgettViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    AccountForm::restoreTitle(this, navigationController());
 }
 
 void ForgettViewController::getCodeButtonClicked()

@@ -29,6 +29,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

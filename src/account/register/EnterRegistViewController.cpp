@@ -32,7 +32,6 @@ const QString kRegisterPath = QStringLiteral("plugins/appapi/index.php?app=membe
 // check_verify_code's "type" for a registration code.
 const QString kRegisterCodeType = QStringLiteral("4");
 const QString kRegistered = QStringLiteral("注册成功");
-const QColor kTitleColor(245, 65, 64);
 constexpr int kPhoneLength = 11;
 
 QString message(const NetReply& reply)
@@ -72,8 +71,8 @@ void EnterRegistViewController::viewDidLoad()
     codeLayout->setSpacing(0);
     m_codeTextField->setParent(codeRow);
     codeLayout->addWidget(m_codeTextField, 1);
-    m_timeButton = new CustomTimeButton(QRect(0, 0, 80, 30), codeRow);
-    m_timeButton->setFixedSize(80, 30);
+    m_timeButton = new CustomTimeButton(QRect(0, 0, 92, 30), codeRow);
+    m_timeButton->setFixedSize(92, 30);
     codeLayout->addWidget(m_timeButton);
     connect(m_timeButton->timeButton(), &QPushButton::clicked, this, &EnterRegistViewController::getCodeBtnClicked);
 
@@ -148,8 +147,13 @@ QWidget* EnterRegistViewController::buildAgreementRow()
 void EnterRegistViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
-    if (NavigationController* nav = navigationController())
-        nav->navigationBar()->setTitleTextColor(kTitleColor);
+    AccountForm::showRedTitle(this, navigationController());
+}
+
+void EnterRegistViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    AccountForm::restoreTitle(this, navigationController());
 }
 
 // --- send code ----------------------------------------------------------------

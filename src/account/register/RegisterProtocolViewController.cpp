@@ -1,5 +1,7 @@
 #include "account/register/RegisterProtocolViewController.h"
 
+#include "account/AccountForm.h"
+
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 
@@ -60,4 +62,16 @@ void RegisterProtocolViewController::requestAgreement()
             m_protocolView->setHtml(m_content);
         },
         [this](const NetError&) { hideLoading(); });
+}
+
+void RegisterProtocolViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    AccountForm::showRedTitle(this, navigationController());
+}
+
+void RegisterProtocolViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    AccountForm::restoreTitle(this, navigationController());
 }
