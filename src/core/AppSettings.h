@@ -14,6 +14,8 @@ inline constexpr const char* BankCardMerchantId = "bankCardMerchantId";
 inline constexpr const char* BankCardMerchantName = "bankCardMerchantName";
 inline constexpr const char* BankCardSigningKey = "bankCardSigningKey";
 inline constexpr const char* WalletReturnScheme = "walletReturnScheme";
+// The customer-service telephone number the me tab calls.
+inline constexpr const char* CustomerServicePhone = "customerServicePhone";
 
 // Registers the defaults with the configuration; called once at start-up
 // (and by tests).
