@@ -5,6 +5,7 @@
 #include "DemoShop.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrl>
@@ -115,7 +116,15 @@ QJsonObject addUser(DemoShop& shop, const QString& phone, const QString& passwor
     QJsonArray users = shop.table(QStringLiteral("users"));
     users.append(user);
     shop.setTable(QStringLiteral("users"), users);
-    shop.say(QStringLiteral("new user %1 (%2)").arg(DemoShop::text(user.value("user_id")), phone));
+    // A member is known to the bank-card plug-in by an id of its own.
+    const QString userId = DemoShop::text(user.value("user_id"));
+    const QString day = QDateTime::fromMSecsSinceEpoch(shop.nowMs()).toString(QStringLiteral("yyyyMMdd"));
+    QJsonArray profiles = shop.table(QStringLiteral("member_profiles"));
+    profiles.append(QJsonObject{{"user_id", userId},
+                                {"hr_user_id", QStringLiteral("HR%1%2").arg(day).arg(userId.toInt(), 4, 10, QLatin1Char('0'))},
+                                {"phone_mob", phone}});
+    shop.setTable(QStringLiteral("member_profiles"), profiles);
+    shop.say(QStringLiteral("new user %1 (%2)").arg(userId, phone));
     return user;
 }
 
