@@ -245,7 +245,7 @@ TEST_F(RegisterScreenTest, TheFormIsCheckedInOrderBeforeTheCodeAndTheCodeBeforeR
     EXPECT_EQ(server.lastRequest("member/dologin").query.value("user_name"), kPhone);
     EXPECT_TRUE(delegate.isLogin());
     EXPECT_EQ(UserEntityPart::getInstance().getUserName(), kPhone);
-    EXPECT_EQ(posted, QStringList{"RefreshInfo:"});
+    EXPECT_EQ(posted, (QStringList{"Login:login", "RefreshInfo:"}));
 }
 
 TEST_F(RegisterScreenTest, OnlyTheTextRegisteredCountsAsDone)
@@ -341,7 +341,7 @@ TEST_F(RegisterScreenTest, RegisteringOnTheWayToPayGoesOnToTheBill)
     EXPECT_EQ(stack.at(3), screen);
     EXPECT_TRUE(delegate.isLogin());
     settle();
-    EXPECT_TRUE(posted.isEmpty()) << posted.join(' ').toStdString();
+    EXPECT_EQ(posted, QStringList{"Login:pay"}) << "no RefreshInfo";
 }
 
 TEST_F(RegisterScreenTest, TransportFailuresHideTheOverlayAndKeepTheTexts)

@@ -304,7 +304,8 @@ void EnterRegistViewController::login(const QString& phone, const QString& passw
         [this] {
             if (NavigationController* nav = navigationController())
                 nav->popToRootViewController(true);
-        });
+        },
+        m_isGoToPay ? QStringLiteral("pay") : QStringLiteral("login"));
 }
 
 void EnterRegistViewController::loginSucceeded()
