@@ -1,6 +1,7 @@
 #include "stores/qrcode/QRCodeViewController.h"
 
 #include "account/EnterLoginViewController.h"
+#include "account/register/EnterRegistViewController.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/network/Json.h"
@@ -369,10 +370,12 @@ void QRCodeViewController::alertViewClickedButtonAtIndex(int tag, int index)
 
 void QRCodeViewController::pushRegistration()
 {
-    // Registration with the member's code arrives with the account screens;
-    // until then the code is only kept and scanning goes on.
-    DTRACE(QStringLiteral("registration with recommendation code %1").arg(m_recommendCode));
-    startReading();
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* regist = new EnterRegistViewController;
+    regist->setRecommendCode(m_recommendCode);
+    navigation->pushViewController(regist, true);
 }
 
 // --- a store's code ---------------------------------------------------------------------

@@ -13,6 +13,7 @@ void registerScanRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 
 } // namespace shopserver
