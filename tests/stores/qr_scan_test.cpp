@@ -5,6 +5,7 @@
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
+#include "account/register/EnterRegistViewController.h"
 #include "core/AppDelegate.h"
 #include "core/shell/BaseNavigationController.h"
 #include "platform/Config.h"
@@ -182,6 +183,35 @@ TEST_F(QRScanTest, StoreCodeFromAPictureLeadsAGuestToLoginAndAMemberToTheBill)
             EXPECT_TRUE(login->isGoToPay());
         }
     }
+}
+
+TEST_F(QRScanTest, MemberCodeOffersRegistrationWithItsCode)
+{
+    const QString code = server.baseUrl() + "plugins/appapi/index.php?app=member&act=register&user_type=user&invite_code=13900139000";
+    // A guest goes straight to registration.
+    QRCodeViewController* scan = open();
+    scan->didDetectCode(code);
+    auto* regist = qobject_cast<EnterRegistViewController*>(navigation->topViewController());
+    ASSERT_NE(regist, nullptr);
+    EXPECT_EQ(regist->recommendCode(), "13900139000");
+
+    // A member is asked first; "取消" goes on scanning, "注册" registers.
+    delegate.setIsLogin(true);
+    scan = open();
+    for (const QString& button : {QStringLiteral("取消"), QStringLiteral("注册")}) {
+        SCOPED_TRACE(button.toStdString());
+        scan->didDetectCode(code);
+        ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+        AlertView* alert = AlertView::visibleAlerts().first();
+        EXPECT_EQ(alert->title(), "推荐码");
+        EXPECT_EQ(alert->message(), "13900139000\n  是否使用此推荐码注册新账号?");
+        EXPECT_EQ(alert->tag(), QRCodeViewController::kRecommendAlertTag);
+        ASSERT_TRUE(alert->tapButton(button));
+    }
+    EXPECT_FALSE(scan->isReading());
+    regist = qobject_cast<EnterRegistViewController*>(navigation->topViewController());
+    ASSERT_NE(regist, nullptr);
+    EXPECT_EQ(regist->recommendCode(), "13900139000");
 }
 
 TEST_F(QRScanTest, RefusedCodesShowTheirAlertAndScanningResumes)
