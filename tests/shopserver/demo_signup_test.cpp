@@ -254,6 +254,16 @@ TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)
     EXPECT_EQ(member["status"].toInt(), 1);
     EXPECT_EQ(member["data"].toObject()["phone_mob"].toString(), kNewcomer);
     EXPECT_TRUE(member["data"].toObject()["user_id"].toString().startsWith("HR"));
+    // ... and orders a bill like the others: 100.00 at 8.5 tenths.
+    const QJsonObject order =
+        client.post(server.url("plugins/appapi/index.php?app=order&act=sub_order"),
+                    form({{"token", token}, {"store_id", "51"}, {"goods_amount", "100.00"}, {"norebate", "0.00"},
+                          {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "10.2"}, {"coupons", ""},
+                          {"pay_amount", "85.00"}, {"order_from", "5"}}))
+            .json();
+    EXPECT_EQ(order["status"].toInt(), 1) << order["msg"].toString().toStdString();
+    ASSERT_EQ(server.demo().table("orders").size(), 1);
+    EXPECT_EQ(server.demo().table("orders").at(0)["user_id"].toString(), "4");
 
     // A new password: the old one and the old session stop working.
     EXPECT_EQ(send(kNewcomer, "2")["status"].toInt(), 1);
