@@ -9,6 +9,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerMerchantRoutes(shop);
 }
 
 } // namespace shopserver
