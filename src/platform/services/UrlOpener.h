@@ -9,8 +9,14 @@ class UrlOpener {
 public:
     using Handler = std::function<bool(const QUrl& url)>;
 
-    // True when the address was handed on.
+    // True when the address was handed on; false when it is not valid or,
+    // without an own handler, when the desktop has no application for its
+    // scheme.
     static bool open(const QUrl& url);
+
+    // Whether the desktop has an application for the address's scheme (web
+    // and file addresses always have one).
+    static bool canOpen(const QUrl& url);
 
     // Replaces the default handler; an empty one restores it.
     static void setHandler(Handler handler);
