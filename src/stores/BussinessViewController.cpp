@@ -16,7 +16,9 @@
 #include "platform/ui/Labels.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
 #include "stores/detail/StoreDetailViewController.h"
+#include "stores/home/HomeNavigationBar.h"
 #include "stores/map/BaiduMapViewController.h"
 #include "stores/search/SearchViewController.h"
 
@@ -79,12 +81,13 @@ void BussinessViewController::viewDidLoad()
 
 void BussinessViewController::initNavigationBar()
 {
-    m_searchBox = new QPushButton;
+    m_searchBox = new HomeBarControl;
     m_searchBox->setAccessibleName(QStringLiteral("搜索商家"));
     m_searchBox->setFocusPolicy(Qt::NoFocus);
-    m_searchBox->setFixedSize(qMax(120, width() - 100), kSearchBoxHeight);
-    m_searchBox->setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; border: 0.5px solid rgb(218,218,218); border-radius: 7px; }"));
+    const int screenWidth = width() > 0 ? width() : Window::kWidth;
+    m_searchBox->setFixedSize(screenWidth - 100, kSearchBoxHeight);
+    m_searchBox->setBoxColor(Qt::white);
+    m_searchBox->setBoxBorder(QColor(218, 218, 218), 0.5, 7);
     const QPixmap glass = Images::named(QStringLiteral("home_sou"));
     auto* icon = new QLabel(m_searchBox);
     icon->setPixmap(glass);
@@ -93,9 +96,11 @@ void BussinessViewController::initNavigationBar()
                       glass.deviceIndependentSize().toSize().width(), glass.deviceIndependentSize().toSize().height());
     QLabel* hint = makeLabel(m_searchBox, 13, QColor(156, 156, 156));
     hint->setText(QStringLiteral("搜索商家"));
+    // The bar styles its title view's texts; this one keeps its grey.
+    hint->setStyleSheet(QStringLiteral("color: rgb(156,156,156);"));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint->setGeometry(icon->geometry().right() + 11, (kSearchBoxHeight - 13) / 2 - 1, 130, 15);
-    connect(m_searchBox, &QPushButton::clicked, this, [this] { openSearch(); });
+    connect(m_searchBox, &QAbstractButton::clicked, this, [this] { openSearch(); });
     navigationItem()->setTitleView(m_searchBox);
 
     const QPixmap pin = Images::named(QStringLiteral("home_dingwei"));

@@ -10,6 +10,7 @@
 #include "stores/merchants/MerchantFilters.h"
 #include "stores/merchants/YMDropMenuView.h"
 
+class HomeBarControl;
 class LocationService;
 class QPushButton;
 class TableView;
@@ -63,7 +64,7 @@ public:
 
     TableView* tableView() const { return m_tableView; }
     YMDropMenuView* menuView() const { return m_menuView; }
-    QPushButton* searchBox() const { return m_searchBox; }
+    HomeBarControl* searchBox() const { return m_searchBox; }
     QPushButton* mapButton() const { return m_mapButton; }
 
     // The 13 parameters of the store-list request for a page.
@@ -151,7 +152,7 @@ private:
 
     TableView* m_tableView = nullptr;
     YMDropMenuView* m_menuView = nullptr;
-    QPushButton* m_searchBox = nullptr;
+    HomeBarControl* m_searchBox = nullptr;
     QPushButton* m_mapButton = nullptr;
     LocationService* m_locationService = nullptr;
 };

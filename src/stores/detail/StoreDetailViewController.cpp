@@ -12,6 +12,8 @@
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/overlay/AlertView.h"
+#include "platform/services/LocationService.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -22,6 +24,7 @@
 #include "stores/detail/StoreDetailAboutDiscountCell.h"
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailSectionView.h"
+#include "stores/map/BaiduMapViewController.h"
 #include "stores/order/OrderPayViewController.h"
 
 #include <QHBoxLayout>
@@ -324,8 +327,43 @@ void StoreDetailViewController::pushBillEntry()
 
 void StoreDetailViewController::naviToStoreButtonClicked()
 {
-    // The way to the store needs the store map, which comes with a later
-    // release.
+    creatMapView();
+}
+
+void StoreDetailViewController::creatMapView()
+{
+    // A fresh service for every tap; the one before is dropped with its answer.
+    if (m_locationService) {
+        m_locationService->stopUserLocationService();
+        m_locationService->deleteLater();
+    }
+    m_locationService = new LocationService(this);
+    m_locationService->setDidUpdate([this](const LocationService::Fix& fix) {
+        auto* map = new BaiduMapViewController;
+        map->setLatitude(QString::asprintf("%f", fix.latitude));
+        map->setLongitude(QString::asprintf("%f", fix.longitude));
+        QJsonArray stores;
+        for (const StoreDetailInfo& store : std::as_const(m_storeList))
+            stores.append(store.record());
+        map->setStoreArray(stores);
+        map->setIsPitchSelf(false);
+        m_locationService->stopUserLocationService();
+        m_locationService->deleteLater();
+        m_locationService = nullptr;
+        if (NavigationController* navigation = navigationController())
+            navigation->pushViewController(map, true);
+        else
+            map->deleteLater();
+    });
+    m_locationService->setDidFail([this] {
+        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("请开启定位服务"), QStringLiteral("取消"),
+                                    {QStringLiteral("去开启")}, [](int index) {
+                                        if (index == 1)
+                                            LocationService::openSettings();
+                                    });
+        alert->show();
+    });
+    m_locationService->startUserLocationService();
 }
 
 int StoreDetailViewController::numberOfSections(TableView*)

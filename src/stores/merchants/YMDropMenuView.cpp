@@ -6,6 +6,7 @@
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
+#include "stores/home/HomeNavigationBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,9 +54,7 @@ public:
         setAccessibleName(title);
         setBackgroundColor(secondLevel ? (picked ? kSecondPickedColor : kSecondCellColor)
                                        : (picked ? kFirstPickedColor : QColor(Qt::white)));
-        QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, picked ? Brand::color() : QColor(1, 1, 1));
-        m_label->setPalette(palette);
+        m_label->setStyleSheet(QStringLiteral("color: %1;").arg((picked ? Brand::color() : QColor(1, 1, 1)).name()));
     }
 
     void prepareForReuse() override
@@ -96,10 +95,8 @@ void YMDropMenuView::buildButtons()
 {
     for (int column = 0; column < ColumnCount; ++column) {
         const ColumnLook& look = kColumns[column];
-        auto* tap = new QPushButton(this);
-        tap->setFlat(true);
+        auto* tap = new HomeBarControl(this);
         tap->setFocusPolicy(Qt::NoFocus);
-        tap->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
         tap->setAccessibleDescription(QString::fromUtf8(look.accessible));
         auto* button = new KPButton(tap);
         button->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -108,28 +105,23 @@ void YMDropMenuView::buildButtons()
         QFont font = button->textLabel()->font();
         font.setPixelSize(15);
         button->textLabel()->setFont(font);
-        QPalette palette = button->textLabel()->palette();
-        palette.setColor(QPalette::WindowText, kTitleColor);
-        palette.setColor(QPalette::HighlightedText, Brand::color());
-        button->textLabel()->setPalette(palette);
         auto* fill = new QHBoxLayout(tap);
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(button);
-        connect(tap, &QPushButton::clicked, this, [this, column] { buttonAction(column); });
+        connect(tap, &QAbstractButton::clicked, this, [this, column] { buttonAction(column); });
         m_titles[size_t(column)] = tap;
         m_buttons[size_t(column)] = button;
         setTitle(column, QString::fromUtf8(look.title));
+        setHighlighted(column, false);
     }
 }
 
 void YMDropMenuView::buildLists()
 {
-    m_bgButton = new QPushButton(this);
-    m_bgButton->setFlat(true);
+    m_bgButton = new HomeBarControl(this);
     m_bgButton->setFocusPolicy(Qt::NoFocus);
     m_bgButton->setAccessibleName(QStringLiteral("关闭筛选"));
-    m_bgButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    connect(m_bgButton, &QPushButton::clicked, this, [this] { bgAction(); });
+    connect(m_bgButton, &QAbstractButton::clicked, this, [this] { bgAction(); });
     // Later lists lie above earlier ones.
     m_left1 = makeList(false);
     m_left2 = makeList(true);
@@ -141,7 +133,9 @@ void YMDropMenuView::buildLists()
 
 TableView* YMDropMenuView::makeList(bool secondLevel)
 {
-    auto* list = new TableView(m_bgButton);
+    // Beside the background, not inside it: a tap a row leaves unaccepted
+    // must not reach the background and close the panel.
+    auto* list = new TableView(this);
     list->setRowHeight(kRowHeight);
     if (secondLevel) {
         list->setAutoFillBackground(true);
@@ -191,6 +185,15 @@ void YMDropMenuView::setTitle(int column, const QString& title)
     button->textLabel()->setText(title);
     button->textLabel()->adjustSize();
     m_titles[size_t(column)]->setAccessibleName(title);
+}
+
+void YMDropMenuView::setHighlighted(int column, bool highlighted)
+{
+    KPButton* button = m_buttons[size_t(column)];
+    button->setHighlighted(highlighted);
+    // A colour of its own: styled ancestors would reset a palette.
+    const QColor color = highlighted ? Brand::color() : kTitleColor;
+    button->textLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
 QString YMDropMenuView::title(int column) const
@@ -322,7 +325,7 @@ void YMDropMenuView::buttonAction(int column)
     m_currSelectColumn = column;
     for (int c = 0; c < ColumnCount; ++c) {
         m_open[size_t(c)] = c == column;
-        m_buttons[size_t(c)]->setHighlighted(c == column);
+        setHighlighted(c, c == column);
     }
     m_shownColumn = column;
     setFullHeight(true);
@@ -333,7 +336,7 @@ void YMDropMenuView::bgAction()
 {
     for (int c = 0; c < ColumnCount; ++c) {
         m_open[size_t(c)] = false;
-        m_buttons[size_t(c)]->setHighlighted(false);
+        setHighlighted(c, false);
     }
     animateTo(false);
 }
@@ -384,7 +387,7 @@ void YMDropMenuView::layoutLists(qreal progress)
         const int height = int(target * progress);
         const int x = isSecondList(list) ? half : 0;
         const int w = list == m_right1 ? full : half;
-        list->setGeometry(x, 0, shown ? w : 0, height);
+        list->setGeometry(x, kHeight, shown ? w : 0, height);
         list->setVisible(shown && height > 0);
     }
     update();

@@ -9,7 +9,7 @@
 #include "stores/merchants/YMIndexPath.h"
 
 class KPButton;
-class QPushButton;
+class QAbstractButton;
 class QVariantAnimation;
 class TableView;
 class YMDropMenuView;
@@ -86,11 +86,11 @@ public:
     // The height a list has, or is growing or shrinking to.
     int targetHeight(const TableView* list) const;
 
-    QPushButton* titleButton(int column) const { return m_titles.at(size_t(column)); }
+    QAbstractButton* titleButton(int column) const { return m_titles.at(size_t(column)); }
     KPButton* leftButton() const { return m_buttons[0]; }
     KPButton* centerButton() const { return m_buttons[1]; }
     KPButton* rightButton() const { return m_buttons[2]; }
-    QPushButton* bgButton() const { return m_bgButton; }
+    QAbstractButton* bgButton() const { return m_bgButton; }
     TableView* leftTableView1() const { return m_left1; }
     TableView* leftTableView2() const { return m_left2; }
     TableView* centerTableView1() const { return m_center1; }
@@ -116,6 +116,7 @@ private:
     bool isSecondList(const TableView* table) const;
     std::optional<YMIndexPath> countPath(const TableView* table) const;
     void setTitle(int column, const QString& title);
+    void setHighlighted(int column, bool highlighted);
     void animateTo(bool open);
     void layoutLists(qreal progress);
     void setFullHeight(bool full);
@@ -123,9 +124,9 @@ private:
     YMDropMenuViewDataSource* m_dataSource = nullptr;
     YMDropMenuViewDelegate* m_delegate = nullptr;
 
-    std::array<QPushButton*, ColumnCount> m_titles{};
+    std::array<QAbstractButton*, ColumnCount> m_titles{};
     std::array<KPButton*, ColumnCount> m_buttons{};
-    QPushButton* m_bgButton = nullptr;
+    QAbstractButton* m_bgButton = nullptr;
     TableView* m_left1 = nullptr;
     TableView* m_left2 = nullptr;
     TableView* m_center1 = nullptr;
