@@ -1,7 +1,6 @@
 #include "core/AppSettings.h"
 #include "platform/Config.h"
 #include "platform/map/MapView.h"
-#include "platform/services/LocationService.h"
 #include "platform/services/MapsApplication.h"
 
 #include <QVariantMap>
@@ -20,9 +19,8 @@ void registerDefaults()
         {BankCardMerchantName, QStringLiteral("禾悦坊网络科技有限公司")},
         {BankCardSigningKey, QStringLiteral("Wq4NzrhEa7Jm")},
         {WalletReturnScheme, QStringLiteral("zadarivez")},
-        // Where this desktop says the user is: the default city's centre.
-        {LocationService::kLatitudeSetting, QStringLiteral("22.532482")},
-        {LocationService::kLongitudeSetting, QStringLiteral("114.027127")},
+        {MessagingProviderUrl, QString()},
+        {CustomerServicePhone, QStringLiteral("400-861-8618")},
         // No tile server and no directions template: a plain grid and "geo:".
         {MapView::kTileUrlSetting, QString()},
         {MapsApplication::kDirectionsUrlSetting, QString()},

@@ -4,13 +4,13 @@
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
 #include "core/AppDelegate.h"
+#include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/Trace.h"
-#include "platform/services/LocationService.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
@@ -72,7 +72,6 @@ void BussinessViewController::viewDidLoad()
     initMenuView();
     initTableView();
     initData();
-    m_locationService = new LocationService(this);
     NotificationCenter::defaultCenter().addObserver(this, kChangeCity, [this](const QVariant&) { changeCity(); });
     // The filter lists follow the first page.
     resetPaging();
@@ -588,15 +587,20 @@ void BussinessViewController::openSearch()
 
 void BussinessViewController::mapAction()
 {
-    // The map opens once the fix is in, centred on it; without a fix it
-    // opens on the position the list was measured from.
-    m_locationService->setDidUpdate([this](const LocationService::Fix& fix) {
+    // The map opens once the fix is in, centred on it. Where the desktop
+    // cannot tell, the fix is the position the list was measured from.
+    if (m_locationService) {
+        m_locationService->stopUserLocationService();
+        m_locationService->deleteLater();
+    }
+    bool latOk = false;
+    bool lngOk = false;
+    const LocationService::Coordinate browsed{m_currentLatitude.toDouble(&latOk), m_currentLongitude.toDouble(&lngOk)};
+    m_locationService = makeDeviceLocationService(
+        this, latOk && lngOk ? browsed : LocationService::Coordinate{kDefaultLatitude, kDefaultLongitude});
+    m_locationService->setDidUpdateLocation([this](LocationService::Coordinate fix) {
         m_currentLatitude = QString::asprintf("%f", fix.latitude);
         m_currentLongitude = QString::asprintf("%f", fix.longitude);
-        m_locationService->stopUserLocationService();
-        pushMap();
-    });
-    m_locationService->setDidFail([this] {
         m_locationService->stopUserLocationService();
         pushMap();
     });

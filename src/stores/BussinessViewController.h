@@ -1,17 +1,18 @@
 #pragma once
 #include <QJsonArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 
 #include "core/shell/TabRootViewController.h"
+#include "platform/location/LocationService.h"
 #include "platform/table/TableViewDataSource.h"
 #include "stores/merchants/MerchantFilters.h"
 #include "stores/merchants/YMDropMenuView.h"
 
 class HomeBarControl;
-class LocationService;
 class QPushButton;
 class TableView;
 
@@ -29,6 +30,9 @@ public:
     static constexpr int kRowHeight = 92;
     // Pull-down and pull-up wait this long before they ask the server.
     static constexpr double kLoadDelay = 0.5;
+    // Where the map opens when neither the device nor the list knows a position.
+    static constexpr double kDefaultLatitude = 22.532482;
+    static constexpr double kDefaultLongitude = 114.027127;
 
     explicit BussinessViewController(QWidget* parent = nullptr);
     ~BussinessViewController() override;
@@ -154,5 +158,5 @@ private:
     YMDropMenuView* m_menuView = nullptr;
     HomeBarControl* m_searchBox = nullptr;
     QPushButton* m_mapButton = nullptr;
-    LocationService* m_locationService = nullptr;
+    QPointer<LocationService> m_locationService;
 };

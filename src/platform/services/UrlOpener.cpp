@@ -7,41 +7,30 @@
 #include <QStandardPaths>
 
 namespace {
-
 UrlOpener::Handler& handler()
 {
     static UrlOpener::Handler instance;
     return instance;
 }
-
-// The desktop's opener starts even for a scheme nothing handles, and then
-// fails where nobody sees it; ask the desktop's registry first.
-bool hasSchemeHandler(const QString& scheme)
-{
-    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (query.isEmpty())
-        return false;
-    QProcess process;
-    process.start(query, {QStringLiteral("query"), QStringLiteral("default"),
-                          QStringLiteral("x-scheme-handler/") + scheme});
-    if (!process.waitForFinished(2000)) {
-        process.kill();
-        process.waitForFinished(500);
-        return false;
-    }
-    return process.exitCode() == 0 && !process.readAllStandardOutput().trimmed().isEmpty();
-}
-
 } // namespace
 
-bool UrlOpener::canOpen(const QUrl& url)
+bool UrlOpener::hasDesktopHandler(const QString& scheme)
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"))
+    const QString scheme_ = scheme.toLower();
+    if (scheme_ == QLatin1String("http") || scheme_ == QLatin1String("https") || scheme_ == QLatin1String("file"))
         return true;
-    return !scheme.isEmpty() && hasSchemeHandler(scheme);
+    // Without the desktop's own tools nothing can take the address at all.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + scheme_});
+    if (!query.waitForFinished(2000)) {
+        query.kill();
+        return false;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 bool UrlOpener::open(const QUrl& url)
@@ -52,8 +41,10 @@ bool UrlOpener::open(const QUrl& url)
     }
     if (const Handler& own = handler())
         return own(url);
-    if (!canOpen(url)) {
-        DTRACE(QStringLiteral("open url: nothing opens %1 addresses").arg(url.scheme()));
+    // xdg-open starts for any scheme and fails later where nothing handles
+    // it, so ask first.
+    if (!hasDesktopHandler(url.scheme())) {
+        DTRACE(QStringLiteral("open url: nothing on this desktop handles \"%1:\"").arg(url.scheme()));
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -6,14 +6,13 @@
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"
 #include "core/AppDelegate.h"
+#include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
-#include "platform/overlay/AlertView.h"
-#include "platform/services/LocationService.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -337,8 +336,22 @@ void StoreDetailViewController::creatMapView()
         m_locationService->stopUserLocationService();
         m_locationService->deleteLater();
     }
-    m_locationService = new LocationService(this);
-    m_locationService->setDidUpdate([this](const LocationService::Fix& fix) {
+    // Where the desktop cannot tell, the user is where the list measured from.
+    bool latOk = false;
+    bool lngOk = false;
+    const LocationService::Coordinate browsed{m_latitude.toDouble(&latOk), m_longitude.toDouble(&lngOk)};
+    AppDelegate* app = AppDelegate::shared();
+    const LocationService::Coordinate fallback = latOk && lngOk
+        ? browsed
+        : LocationService::Coordinate{app ? app->currentLatitude().toDouble() : 0, app ? app->currentLongitude().toDouble() : 0};
+    m_locationService = makeDeviceLocationService(this, fallback);
+    m_locationService->setDidUpdateLocation([this](LocationService::Coordinate fix) {
+        m_locationService->stopUserLocationService();
+        m_locationService->deleteLater();
+        m_locationService = nullptr;
+        NavigationController* navigation = navigationController();
+        if (!navigation)
+            return;
         auto* map = new BaiduMapViewController;
         map->setLatitude(QString::asprintf("%f", fix.latitude));
         map->setLongitude(QString::asprintf("%f", fix.longitude));
@@ -347,21 +360,7 @@ void StoreDetailViewController::creatMapView()
             stores.append(store.record());
         map->setStoreArray(stores);
         map->setIsPitchSelf(false);
-        m_locationService->stopUserLocationService();
-        m_locationService->deleteLater();
-        m_locationService = nullptr;
-        if (NavigationController* navigation = navigationController())
-            navigation->pushViewController(map, true);
-        else
-            map->deleteLater();
-    });
-    m_locationService->setDidFail([this] {
-        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("请开启定位服务"), QStringLiteral("取消"),
-                                    {QStringLiteral("去开启")}, [](int index) {
-                                        if (index == 1)
-                                            LocationService::openSettings();
-                                    });
-        alert->show();
+        navigation->pushViewController(map, true);
     });
     m_locationService->startUserLocationService();
 }

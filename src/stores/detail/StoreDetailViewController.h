@@ -119,5 +119,5 @@ private:
     // Row heights, measured on the rows as they are made.
     QHash<QPair<int, int>, int> m_rowHeights;
     // Only while a fix for the map is awaited.
-    LocationService* m_locationService = nullptr;
+    QPointer<LocationService> m_locationService;
 };

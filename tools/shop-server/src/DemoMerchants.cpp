@@ -142,21 +142,51 @@ Reply pageReply(const DemoShop& shop, const QList<QJsonObject>& stores, const Re
                                    {"data", data}});
 }
 
+// The districts of a city: from the region tree ("regions" of
+// demo-regions.json: region_type 2 cities, their children the districts)
+// when it is loaded, else from the city's own "regions".
+struct City {
+    QString id;
+    QList<QJsonObject> districts; // region_id, region_name
+};
+
+std::optional<City> cityNamed(const DemoShop& shop, const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const QJsonArray tree = shop.table(QStringLiteral("regions"));
+    for (const QJsonValue& value : tree) {
+        const QJsonObject row = value.toObject();
+        if (row.value("region_type").toInt() != 2 || row.value("region_name").toString() != name)
+            continue;
+        City city{field(row, "region_id"), {}};
+        for (const QJsonValue& child : tree) {
+            if (field(child.toObject(), "parent_id") == city.id)
+                city.districts.append(child.toObject());
+        }
+        return city;
+    }
+    const auto row = ds::findCityByName(shop, name);
+    if (!row)
+        return std::nullopt;
+    City city{field(*row, "city_id"), {}};
+    for (const QJsonValue& region : row->value("regions").toArray())
+        city.districts.append(region.toObject());
+    return city;
+}
+
 // The district list of a city: the whole city (its own id), the nearby group
 // (id 0, distances in metres as ids), then each district with itself (the
 // whole district) and its streets.
-QJsonArray areasOf(const DemoShop& shop, const QJsonObject& city)
+QJsonArray areasOf(const DemoShop& shop, const City& city)
 {
     QJsonArray areas;
-    areas.append(QJsonObject{{"region_id", field(city, "city_id")},
-                             {"region_name", QStringLiteral("全城")},
-                             {"block", QJsonArray()}});
+    areas.append(QJsonObject{{"region_id", city.id}, {"region_name", QStringLiteral("全城")}, {"block", QJsonArray()}});
     areas.append(QJsonObject{{"region_id", "0"},
                              {"region_name", QStringLiteral("附近")},
                              {"block", shop.table(QStringLiteral("nearby_distances"))}});
     const QJsonArray blocks = shop.table(QStringLiteral("region_blocks"));
-    for (const QJsonValue& value : city.value("regions").toArray()) {
-        const QJsonObject region = value.toObject();
+    for (const QJsonObject& region : city.districts) {
         const QString regionId = field(region, "region_id");
         // The district's own id first: the whole district.
         QJsonArray streets{QJsonObject{{"region_id", regionId}, {"region_name", region.value("region_name")}}};
@@ -228,7 +258,7 @@ void registerMerchantRoutes(DemoShop& shop)
 
     // "city" (the city's name) -> its district list.
     shop.route("home", "get_area_near", [&shop](const Request& request) {
-        const auto city = ds::findCityByName(shop, request.param("city").trimmed());
+        const auto city = cityNamed(shop, request.param("city").trimmed());
         if (!city)
             return DemoShop::refuse(QStringLiteral("该城市暂未开通"));
         return DemoShop::ok(QStringLiteral("获取成功"), areasOf(shop, *city));

@@ -6,9 +6,12 @@ void registerDemoRoutes(DemoShop& shop)
 {
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
+    registerRegionRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerSignUpRoutes(shop);
+    registerMemberRoutes(shop);
     registerMerchantRoutes(shop);
 }
 
