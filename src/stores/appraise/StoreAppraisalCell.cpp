@@ -1,4 +1,6 @@
 #include "stores/appraise/StoreAppraisalCell.h"
+
+#include "common/PhotoViewer.h"
 #include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
@@ -30,57 +32,6 @@ QPixmap placeholder()
 {
     return Images::named(QStringLiteral("defaultStore"));
 }
-
-// The photos of one appraisal over the whole screen. A tap on a photo closes
-// it; it closes itself, so it works on after its row is gone.
-class PhotoViewer : public PagingScrollView {
-public:
-    explicit PhotoViewer(QWidget* host) : PagingScrollView(host)
-    {
-        setAccessibleName(QStringLiteral("评价图片"));
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::black);
-        setPalette(pal);
-    }
-
-    void addPhoto(int position, const QString& url, const QRect& frame, bool fit)
-    {
-        auto* photo = new ImageView(placeholder(), contentView());
-        // A tap on a photo closes them all.
-        Accessibility::makeButton(photo, QStringLiteral("评价图片%1").arg(position), [this] { closeViewer(); });
-        photo->setAccessibleDescription(QStringLiteral("轻点关闭"));
-        photo->setContentMode(fit ? ImageView::ContentMode::AspectFit : ImageView::ContentMode::ScaleToFill);
-        photo->setGeometry(frame);
-        photo->installEventFilter(this);
-        RemoteImageLoader::instance().setImageWithURL(photo, QUrl(url), placeholder());
-        photo->show();
-    }
-
-    void closeViewer()
-    {
-        hide();
-        deleteLater();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_pressed = watched;
-        if (event->type() == QEvent::MouseButtonRelease && watched == m_pressed) {
-            m_pressed = nullptr;
-            auto* photo = static_cast<QWidget*>(watched);
-            if (photo->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-                closeViewer();
-            return true;
-        }
-        return PagingScrollView::eventFilter(watched, event);
-    }
-
-private:
-    QObject* m_pressed = nullptr;
-};
 
 } // namespace
 
@@ -227,14 +178,14 @@ void StoreAppraisalCell::imageviewClicked(int tag)
     const int w = screenSize.width();
     const int h = screenSize.height();
 
-    auto* viewer = new PhotoViewer(host);
+    auto* viewer = new PhotoViewer(host, QStringLiteral("评价图片"));
     viewer->setGeometry(0, 0, w, h);
     viewer->setPagingEnabled(style.paging);
     viewer->setContentSize(QSize(w * count, 0));
     for (int i = 0; i < count; ++i) {
         const QRect frame = style.fitPhotos ? QRect(i * w, int(0.1 * h), w, int(0.8 * h))
                                             : QRect(i * w, 130, w, qMax(0, h - 300));
-        viewer->addPhoto(i + 1, m_imageModelArray.at(i), frame, style.fitPhotos);
+        viewer->addPhoto(m_imageModelArray.at(i), frame, style.fitPhotos);
     }
     if (style.startAtTapped)
         viewer->setContentOffset(QPoint(qBound(0, tag - 1, count - 1) * w, 0));

@@ -15,5 +15,6 @@ void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerMerchantRoutes(DemoShop& shop);
 
 } // namespace shopserver
