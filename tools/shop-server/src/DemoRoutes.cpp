@@ -11,6 +11,8 @@ void registerDemoRoutes(DemoShop& shop)
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
     registerMemberRoutes(shop);
+    registerPageRoutes(shop);
+    registerHelpRoutes(shop);
 }
 
 } // namespace shopserver

@@ -13,5 +13,7 @@ void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerPageRoutes(DemoShop& shop);
+void registerHelpRoutes(DemoShop& shop);
 
 } // namespace shopserver
