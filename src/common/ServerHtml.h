@@ -7,8 +7,8 @@
 namespace ServerHtml {
 
 // The server escapes as HTML forms do: a space is "+" and a plus sign
-// "%2B". Each valid %XX is one byte and the bytes are read as UTF-8 (a
-// broken sequence shows U+FFFD); a "%" without two hex digits after it
+// "%2B". Each valid %XX is one byte and the bytes are read as UTF-8 (the
+// bytes of a broken sequence show U+FFFD); a "%" without two hex digits after it
 // stays as it is.
 QString unescape(const QString& escaped);
 

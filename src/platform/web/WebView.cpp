@@ -43,11 +43,10 @@ void prepareSharedContext()
     if (QOpenGLContext::globalShareContext())
         return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
-    if (!context->create()) {
-        // No OpenGL (offscreen): the engine draws in software.
-        delete context;
-        return;
-    }
+    // Without OpenGL (offscreen) creating fails and the engine draws in
+    // software, but it still reads the context's format.
+    if (!context->create())
+        DTRACE(QStringLiteral("no OpenGL: web pages draw in software"));
     qt_gl_set_global_share_context(context);
 }
 
