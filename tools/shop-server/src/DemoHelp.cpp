@@ -1,6 +1,7 @@
-// The personal centre's help list and articles, the about text, and the
-// feedback form. Article and about texts travel percent-escaped, spaces as
-// "+", as the server's form encoding writes them.
+// The personal centre's help list and articles, and the feedback form.
+// Articles travel percent-escaped, spaces as "+", as the server's form
+// encoding writes them. The about text ("about_us") is one of the
+// agreements that DemoSignUp answers.
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 #include "DemoStores.h"
@@ -41,14 +42,6 @@ void registerHelpRoutes(DemoShop& shop)
                                      {"content", formEscaped(item.value("content").toString())}});
         }
         return DemoShop::ok(QStringLiteral("获取成功"), items);
-    });
-
-    // "code" (e.g. "about_us") -> the text, escaped HTML.
-    shop.route("home", "get_agreement", [&shop](const Request& request) {
-        const auto agreement = shop.findRow("agreements", "code", request.param("code"));
-        if (!agreement)
-            return DemoShop::refuse(QStringLiteral("内容不存在"));
-        return DemoShop::ok(QStringLiteral("获取成功"), formEscaped(agreement->value("content").toString()));
     });
 
     // "content" is kept with the user of "token" (none for a guest).
