@@ -16,5 +16,7 @@ void registerPayRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
+void registerPageRoutes(DemoShop& shop);
+void registerHelpRoutes(DemoShop& shop);
 
 } // namespace shopserver
