@@ -11,6 +11,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
     registerMemberRoutes(shop);
+    registerMemberOrderRoutes(shop);
 }
 
 } // namespace shopserver

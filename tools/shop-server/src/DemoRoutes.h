@@ -13,5 +13,6 @@ void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerMemberOrderRoutes(DemoShop& shop);
 
 } // namespace shopserver
