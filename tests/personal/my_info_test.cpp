@@ -378,3 +378,41 @@ TEST_F(MyInfoTest, LongPressOnTheCardSavesItToTheAlbum)
     QImage card(QDir(album).filePath(saved.first()));
     EXPECT_EQ(card.width(), qr->backView()->width() * 10) << "drawn at ten times its size";
 }
+
+TEST_F(MyInfoTest, NextMemberNeverPaysWithThePreviousPluginId)
+{
+    logIn();
+    open();
+    ASSERT_EQ(UserEntityPart::getInstance().getHRUserId(), "HR201603150001");
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const QList<Case> cases = {
+        {"after a logout", [] { UserEntityPart::getInstance().setUserLoginStatus(false); }},
+        // A session that ran out: no logout, someone else simply logs in.
+        {"another member logs in over the session", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logIn();
+        clock().advance(1);
+        settle();
+        ASSERT_EQ(UserEntityPart::getInstance().getHRUserId(), "HR201603150001");
+        c.leave();
+        // The profile reload after "Login" is not due yet.
+        logIn(QStringLiteral("heyue_li"), QStringLiteral("abc123"));
+        EXPECT_EQ(UserEntityPart::getInstance().getUserId(), "2");
+        EXPECT_EQ(UserEntityPart::getInstance().getHRUserId(), "") << "the previous member's plug-in id";
+        NotificationCenter::defaultCenter().postNotification("Login");
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return UserEntityPart::getInstance().getHRUserId() == "HR201604020017"; }));
+        EXPECT_EQ(name(), "li.heyue@163.com");
+        // Back to the first member for the next case.
+        logIn();
+        NotificationCenter::defaultCenter().postNotification("Login");
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return name() == "13800138000"; }));
+    }
+}
