@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using shopserver::Reply;
@@ -63,7 +64,6 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(testsupport::startShopServer(server, false));
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter, [this] { ++finished; });
         window = new Window;
         window->makeKeyAndVisible();
         nav = new BaseNavigationController(new ViewController);
@@ -86,12 +86,16 @@ protected:
         return list;
     }
 
-    // Lets a request just started reach the server, then waits until every
-    // reply that is not held back has been handled.
+    // Every request the app has started is answered and handled, but those
+    // the server holds back.
     void settle()
     {
-        waitUntil([] { return false; }, 60);
-        waitUntil([&] { return finished >= server.requestCount() - server.heldCount(); });
+        waitUntil([&] {
+            int open = 0;
+            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
+                open += reply->isFinished() ? 0 : 1;
+            return open <= server.heldCount();
+        });
     }
 
     QStringList ids(OrderListViewController* list) const
@@ -112,8 +116,6 @@ protected:
 
     AppDelegate delegate;
     ShopServer server;
-    QObject counter;
-    int finished = 0;
     Window* window = nullptr;
     BaseNavigationController* nav = nullptr;
 };

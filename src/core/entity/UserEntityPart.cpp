@@ -39,7 +39,7 @@ void UserEntityPart::setUserId(const QString& userId)
     // The plug-in id belongs to one member: another member's payments must
     // never carry it, even before their own profile has come.
     const QString before = getUserId();
-    if (!before.isEmpty() && before != userId)
+    if (!before.isEmpty() && !userId.isEmpty() && before != userId)
         defaults().removeObjectForKey(UserSessionKeys::HRUserID);
     storeText(UserSessionKeys::UserId, userId);
 }
