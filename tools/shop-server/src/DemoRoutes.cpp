@@ -14,6 +14,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
     registerMemberOrderRoutes(shop);
+    registerMerchantRoutes(shop);
 }
 
 } // namespace shopserver

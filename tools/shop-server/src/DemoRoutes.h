@@ -16,5 +16,6 @@ void registerPayRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 void registerMemberOrderRoutes(DemoShop& shop);
+void registerMerchantRoutes(DemoShop& shop);
 
 } // namespace shopserver
