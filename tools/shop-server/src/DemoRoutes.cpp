@@ -15,6 +15,8 @@ void registerDemoRoutes(DemoShop& shop)
     registerMemberRoutes(shop);
     registerMemberOrderRoutes(shop);
     registerMerchantRoutes(shop);
+    registerPageRoutes(shop);
+    registerHelpRoutes(shop);
 }
 
 } // namespace shopserver

@@ -17,5 +17,7 @@ void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 void registerMemberOrderRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
+void registerPageRoutes(DemoShop& shop);
+void registerHelpRoutes(DemoShop& shop);
 
 } // namespace shopserver
