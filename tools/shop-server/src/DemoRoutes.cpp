@@ -13,7 +13,10 @@ void registerDemoRoutes(DemoShop& shop)
     registerPayRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
+    registerMemberOrderRoutes(shop);
     registerMerchantRoutes(shop);
+    registerPageRoutes(shop);
+    registerHelpRoutes(shop);
 }
 
 } // namespace shopserver

@@ -15,6 +15,9 @@ void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerMemberOrderRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
+void registerPageRoutes(DemoShop& shop);
+void registerHelpRoutes(DemoShop& shop);
 
 } // namespace shopserver
