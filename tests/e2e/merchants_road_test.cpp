@@ -167,9 +167,12 @@ TEST_F(MerchantsRoadTest, FromACategoryTileThroughTheFilterAndTheMapToAStore)
         EXPECT_NE(store["store_name"].toString(), "星光KTV");
 
     // A street of a district.
+    const QString kList = "store/get_store_list";
+    int lists = server.requestCount(kList);
     ASSERT_TRUE(tap(menu->titleButton(YMDropMenuView::DistrictColumn)));
     ASSERT_TRUE(tap(rowTitled(menu->centerTableView1(), "福田区")));
     ASSERT_TRUE(tap(rowTitled(menu->centerTableView2(), "福田街道")));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kList) == lists + 1; }));
     ASSERT_TRUE(settled());
     letAnimationsEnd();
     EXPECT_EQ(menu->title(YMDropMenuView::DistrictColumn), "福田街道");
@@ -181,10 +184,12 @@ TEST_F(MerchantsRoadTest, FromACategoryTileThroughTheFilterAndTheMapToAStore)
 
     // Nearest first.
     ASSERT_TRUE(tap(menu->titleButton(YMDropMenuView::SortColumn)));
+    lists = server.requestCount(kList);
     ASSERT_TRUE(tap(rowTitled(menu->rightTableView1(), "离我最近")));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kList) == lists + 1; }));
     ASSERT_TRUE(settled());
     letAnimationsEnd();
-    const shopserver::Request sent = server.lastRequest("store/get_store_list");
+    const shopserver::Request sent = server.lastRequest(kList);
     EXPECT_EQ(sent.param("sort"), "distance");
     EXPECT_EQ(sent.param("area_id"), "2766");
     EXPECT_EQ(sent.param("region_ids"), "276601");

@@ -114,7 +114,10 @@ protected:
                                       : menu->rightTableView1();
         ASSERT_TRUE(waitUntil([&] { return list->cellForRow({0, row}) != nullptr; })) << "row " << row;
         QWidget* cell = list->cellForRow({0, row});
+        const int before = apiRequests();
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        // A pick that asks the server has reached it before we wait for the answer.
+        waitUntil([&] { return apiRequests() > before; }, 400);
         settle();
         finishAnimations();
     }
@@ -273,8 +276,10 @@ TEST_F(MerchantsTest, ChangeCityFollowsTheHomePageAndReloadsItsDistricts)
     delegate.setCurrentCityID("2755");
     delegate.setCurrentLatitude("23.129162");
     delegate.setCurrentLongitude("113.264434");
+    const int lists = server.requestCount(kStoreList);
+    const int areas = server.requestCount(kAreas);
     NotificationCenter::defaultCenter().postNotification("changeCity");
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kStoreList) > lists && server.requestCount(kAreas) > areas; }));
     settle();
 
     const shopserver::Request sent = server.lastRequest(kStoreList);
@@ -300,8 +305,10 @@ TEST_F(MerchantsTest, PagesFollowOnAndAFailedPageIsAskedForAgain)
     ASSERT_EQ(screen->totalPage(), 4); // the demo's 34 stores of 深圳市
 
     auto pullUp = [&] {
+        const int before = server.requestCount(kStoreList);
         footer->beginRefreshing();
         clock().advance(BussinessViewController::kLoadDelay);
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kStoreList) > before; }));
         settle();
     };
     pullUp();
@@ -328,8 +335,10 @@ TEST_F(MerchantsTest, PagesFollowOnAndAFailedPageIsAskedForAgain)
     pickNamed(screen, 1, false, "罗湖区");
     pickNamed(screen, 1, true, "东门街道");
     ASSERT_EQ(server.lastRequest(kStoreList).param("region_ids"), "276702");
+    const int before = server.requestCount(kStoreList);
     screen->tableView()->simulatePull(100);
     clock().advance(BussinessViewController::kLoadDelay);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kStoreList) > before; }));
     settle();
     const shopserver::Request sent = server.lastRequest(kStoreList);
     EXPECT_EQ(sent.param("p"), "1");

@@ -53,12 +53,10 @@ protected:
     // Types the keyword and presses return; waits for the answer when one is asked for.
     void search(SearchViewController* screen, const QString& keyword)
     {
-        const int before = server.requestCount(kSearch);
         screen->searchField()->setText(keyword);
         QTest::keyClick(screen->searchField(), Qt::Key_Return);
-        waitUntil([&] { return server.requestCount(kSearch) > before; }, 300);
-        if (server.requestCount(kSearch) > before)
-            ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        // The overlay shows from the request to its answer.
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     }
 
     void finishAnimations()
