@@ -8,11 +8,14 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "personal/help/AboutMeViewController.h"
+#include "personal/help/FeedbackViewController.h"
 #include "personal/me/MyQRViewController.h"
 #include "personal/me/OrderStatusCell.h"
 #include "personal/me/PersonHeaderView.h"
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
+#include "personal/order/OrderListViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/image/ImageView.h"
@@ -241,8 +244,9 @@ void MyInfoController::orderSelect(int segment)
 {
     if (!loggedInOrLogin())
         return;
-    // The order list opens here on that segment.
-    Q_UNUSED(segment);
+    auto* list = new OrderListViewController;
+    list->setCuurentSeindex(segment);
+    push(list);
 }
 
 void MyInfoController::personSelect()
@@ -283,14 +287,14 @@ void MyInfoController::aboutSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The about page opens here.
+    push(new AboutMeViewController);
 }
 
 void MyInfoController::helpSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The feedback screen opens here.
+    push(new FeedbackViewController);
 }
 
 void MyInfoController::serviceSelect()

@@ -81,18 +81,19 @@ TEST_F(SessionStoreTest, StoredValuesReadBackAndSurviveRestart)
     EXPECT_EQ(account->value("phone").toString(), "13800000000");
 }
 
-TEST_F(SessionStoreTest, LogoutClearsSessionButKeepsPaymentId)
+TEST_F(SessionStoreTest, LogoutClearsSessionAndPaymentId)
 {
     fillSession();
     session().setUserLoginStatus(false);
     defaults().open(home());
     for (const QString& key : allKeys()) {
-        if (key == UserSessionKeys::HRUserID || key == UserSessionKeys::UserLoginStatus)
+        if (key == UserSessionKeys::UserLoginStatus)
             EXPECT_TRUE(defaults().contains(key)) << key.toStdString();
         else
             EXPECT_FALSE(defaults().contains(key)) << key.toStdString();
     }
-    EXPECT_EQ(session().getHRUserId(), "hr-7");
+    // The next member must not pay with this one's plug-in id.
+    EXPECT_EQ(session().getHRUserId(), "");
     EXPECT_FALSE(session().getUserLoginStatus());
     EXPECT_EQ(defaults().objectForKey(UserSessionKeys::UserLoginStatus), QVariant(false));
     // The login screen opens with empty fields.
@@ -217,3 +218,24 @@ TEST(BaseEntityTest, PartsAreKeyedByIdAndReplaced)
 }
 
 } // namespace
+
+TEST_F(SessionStoreTest, PaymentIdBelongsToOneMember)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString hrUserId;
+    };
+    const QList<Case> cases = {
+        {"same member again", [&] { session().setUserId(session().getUserId()); }, "hr-7"},
+        {"another member", [&] { session().setUserId("8"); }, ""},
+        {"another member's login data", [&] { session().setUserLoginData({{"token", "t"}, {"userId", "9"}}); }, ""},
+        {"no member named", [&] { session().setUserId(QString()); }, "hr-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillSession();
+        c.write();
+        EXPECT_EQ(session().getHRUserId(), c.hrUserId);
+    }
+}

@@ -94,9 +94,14 @@ protected:
 
     QStringList rowKinds(StoreAppraiseViewController* list)
     {
+        // Every row in view at once: scrolling to the end would load more.
+        TableView* table = list->tableView();
+        const QSize size = table->size();
+        table->resize(size.width(), table->contentSize().height() + size.height());
         QStringList kinds;
-        for (int i = 0; i < list->tableView()->numberOfRows(0); ++i)
-            kinds << (qobject_cast<StoreDetailReplyCell*>(list->tableView()->cellForRow({0, i})) ? "reply" : "plain");
+        for (int i = 0; i < table->numberOfRows(0); ++i)
+            kinds << (qobject_cast<StoreDetailReplyCell*>(table->cellForRow({0, i})) ? "reply" : "plain");
+        table->resize(size);
         return kinds;
     }
 
@@ -210,6 +215,22 @@ TEST_F(StoreAppraiseTest, PhotosOpenFullScreen)
     photos = viewer->contentView()->findChildren<ImageView*>();
     ASSERT_EQ(photos.size(), 4);
     EXPECT_EQ(photos[3]->geometry(), QRect(3 * Window::kWidth, 130, Window::kWidth, Window::kHeight - 300));
+
+    // A screen reader finds the photos by their place; the viewer's photos
+    // close it, as a tap does.
+    EXPECT_TRUE(testsupport::findAccessible(viewer, QStringLiteral("评价图片4"), QAccessible::Button));
+    ASSERT_TRUE(testsupport::pressAccessible(viewer, QStringLiteral("评价图片1"), QAccessible::Button));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    ASSERT_TRUE(testsupport::pressAccessible(plain, QStringLiteral("评价图片2"), QAccessible::Button));
+    viewer = plain->backScrollView();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->contentOffset(), QPoint(Window::kWidth, 0)) << "opens on the photo pressed";
+    plain->goBackToReminVC();
+    QTest::mouseClick(withReply->thumbnails().at(2), Qt::LeftButton);
+    viewer = withReply->backScrollView();
+    ASSERT_TRUE(viewer);
+    photos = viewer->contentView()->findChildren<ImageView*>();
 
     // The viewer outlives its row and still closes.
     gone = viewer;

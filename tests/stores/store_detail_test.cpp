@@ -36,6 +36,7 @@
 using shopserver::Reply;
 using shopserver::ShopServer;
 using testsupport::AppTest;
+using testsupport::scrollToRow;
 using testsupport::waitUntil;
 
 namespace {
@@ -188,7 +189,7 @@ TEST_F(StoreDetailTest, DetailThenStatusFillTheScreen)
     bool sawPhotos = false;
     for (int i = 0; i < comment.size(); ++i) {
         const StoreAppraisal appraisal = StoreAppraisal::fromValue(comment.at(i));
-        QWidget* row = screen->tableView()->cellForRow({1, i});
+        QWidget* row = scrollToRow(screen->tableView(), {1, i});
         EXPECT_EQ(screen->hadReplyArray().at(i), appraisal.hasReply() ? "1" : "0");
         auto* cell = qobject_cast<StoreAppraisalCell*>(row);
         ASSERT_TRUE(cell);
@@ -461,6 +462,14 @@ TEST_F(StoreDetailTest, CallSheetCallsTheStore)
     sheets = CallSellerView::visibleViews(window);
     ASSERT_EQ(sheets.size(), 1);
     QTest::mouseClick(sheets.first(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
+
+    // By a screen reader: the phone opens the sheet, and its icon, like any
+    // touch off the buttons, closes it.
+    ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("电话"), QAccessible::Button));
+    sheets = CallSellerView::visibleViews(window);
+    ASSERT_EQ(sheets.size(), 1);
+    ASSERT_TRUE(testsupport::pressAccessible(sheets.first(), QStringLiteral("关闭"), QAccessible::Button));
     EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
 }
 

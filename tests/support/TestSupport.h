@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "platform/Scheduler.h"
+#include "platform/table/IndexPath.h"
+
+class TableView;
 
 namespace shopserver {
 class ShopServer;
@@ -37,11 +40,21 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // end of an AppTest.
 QWidget* showKeyWindow();
 
+// Scrolls the table so that the row is in view (as far as the list goes)
+// and answers its widget: rows out of view have none.
+QWidget* scrollToRow(TableView* table, const IndexPath& indexPath);
+
 // Walks the accessibility tree under `root` as a screen reader does (shown
 // widgets only, depth first) for the first interface named `name`, of
 // `role` unless that is NoRole. Null when there is none.
 QAccessibleInterface* findAccessible(QWidget* root, const QString& name,
                                      QAccessible::Role role = QAccessible::NoRole);
+// Every shown interface under `root` named `name` (and of `role`).
+QList<QAccessibleInterface*> findAllAccessible(QWidget* root, const QString& name,
+                                               QAccessible::Role role = QAccessible::NoRole);
+// What a reader hears for a figure shown beside its caption: the value of
+// the text named after the caption that has one.
+QString accessibleFigure(QWidget* root, const QString& caption);
 // Every shown interface under `root` with an action named `action`.
 QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action);
 // Finds the control named `name` and runs its press action; fails when

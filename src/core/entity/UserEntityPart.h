@@ -19,6 +19,7 @@ public:
     QString getUserIdentity() const;
     void setUserName(const QString& name);
     QString getUserName() const;
+    // A different member's id drops the stored plug-in id ("HRUserID").
     void setUserId(const QString& userId);
     QString getUserId() const;
     void setHRUserId(const QString& hrUserId);
@@ -32,14 +33,16 @@ public:
     QString getUserShopId() const;
 
     // The remembered {"phone", "password"} of older installs; nullopt when
-    // absent. Nothing writes it any more: a password is never stored.
+    // absent. The login screen fills its fields from it.
     std::optional<QVariantMap> getUserAccountPassword() const;
+    // Remembers the account as {"phone"} only: a password is never stored.
+    void setUserAccountPhone(const QString& phone);
 
     // "token", "userId", "userType", "shopStatus", "shopId"; absent ones
     // remove their key.
     void setUserLoginData(const QVariantMap& data);
 
-    // false also clears the session (all keys but "HRUserID").
+    // false also clears the session, the plug-in id included.
     void setUserLoginStatus(bool status);
     bool getUserLoginStatus() const;
 

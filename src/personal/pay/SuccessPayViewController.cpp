@@ -2,7 +2,9 @@
 #include "platform/ui/Labels.h"
 
 #include "core/shell/Brand.h"
+#include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayOrderRecord.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QLabel>
@@ -67,6 +69,12 @@ void SuccessPayViewController::viewDidLoad()
     connect(m_lookOrderButton, &QPushButton::clicked, this, [this] { buttonClicked(1); });
     connect(m_evaluateButton, &QPushButton::clicked, this, [this] { buttonClicked(2); });
 
+    Accessibility::makeFigure(m_getDODLaebl, QStringLiteral("获得DOD"));
+    QLabel* values[] = {m_storeNameLabel, m_orderNumLabel, m_goodsMoneyLabel,
+                        m_lastPayMoneyLabel, m_paywayNameLabel, m_payMoneyTimeLabel};
+    for (int i = 0; i < 6; ++i)
+        Accessibility::makeFigure(values[i], m_captions[i]->text());
+
     // 3.
     m_getDODLaebl->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("myDOD")));
     m_storeNameLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("store_name")));
@@ -80,9 +88,17 @@ void SuccessPayViewController::viewDidLoad()
 
 void SuccessPayViewController::buttonClicked(int tag)
 {
-    // The order detail (tag 1) and the appraisal screen open from here once
-    // they exist; until then the buttons do nothing.
-    Q_UNUSED(tag);
+    if (tag != 1) {
+        // The appraisal form opens here with the record.
+        return;
+    }
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* detail = new OrderDetailViewController;
+    detail->setOrderId(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_id")));
+    detail->setEvaluationStatus(QStringLiteral("0"));
+    navigation->pushViewController(detail, true);
 }
 
 void SuccessPayViewController::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -7,11 +6,13 @@
 
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
+#include "stores/appraise/StoreAppraisalRows.h"
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailInfo.h"
 #include "stores/detail/StoreDetailSectionView.h"
 
 class CustomButton;
+class LocationService;
 class QPushButton;
 class TableView;
 
@@ -64,7 +65,8 @@ public:
     void navigationRightButtonClick();
     // Call, customer service or buy, by the sender's tag.
     void bottomButtonClicked(CustomButton* sender);
-    // The header's way-to-the-store button (the map comes with a later release).
+    // The header's way-to-the-store button: a location fix, then the map
+    // centred on the store.
     void naviToStoreButtonClicked();
 
     // TableViewDataSource
@@ -92,6 +94,7 @@ private:
     void buy();
     void pushLogin();
     void pushBillEntry();
+    void creatMapView();
     static bool isLogin();
 
     QString m_storeId;
@@ -113,6 +116,7 @@ private:
     int m_commentNum = 0;
     QStringList m_hadReplyArray;
     bool m_canOrder = false;
-    // Row heights, measured on the rows as they are made.
-    QHash<QPair<int, int>, int> m_rowHeights;
+    StoreAppraisalRows m_appraisalRows;
+    // Only while a fix for the map is awaited.
+    QPointer<LocationService> m_locationService;
 };

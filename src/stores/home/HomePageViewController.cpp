@@ -7,18 +7,25 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "core/web/ExplainWebViewController.h"
 #include "platform/Scheduler.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/camera/QRCaptureSession.h"
+#include "platform/overlay/AlertView.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
+#include "stores/BussinessViewController.h"
 #include "stores/detail/StoreDetailViewController.h"
+#include "stores/home/HomeCityHandler.h"
 #include "stores/home/HomeHeadlineCell.h"
 #include "stores/home/HomeItemsCell.h"
 #include "stores/home/HomeNavigationBar.h"
 #include "stores/home/HomePageCell.h"
 #include "stores/home/HomePageHeaderView.h"
 #include "stores/home/HomeRecommendCell.h"
+#include "stores/qrcode/QRCodeViewController.h"
+#include "stores/search/SearchViewController.h"
 
 #include <QVariantAnimation>
 #include <cmath>
@@ -34,6 +41,8 @@ const QString kLastCity = QStringLiteral("lastCity");
 const QString kLastCityID = QStringLiteral("lastCityID");
 const QString kLastLatitude = QStringLiteral("lastLatitude");
 const QString kLastLongitude = QStringLiteral("lastLongitude");
+
+const QString kStoreCell = QStringLiteral("HomePageCell");
 
 const int kBarHeight = 64;
 const int kBarFadeMs = 300;
@@ -55,7 +64,10 @@ bool statusIsOk(const NetReply& reply)
 
 } // namespace
 
-HomePageViewController::HomePageViewController(QWidget* parent) : TabRootViewController(parent) {}
+HomePageViewController::HomePageViewController(QWidget* parent)
+    : TabRootViewController(parent), m_cityHandler(new HomeCityHandler(this))
+{
+}
 
 HomePageViewController::~HomePageViewController()
 {
@@ -82,6 +94,7 @@ void HomePageViewController::viewDidLoad()
     requestHomeHeadlineWithComplition([this] {
         requestHomepageDataWithComplition(1, [this] { requestHotCityWithComplition({}); });
     });
+    m_cityHandler->initLocationService();
 }
 
 void HomePageViewController::initData()
@@ -266,9 +279,27 @@ void HomePageViewController::headlineFailed(quint64 list)
     // The chain stops here; the list it was to replace stays.
     if (list != m_listSerial || !m_resetting)
         return;
+    if (list == m_clearOnFailureList)
+        clearStoreList();
     m_resetting = false;
     m_currentPage = qMax(1, m_loadedPage);
     endHeaderRefreshing();
+}
+
+void HomePageViewController::cityChangeStopped(quint64 list)
+{
+    if (list != m_listSerial)
+        return;
+    m_resetting = false;
+    m_currentPage = qMax(1, m_loadedPage);
+}
+
+void HomePageViewController::clearStoreList()
+{
+    m_clearOnFailureList = 0;
+    m_storeArray = QJsonArray();
+    m_loadedPage = 0;
+    m_tableView->reloadData();
 }
 
 void HomePageViewController::requestHomepageDataWithComplition(int page, std::function<void()> completion)
@@ -326,8 +357,6 @@ void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
         m_loadedPage = 1;
         m_resetting = false;
         m_tableView->reloadData();
-        while (m_storeCells.size() > m_storeArray.size())
-            m_storeCells.removeLast();
     } else {
         for (const QJsonValue& store : stores)
             m_storeArray.append(store);
@@ -352,8 +381,11 @@ void HomePageViewController::storePageFailed(int page, quint64 list)
     // A reply for a replaced list leaves the new one's refreshing alone.
     if (list != m_listSerial)
         return;
-    if (page == 1)
+    if (page == 1) {
+        if (list == m_clearOnFailureList)
+            clearStoreList();
         m_resetting = false;
+    }
     // The list keeps what it shows; the next pull-up asks for the page after it.
     m_currentPage = qMax(1, m_loadedPage);
     endHeaderRefreshing();
@@ -405,7 +437,7 @@ int HomePageViewController::numberOfRows(TableView*, int section)
     }
 }
 
-QWidget* HomePageViewController::cellForRow(TableView*, const IndexPath& indexPath)
+QWidget* HomePageViewController::cellForRow(TableView* table, const IndexPath& indexPath)
 {
     // Each cell is filled only when its list has entries; otherwise it keeps
     // what it shows (the grid its built-in categories).
@@ -441,11 +473,11 @@ QWidget* HomePageViewController::cellForRow(TableView*, const IndexPath& indexPa
         return m_recommendCell;
     }
     if (indexPath.section == StoreSection) {
-        while (m_storeCells.size() <= indexPath.row)
-            m_storeCells.append(nullptr);
-        QPointer<HomePageCell>& cell = m_storeCells[indexPath.row];
-        if (!cell)
+        auto* cell = static_cast<HomePageCell*>(table->dequeueReusableCell(kStoreCell));
+        if (!cell) {
             cell = new HomePageCell;
+            cell->setReuseIdentifier(kStoreCell);
+        }
         cell->setInfoDic(entryAt(m_storeArray, indexPath.row).toVariantMap());
         return cell;
     }
@@ -582,22 +614,59 @@ void HomePageViewController::pushStoreDetail(const QJsonObject& entry)
     nav->pushViewController(detail, true);
 }
 
-void HomePageViewController::openCityPicker() {}
+void HomePageViewController::openCityPicker()
+{
+    m_cityHandler->openCityPicker();
+}
 
-void HomePageViewController::openSearch() {}
+void HomePageViewController::openSearch()
+{
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    auto* search = new SearchViewController;
+    AppDelegate* app = AppDelegate::shared();
+    search->setCurrentCityId(app ? app->currentCityID() : m_currentCityID);
+    nav->pushViewController(search, true);
+}
 
-void HomePageViewController::openScanner() {}
+void HomePageViewController::openScanner()
+{
+    const CameraAuthorization::Status access = CameraAuthorization::status();
+    if (access == CameraAuthorization::Status::Restricted || access == CameraAuthorization::Status::Denied) {
+        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("请允许使用相机"), QStringLiteral("取消"),
+                                    {QStringLiteral("确定")}, [](int index) {
+                                        if (index == 1 && CameraAuthorization::canOpenSettings())
+                                            CameraAuthorization::openSettings();
+                                    });
+        alert->setTag(kCameraAlertTag);
+        alert->show();
+        return;
+    }
+    if (NavigationController* nav = navigationController())
+        nav->pushViewController(new QRCodeViewController, true);
+}
 
 void HomePageViewController::openCategory(const QString& cateId, const QString& cateName)
 {
-    Q_UNUSED(cateId);
-    Q_UNUSED(cateName);
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    auto* merchants = new BussinessViewController;
+    merchants->setCateId(cateId);
+    merchants->setCateName(cateName);
+    merchants->setCurrentArea(m_currentArea);
+    nav->pushViewController(merchants, true);
 }
 
 void HomePageViewController::openWebPage(const QString& title, const QJsonObject& entry)
 {
     const QString url = Json::text(entry.value(QStringLiteral("url")));
-    if (url.isEmpty())
+    NavigationController* nav = navigationController();
+    if (url.isEmpty() || !nav)
         return;
-    Q_UNUSED(title);
+    auto* page = new ExplainWebViewController;
+    page->setWebTitle(title);
+    page->setUrlString(url);
+    nav->pushViewController(page, true);
 }

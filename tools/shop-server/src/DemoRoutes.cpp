@@ -7,10 +7,16 @@ void registerDemoRoutes(DemoShop& shop)
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
     registerRegionRoutes(shop);
+    registerScanRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
+    registerMemberOrderRoutes(shop);
+    registerMerchantRoutes(shop);
+    registerPageRoutes(shop);
+    registerHelpRoutes(shop);
 }
 
 } // namespace shopserver

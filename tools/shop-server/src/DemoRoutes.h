@@ -9,9 +9,15 @@ void registerDemoRoutes(DemoShop& shop);
 void registerAccountRoutes(DemoShop& shop);
 void registerHomeRoutes(DemoShop& shop);
 void registerRegionRoutes(DemoShop& shop);
+void registerScanRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerMemberOrderRoutes(DemoShop& shop);
+void registerMerchantRoutes(DemoShop& shop);
+void registerPageRoutes(DemoShop& shop);
+void registerHelpRoutes(DemoShop& shop);
 
 } // namespace shopserver
