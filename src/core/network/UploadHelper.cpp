@@ -73,7 +73,8 @@ void UploadHelper::send(const QString& url, const QByteArray& body, QObject* own
                 fail = std::move(fail)](const net::HttpResult& result) {
         if (owner.isGone())
             return;
-        if (!result.responded) {
+        // No bytes back is no answer, whatever the status line said.
+        if (!result.responded || result.body.isEmpty()) {
             if (fail)
                 fail(net::errorFor(result));
             return;

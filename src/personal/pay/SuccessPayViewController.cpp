@@ -2,6 +2,7 @@
 #include "platform/ui/Labels.h"
 
 #include "core/shell/Brand.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/pay/PayOrderRecord.h"
 #include "platform/ui/NavigationController.h"
 
@@ -80,9 +81,12 @@ void SuccessPayViewController::viewDidLoad()
 
 void SuccessPayViewController::buttonClicked(int tag)
 {
-    // The order detail (tag 1) and the appraisal screen open from here once
-    // they exist; until then the buttons do nothing.
-    Q_UNUSED(tag);
+    // The order detail (tag 1) opens from here once it exists.
+    if (tag == 1 || !navigationController())
+        return;
+    auto* evaluate = new EvaluateViewController;
+    evaluate->setOrderInfo(m_orderInfo);
+    navigationController()->pushViewController(evaluate, true);
 }
 
 void SuccessPayViewController::resizeEvent(QResizeEvent* event)

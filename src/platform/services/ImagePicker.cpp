@@ -1,6 +1,7 @@
 #include "platform/services/ImagePicker.h"
 
 #include "platform/Trace.h"
+#include "platform/services/CameraCapture.h"
 
 #include <QFileDialog>
 #include <QImageReader>
@@ -74,9 +75,21 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         return;
     }
     if (source == Source::Camera) {
-        // Camera capture is not offered where no camera exists.
-        DTRACE(QStringLiteral("image picker: no camera"));
-        answer(owner, owner != nullptr, QImage(), std::move(done));
+        if (!isSourceAvailable(Source::Camera)) {
+            // Callers offer the camera only where one exists.
+            DTRACE(QStringLiteral("image picker: no camera"));
+            answer(owner, owner != nullptr, QImage(), std::move(done));
+            return;
+        }
+        QPointer<QObject> guard(owner);
+        CameraCapture::open(nullptr, [guard, hadOwner = owner != nullptr, edited, done = std::move(done)](const QImage& image) {
+            if (!edited || image.isNull()) {
+                answer(guard, hadOwner, image, done);
+                return;
+            }
+            QThreadPool::globalInstance()->start(
+                [guard, hadOwner, image, done] { answer(guard, hadOwner, squareCrop(image), done); });
+        });
         return;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -6,11 +6,12 @@
 
 // The phone's photo picker: the photo library or the camera hands back one
 // picture. On the desktop the library is a file dialog on the pictures
-// folder and the camera exists only where Qt Multimedia finds one.
+// folder; the camera is a capture screen over the key window, and exists
+// only where Qt Multimedia finds one (isSourceAvailable).
 //
 // The answer comes on the UI thread, and only while `owner` is alive; a
-// cancelled pick answers a null image. Files are read and decoded in a
-// worker, never on the UI thread.
+// cancelled pick answers a null image. Files and camera frames are decoded,
+// and pictures cropped, in a worker, never on the UI thread.
 class ImagePicker {
 public:
     enum class Source { PhotoLibrary, Camera };

@@ -9,6 +9,9 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerAppraiseRoutes(shop);
+    registerCollectRoutes(shop);
+    registerDodRoutes(shop);
 }
 
 } // namespace shopserver

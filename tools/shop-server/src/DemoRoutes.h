@@ -11,5 +11,8 @@ void registerHomeRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerAppraiseRoutes(DemoShop& shop);
+void registerCollectRoutes(DemoShop& shop);
+void registerDodRoutes(DemoShop& shop);
 
 } // namespace shopserver

@@ -2,6 +2,7 @@
 
 #include "DemoRoutes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +235,40 @@ void DemoShop::forgetCode(const QString& phone)
 QString DemoShop::imageUrl(const QString& fileName) const
 {
     return m_baseUrl + QStringLiteral("images/") + fileName;
+}
+
+void DemoShop::setUploadsFolder(const QString& folder)
+{
+    m_uploadsFolder = folder;
+}
+
+QString DemoShop::uploadsFolder() const
+{
+    if (!m_uploadsFolder.isEmpty())
+        return m_uploadsFolder;
+    return m_temporaryUploads && m_temporaryUploads->isValid() ? m_temporaryUploads->path() : QString();
+}
+
+QString DemoShop::saveUpload(const QByteArray& data, const QString& prefix, const QString& extension)
+{
+    if (m_uploadsFolder.isEmpty() && !m_temporaryUploads)
+        m_temporaryUploads = std::make_shared<QTemporaryDir>();
+    const QString folder = uploadsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    // A fresh name each time: an upload never replaces another one's file.
+    QString name;
+    do {
+        name = QStringLiteral("%1_%2_%3.%4")
+                   .arg(prefix)
+                   .arg(QDateTime::currentMSecsSinceEpoch())
+                   .arg(++m_uploadCount)
+                   .arg(extension);
+    } while (QFileInfo::exists(QDir(folder).filePath(name)));
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return {};
+    return QStringLiteral("uploads/") + name;
 }
 
 void DemoShop::setConsole(std::function<void(const QString&)> console)

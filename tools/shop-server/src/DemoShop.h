@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace shopserver {
@@ -70,6 +72,14 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     QString imageUrl(const QString& fileName) const; // <base>images/<file>
 
+    // Files the app uploads (appraisal photos). Kept in `folder`, else in a
+    // temporary folder of this shop; served as <base>images/uploads/<file>.
+    void setUploadsFolder(const QString& folder);
+    QString uploadsFolder() const;
+    // Writes the bytes as a new file there; the name under images/ (e.g.
+    // "uploads/comment_3.png"), empty when it could not be written.
+    QString saveUpload(const QByteArray& data, const QString& prefix, const QString& extension);
+
     // Where console lines go; stdout unless replaced.
     void setConsole(std::function<void(const QString&)> console);
     void say(const QString& line) const;
@@ -87,6 +97,9 @@ private:
     QHash<QString, QString> m_tokens; // token -> user id
     QHash<QString, QString> m_codes;  // phone -> code
     QString m_baseUrl;
+    QString m_uploadsFolder;
+    std::shared_ptr<QTemporaryDir> m_temporaryUploads;
+    int m_uploadCount = 0;
     std::function<void(const QString&)> m_console;
 };
 
