@@ -20,6 +20,12 @@ QList<QImage>& scriptedPicks()
     return picks;
 }
 
+QStringList& scriptedFiles()
+{
+    static QStringList files;
+    return files;
+}
+
 bool& scriptActive()
 {
     static bool active = false;
@@ -65,6 +71,11 @@ void ImagePicker::setScriptedPicks(const QList<QImage>& images)
     scriptActive() = !images.isEmpty();
 }
 
+void ImagePicker::setScriptedFiles(const QStringList& files)
+{
+    scriptedFiles() = files;
+}
+
 void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done)
 {
     if (scriptActive()) {
@@ -92,9 +103,14 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         });
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
-                                                      QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    QString file;
+    if (!scriptedFiles().isEmpty()) {
+        file = scriptedFiles().takeFirst();
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
+                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    }
     if (file.isEmpty()) {
         answer(owner, owner != nullptr, QImage(), std::move(done));
         return;

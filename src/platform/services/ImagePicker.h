@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
     // Tests: the next picks answer these without any dialog (a null image
     // is a cancel), in order. Reset with an empty list.
     static void setScriptedPicks(const QList<QImage>& images);
+
+    // Tests: the next library picks take these files instead of asking the
+    // dialog, in order; they are read and decoded as a chosen file is.
+    static void setScriptedFiles(const QStringList& files);
 
     // The square crop that `edited` applies.
     static QImage squareCrop(const QImage& image);
