@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 const QString kDelete = QStringLiteral("删除");
@@ -41,11 +42,25 @@ void CollectionSwipeCell::placeDeleteButton()
     m_deleteButton->raise();
 }
 
+bool CollectionSwipeCell::takeTap()
+{
+    if (m_swiped) {
+        m_swiped = false;
+        return true;
+    }
+    if (m_showingDelete) {
+        setShowingDelete(false);
+        return true;
+    }
+    return false;
+}
+
 void CollectionSwipeCell::prepareForReuse()
 {
     CollectionCell::prepareForReuse();
     m_deleteBlock = nullptr;
     m_tracking = false;
+    m_swiped = false;
     if (m_menu)
         m_menu->close();
     setShowingDelete(false);
@@ -66,31 +81,60 @@ void CollectionSwipeCell::resizeEvent(QResizeEvent* event)
     placeDeleteButton();
 }
 
-void CollectionSwipeCell::mousePressEvent(QMouseEvent* event)
+void CollectionSwipeCell::showEvent(QShowEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_tracking = true;
-        m_pressAt = event->position();
+    CollectionCell::showEvent(event);
+    // The list's scroller takes the drags of its rows before they do, so the
+    // row watches the window's own mouse events for a sideways swipe.
+    if (QWindow* handle = window()->windowHandle(); handle != m_watched) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = handle;
+        if (m_watched)
+            m_watched->installEventFilter(this);
     }
-    CollectionCell::mousePressEvent(event);
 }
 
-void CollectionSwipeCell::mouseMoveEvent(QMouseEvent* event)
+void CollectionSwipeCell::hideEvent(QHideEvent* event)
 {
-    if (m_tracking) {
-        const QPointF moved = event->position() - m_pressAt;
+    CollectionCell::hideEvent(event);
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = nullptr;
+    m_tracking = false;
+}
+
+bool CollectionSwipeCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_watched)
+        return CollectionCell::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        const QPointF at = mapFrom(window(), press->position());
+        m_tracking = press->button() == Qt::LeftButton && rect().contains(at.toPoint()) && isVisible();
+        m_pressAt = at;
+        m_swiped = false;
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (!m_tracking)
+            break;
+        const QPointF moved = mapFrom(window(), static_cast<QMouseEvent*>(event)->position()) - m_pressAt;
         if (qAbs(moved.x()) >= kSwipeDistance && qAbs(moved.x()) > qAbs(moved.y())) {
             m_tracking = false;
+            m_swiped = true;
             setShowingDelete(moved.x() < 0);
         }
+        break;
     }
-    CollectionCell::mouseMoveEvent(event);
-}
-
-void CollectionSwipeCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_tracking = false;
-    CollectionCell::mouseReleaseEvent(event);
+    case QEvent::MouseButtonRelease:
+        m_tracking = false;
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void CollectionSwipeCell::contextMenuEvent(QContextMenuEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <functional>
 
 #include "common/lists/CollectionCell.h"
@@ -22,6 +23,9 @@ public:
     void setDeleteBlock(std::function<void()> block) { m_deleteBlock = std::move(block); }
 
     bool isShowingDelete() const { return m_showingDelete; }
+    // The list's tap on this row: true when the row keeps it, the tap being
+    // the end of a swipe or putting the delete button away.
+    bool takeTap();
     void setShowingDelete(bool showing);
     QPushButton* deleteButton() const { return m_deleteButton; }
     // The right-click menu while it is open.
@@ -31,9 +35,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -43,8 +47,10 @@ private:
 
     QPushButton* m_deleteButton;
     QPointer<QMenu> m_menu;
+    QPointer<QWindow> m_watched;
     bool m_showingDelete = false;
     bool m_tracking = false;
+    bool m_swiped = false;
     QPointF m_pressAt;
     std::function<void()> m_deleteBlock;
 };

@@ -153,12 +153,9 @@ void CollectionViewController::requestDeleteCollection(int row)
 void CollectionViewController::didSelectRow(const IndexPath& indexPath)
 {
     m_jjTableview->deselectRow(indexPath);
-    // A tap on a row showing its delete button only puts the button away.
-    if (auto* cell = qobject_cast<CollectionSwipeCell*>(m_jjTableview->cellForRow(indexPath));
-        cell && cell->isShowingDelete()) {
-        cell->setShowingDelete(false);
+    // The end of a swipe, or a tap that puts a delete button away, opens nothing.
+    if (auto* cell = qobject_cast<CollectionSwipeCell*>(m_jjTableview->cellForRow(indexPath)); cell && cell->takeTap())
         return;
-    }
     const int row = indexPath.row;
     if (row < 0 || row >= m_collectionList.size() || !navigationController())
         return;

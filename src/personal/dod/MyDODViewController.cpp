@@ -63,6 +63,7 @@ void MyDODViewController::initialize()
     layout->setSpacing(0);
     layout->addWidget(balance);
     layout->addWidget(m_tableView, 1);
+    m_tableView->reloadData();
 }
 
 void MyDODViewController::requestDOD()
