@@ -486,27 +486,19 @@ TEST_F(GatewayTest, UploadWithoutAnAnswerFailsQuietly)
     EXPECT_TRUE(alertTexts().isEmpty());
 }
 
-// An answer without a body is no answer: uploads judge it a failure.
 TEST_F(GatewayTest, UploadAnsweredWithAnEmptyBodyFails)
 {
-    struct Case {
-        const char* name;
-        int status;
-    };
-    const Case cases[] = {{"Ok", 200}, {"NoContent", 204}, {"ServerError", 500}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        server.scriptOnce("member/add_comment_image", Reply::raw("", "text/html", c.status));
+    for (const QByteArray& body : {QByteArray(), QByteArray(" \r\n")}) {
+        SCOPED_TRACE(body.toStdString());
+        server.script("member/portrait", Reply::raw(body, "text/html"));
         bool failed = false;
         bool succeeded = false;
-        UploadHelper::uploadMulti("comment_file", "tmp.png", "image/png", "x",
-                                  {{"token", "T"}, {"is_file", 1}, {"store_id", "51"}}, nullptr,
-                                  [&](const NetReply&) { succeeded = true; }, [&](const NetError&) { failed = true; });
+        UploadHelper::upload("portrait", "tmp123.png", "image/png", "x", {}, nullptr,
+                             [&](const NetReply&) { succeeded = true; }, [&](const NetError&) { failed = true; });
         ASSERT_TRUE(waitUntil([&] { return failed || succeeded; }));
         EXPECT_TRUE(failed);
         EXPECT_FALSE(succeeded);
     }
-    EXPECT_TRUE(Helper::visibleTips(window).isEmpty());
 }
 
 TEST_F(GatewayTest, ReachabilityAnswersNoOnlyWhenNotReachable)

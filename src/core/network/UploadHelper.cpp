@@ -73,10 +73,15 @@ void UploadHelper::send(const QString& url, const QByteArray& body, QObject* own
                 fail = std::move(fail)](const net::HttpResult& result) {
         if (owner.isGone())
             return;
-        // No bytes back is no answer, whatever the status line said.
-        if (!result.responded || result.body.isEmpty()) {
+        if (!result.responded) {
             if (fail)
                 fail(net::errorFor(result));
+            return;
+        }
+        // An answer with nothing in it says nothing of the file: not stored.
+        if (result.body.trimmed().isEmpty()) {
+            if (fail)
+                fail(net::errorWithKind(NetError::Kind::BadJson, result));
             return;
         }
         QJsonParseError error{};

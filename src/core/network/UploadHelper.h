@@ -7,9 +7,9 @@
 #include <QVariantMap>
 
 // Image uploads as a hand-built multipart body (boundary "YY"). Whatever the
-// HTTP status, an answer with a body reaches succeed with the body parsed as
-// JSON (null when not JSON); a request without an answer (no connection,
-// 60 s time-out) or with an empty body reaches fail. No tip and no reply check: callers judge the
+// HTTP status, an answer reaches succeed with its body parsed as JSON (null
+// when not JSON); a request without an answer (no connection, 60 s
+// time-out) or an answer with an empty body reaches fail. No tip and no reply check: callers judge the
 // reply. Owner as for NetRequest: callbacks are dropped once it is gone.
 class UploadHelper {
 public:

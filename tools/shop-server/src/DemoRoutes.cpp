@@ -6,12 +6,14 @@ void registerDemoRoutes(DemoShop& shop)
 {
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
+    registerRegionRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
     registerAppraiseRoutes(shop);
     registerCollectRoutes(shop);
     registerDodRoutes(shop);
+    registerMemberRoutes(shop);
 }
 
 } // namespace shopserver
