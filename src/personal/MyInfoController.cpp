@@ -8,6 +8,9 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "personal/appraise/AppraiseViewController.h"
+#include "personal/collection/CollectionViewController.h"
+#include "personal/consume/ConsumeController.h"
 #include "personal/me/MyQRViewController.h"
 #include "personal/me/OrderStatusCell.h"
 #include "personal/me/PersonHeaderView.h"
@@ -256,14 +259,14 @@ void MyInfoController::consumeSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The consumption records screen opens here.
+    push(new ConsumeController);
 }
 
 void MyInfoController::collectionSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The favourites list opens here.
+    push(new CollectionViewController);
 }
 
 void MyInfoController::browseSelect()
@@ -276,7 +279,7 @@ void MyInfoController::evalSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The member's appraisals open here.
+    push(new AppraiseViewController);
 }
 
 void MyInfoController::aboutSelect()

@@ -128,11 +128,12 @@ TEST_F(CollectionTest, PagesOfFavouritesWithoutSkippingAFailedOne)
     EXPECT_EQ(server.lastRequest(kList).param("psize"), "10");
     // The latest kept first; the seeded user has thirteen.
     ASSERT_EQ(list->collectionList().size(), 10);
-    EXPECT_EQ(ids(list).first(), "51");
+    EXPECT_EQ(ids(list).first(), "57");
     CollectionSwipeCell* first = row(list, 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->shopNameLabel()->text(), QStringLiteral("粤香茶餐厅"));
-    EXPECT_EQ(first->addressLabel()->text(), QStringLiteral("福田区福华三路88号国际商会中心1楼"));
+    EXPECT_EQ(first->shopNameLabel()->text(), QStringLiteral("椰林泰式料理"));
+    EXPECT_EQ(first->addressLabel()->text(), QStringLiteral("深圳市福田区益田路6009号新世界商务中心1楼"));
+    EXPECT_EQ(row(list, 1)->addressLabel()->text(), QStringLiteral("南山区") + server.demo().findRow("stores", "store_id", "55")->value("address").toString());
     EXPECT_EQ(list->tableView()->rectForRow({0, 1}).top(), 100);
 
     // A load-more that fails keeps the page: the next one asks for it again.
@@ -243,11 +244,9 @@ TEST_F(CollectionTest, ARefusedDeleteKeepsTheRowWithATip)
     const QStringList before = ids(list);
     server.scriptOnce(kDelete, Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("删除失败,请稍后再试")}}));
     list->requestDeleteCollection(0);
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDelete) == 1; }));
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDelete) == 1 && !list->isLoading(); }));
     EXPECT_EQ(ids(list), before);
     EXPECT_TRUE(Helper::visibleTips(window).contains(QStringLiteral("删除失败,请稍后再试")));
-    EXPECT_FALSE(list->isLoading());
     EXPECT_TRUE(isFavourite(before.first()));
 }
 

@@ -143,7 +143,9 @@ TEST_F(DodTest, TheBillEntryLinkOpensTheDemoUsersDod)
     auto* screen = qobject_cast<MyDODViewController*>(nav->topViewController());
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDod) == 1 && answers >= server.requestCount(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == 1 && answers >= server.requestCount(); }));
     EXPECT_TRUE(description(screen).startsWith(QStringLiteral("DOD是禾悦坊为会员提供的消费奖励")));
+    EXPECT_EQ(screen->dodLabel()->text(), "128.5");
 }
 
 TEST_F(DodTest, ConsumptionOpensUnderItsNoticeWhoseButtonCloses)

@@ -9,6 +9,7 @@
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/BaseNavigationController.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/pay/PayMoneyCell.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
@@ -386,10 +387,15 @@ TEST_F(PayMoneyTest, BankCardPaymentOpensTheSuccessPageOnlyOnSuccess)
     // The pay screen's record is not touched.
     EXPECT_FALSE(vc->orderInfo().contains("paywayName"));
 
-    // Its buttons wait for screens still to come.
+    // The look-order button waits for the order detail; "去评价" opens the
+    // appraisal of this order.
     success->lookOrderButton()->click();
-    success->evaluateButton()->click();
     EXPECT_EQ(nav->topViewController(), success);
+    success->evaluateButton()->click();
+    auto* evaluate = qobject_cast<EvaluateViewController*>(nav->topViewController());
+    ASSERT_NE(evaluate, nullptr);
+    EXPECT_EQ(evaluate->orderInfo(), success->orderInfo());
+    nav->popViewController(false);
     // Back leaves the whole payment flow.
     success->navigationItem()->leftBarButtonItem()->trigger();
     EXPECT_EQ(nav->viewControllers().size(), 1);

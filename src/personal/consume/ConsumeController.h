@@ -3,11 +3,11 @@
 #include <QVariantMap>
 
 #include "core/shell/BaseViewController.h"
+#include "common/controls/showError.h"
 #include "platform/table/TableViewDataSource.h"
 
 class ConsumeHeaderView;
 class TableView;
-class showError;
 
 // The consumption records: a header with the DOD figures and the rows of
 // the user's own and the fans' consumption, under the notice "此功能即将开通"

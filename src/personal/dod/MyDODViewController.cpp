@@ -75,7 +75,7 @@ void MyDODViewController::requestDOD()
             hideLoading();
             if (!succeeded(reply))
                 return;
-            m_dictInfos = Json::object(Json::at(reply, QStringLiteral("data")));
+            m_dictInfos = MemberProfile::fromValue(Json::at(reply, QStringLiteral("data")));
             m_hasProfile = true;
             showBalance();
         });
@@ -99,8 +99,8 @@ void MyDODViewController::showBalance()
     // too, in whichever order the two answered.
     if (!m_hasProfile || !m_dodAnswered)
         return;
-    const QString dod = Json::text(Json::at(m_dictInfos, QStringLiteral("dod")));
-    m_dodLabel->setText(Json::isNull(Json::at(m_dictInfos, QStringLiteral("dod"))) ? QStringLiteral("0") : dod);
+    const QString dod = m_dictInfos.dod();
+    m_dodLabel->setText(dod.isEmpty() ? QStringLiteral("0") : dod);
 }
 
 int MyDODViewController::numberOfRows(TableView*, int)

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/shell/BaseViewController.h"
+#include "personal/MemberProfile.h"
 #include "platform/table/TableViewDataSource.h"
 
 class QLabel;
@@ -19,7 +20,7 @@ public:
     TableView* tableView() const { return m_tableView; }
     QLabel* dodLabel() const { return m_dodLabel; }
     // The member profile, empty until it came.
-    QJsonObject dictInfos() const { return m_dictInfos; }
+    MemberProfile dictInfos() const { return m_dictInfos; }
     // The "data" of the DOD reply, empty until it came with status 1.
     QJsonObject dodDic() const { return m_dodDic; }
 
@@ -38,7 +39,7 @@ private:
 
     TableView* m_tableView = nullptr;
     QLabel* m_dodLabel = nullptr;
-    QJsonObject m_dictInfos;
+    MemberProfile m_dictInfos;
     QJsonObject m_dodDic;
     bool m_hasProfile = false;
     bool m_dodAnswered = false;

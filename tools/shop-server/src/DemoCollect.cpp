@@ -18,6 +18,14 @@ QString field(const QJsonObject& row, const char* key)
     return DemoShop::text(row.value(QLatin1String(key)));
 }
 
+// The district before the street, unless the address names it already.
+QString wholeAddress(const QJsonObject& store)
+{
+    const QString region = field(store, "region_name");
+    const QString address = field(store, "address");
+    return address.contains(region) ? address : region + address;
+}
+
 } // namespace
 
 void registerCollectRoutes(DemoShop& shop)
@@ -49,7 +57,7 @@ void registerCollectRoutes(DemoShop& shop)
                 {"item_name", store->value("store_name")},
                 {"item_pic", ds::pictureUrl(shop, store->value("store_logo").toString())},
                 {"mark_all", store->value("mark_all")},
-                {"whole_address", field(*store, "region_name") + field(*store, "address")},
+                {"whole_address", wholeAddress(*store)},
                 {"distance", ""},
                 {"add_time", row.value("add_time")},
             });
