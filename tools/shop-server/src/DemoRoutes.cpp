@@ -7,12 +7,14 @@ void registerDemoRoutes(DemoShop& shop)
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
     registerRegionRoutes(shop);
+    registerScanRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
     registerAppraiseRoutes(shop);
     registerCollectRoutes(shop);
     registerDodRoutes(shop);
+    registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
 }
 

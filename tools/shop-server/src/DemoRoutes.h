@@ -9,12 +9,14 @@ void registerDemoRoutes(DemoShop& shop);
 void registerAccountRoutes(DemoShop& shop);
 void registerHomeRoutes(DemoShop& shop);
 void registerRegionRoutes(DemoShop& shop);
+void registerScanRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerAppraiseRoutes(DemoShop& shop);
 void registerCollectRoutes(DemoShop& shop);
 void registerDodRoutes(DemoShop& shop);
+void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 
 } // namespace shopserver
