@@ -11,6 +11,8 @@
 #include "personal/appraise/AppraiseViewController.h"
 #include "personal/collection/CollectionViewController.h"
 #include "personal/consume/ConsumeController.h"
+#include "personal/help/AboutMeViewController.h"
+#include "personal/help/FeedbackViewController.h"
 #include "personal/me/MyQRViewController.h"
 #include "personal/me/OrderStatusCell.h"
 #include "personal/me/PersonHeaderView.h"
@@ -286,14 +288,14 @@ void MyInfoController::aboutSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The about page opens here.
+    push(new AboutMeViewController);
 }
 
 void MyInfoController::helpSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The feedback screen opens here.
+    push(new FeedbackViewController);
 }
 
 void MyInfoController::serviceSelect()

@@ -16,6 +16,9 @@ void registerDemoRoutes(DemoShop& shop)
     registerDodRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
+    registerMerchantRoutes(shop);
+    registerPageRoutes(shop);
+    registerHelpRoutes(shop);
 }
 
 } // namespace shopserver
