@@ -18,6 +18,7 @@
 #include "personal/me/PersonHeaderView.h"
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
+#include "personal/order/OrderListViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/image/ImageView.h"
@@ -246,8 +247,9 @@ void MyInfoController::orderSelect(int segment)
 {
     if (!loggedInOrLogin())
         return;
-    // The order list opens here on that segment.
-    Q_UNUSED(segment);
+    auto* list = new OrderListViewController;
+    list->setCuurentSeindex(segment);
+    push(list);
 }
 
 void MyInfoController::personSelect()

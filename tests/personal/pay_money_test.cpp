@@ -10,6 +10,7 @@
 #include "core/pay/PayHelper.h"
 #include "core/shell/BaseNavigationController.h"
 #include "personal/appraise/EvaluateViewController.h"
+#include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayMoneyCell.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
@@ -387,9 +388,14 @@ TEST_F(PayMoneyTest, BankCardPaymentOpensTheSuccessPageOnlyOnSuccess)
     // The pay screen's record is not touched.
     EXPECT_FALSE(vc->orderInfo().contains("paywayName"));
 
-    // The look-order button waits for the order detail; "去评价" opens the
-    // appraisal of this order.
+    // Look at the order: its detail, as not yet appraised.
     success->lookOrderButton()->click();
+    auto* detail = qobject_cast<OrderDetailViewController*>(nav->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->orderId(), "301");
+    EXPECT_EQ(detail->evaluationStatus(), "0");
+    nav->popViewController(false);
+    // "去评价": the appraisal of this order.
     EXPECT_EQ(nav->topViewController(), success);
     success->evaluateButton()->click();
     auto* evaluate = qobject_cast<EvaluateViewController*>(nav->topViewController());

@@ -3,6 +3,7 @@
 
 #include "core/shell/Brand.h"
 #include "personal/appraise/EvaluateViewController.h"
+#include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayOrderRecord.h"
 #include "platform/ui/NavigationController.h"
 
@@ -81,12 +82,19 @@ void SuccessPayViewController::viewDidLoad()
 
 void SuccessPayViewController::buttonClicked(int tag)
 {
-    // The order detail (tag 1) opens from here once it exists.
-    if (tag == 1 || !navigationController())
+    NavigationController* navigation = navigationController();
+    if (!navigation)
         return;
-    auto* evaluate = new EvaluateViewController;
-    evaluate->setOrderInfo(m_orderInfo);
-    navigationController()->pushViewController(evaluate, true);
+    if (tag != 1) {
+        auto* evaluate = new EvaluateViewController;
+        evaluate->setOrderInfo(m_orderInfo);
+        navigation->pushViewController(evaluate, true);
+        return;
+    }
+    auto* detail = new OrderDetailViewController;
+    detail->setOrderId(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_id")));
+    detail->setEvaluationStatus(QStringLiteral("0"));
+    navigation->pushViewController(detail, true);
 }
 
 void SuccessPayViewController::resizeEvent(QResizeEvent* event)

@@ -16,6 +16,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerDodRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
+    registerMemberOrderRoutes(shop);
     registerMerchantRoutes(shop);
     registerPageRoutes(shop);
     registerHelpRoutes(shop);

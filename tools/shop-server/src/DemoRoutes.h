@@ -18,6 +18,7 @@ void registerCollectRoutes(DemoShop& shop);
 void registerDodRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerMemberOrderRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
 void registerPageRoutes(DemoShop& shop);
 void registerHelpRoutes(DemoShop& shop);
