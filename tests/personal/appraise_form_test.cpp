@@ -14,6 +14,7 @@
 #include "personal/appraise/AppraisalText.h"
 #include "personal/appraise/EvaluateFootView.h"
 #include "personal/appraise/EvaluateViewController.h"
+#include "platform/NotificationCenter.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/overlay/ActionSheet.h"
@@ -284,8 +285,11 @@ TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)
     form->contenTextView()->setText(QStringLiteral("菜品新鲜，服务周到"));
     const QString token = UserEntityPart::getInstance().getUserIdentity();
 
+    QObject observer;
+    int refreshes = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, "RefreshInfo", [&](const QVariant&) { ++refreshes; });
     QTest::mouseClick(form->referButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !form->isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return refreshes == 1; }));
 
     // Both photos went up, a quarter of their width, before the appraisal.
     const QList<shopserver::Request> uploads = server.requestsFor(kUpload);

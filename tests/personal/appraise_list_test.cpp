@@ -112,29 +112,30 @@ TEST_F(AppraiseListTest, ListsTheUsersAppraisalsNewestFirst)
     EXPECT_EQ(list->title(), QStringLiteral("我的评价"));
     EXPECT_EQ(server.lastRequest(kList).param("p"), "1");
     EXPECT_EQ(server.lastRequest(kList).param("psize"), "10");
-    ASSERT_EQ(list->appraiseList().size(), 3);
+    ASSERT_EQ(list->appraiseList().size(), 5);
     QStringList stores;
     for (const AppraisalRecord& r : list->appraiseList())
         stores << r.storeName();
-    EXPECT_EQ(stores, (QStringList{QStringLiteral("川味小馆"), QStringLiteral("蓝调咖啡"), QStringLiteral("福田假日酒店")}));
+    EXPECT_EQ(stores, (QStringList{QStringLiteral("粤香茶餐厅"), QStringLiteral("川味小馆"), QStringLiteral("粤香茶餐厅"),
+                                   QStringLiteral("潮汕牛肉火锅"), QStringLiteral("禾悦小厨")}));
 
-    auto* first = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 0}));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->shopNameButton()->text(), QStringLiteral("川味小馆"));
-    EXPECT_EQ(first->shopNameButton()->accessibleName(), QStringLiteral("川味小馆"));
-    EXPECT_EQ(first->timeLabel()->text(), "2016-11-21 20:16");
-    EXPECT_FLOAT_EQ(first->scroeStarView()->score(), 0.8f);
-    EXPECT_EQ(first->photoViews().size(), 2);
-    auto* third = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 2}));
-    ASSERT_NE(third, nullptr);
-    EXPECT_EQ(third->scrollViewConstrainH(), 0);
-    EXPECT_TRUE(third->photoViews().isEmpty());
+    auto* sichuan = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 1}));
+    ASSERT_NE(sichuan, nullptr);
+    EXPECT_EQ(sichuan->shopNameButton()->text(), QStringLiteral("川味小馆"));
+    EXPECT_EQ(sichuan->shopNameButton()->accessibleName(), QStringLiteral("川味小馆"));
+    EXPECT_EQ(sichuan->timeLabel()->text(), "2016-11-21 20:16");
+    EXPECT_FLOAT_EQ(sichuan->scroeStarView()->score(), 0.8f);
+    EXPECT_EQ(sichuan->photoViews().size(), 2);
+    auto* last = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 4}));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->scrollViewConstrainH(), 0);
+    EXPECT_TRUE(last->photoViews().isEmpty());
 
-    // The store name of the third row opens the third record's store.
-    third->shopNameButton()->click();
+    // The store name of the last row opens the last record's store.
+    last->shopNameButton()->click();
     auto* detail = qobject_cast<StoreDetailViewController*>(nav->topViewController());
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->storeId(), "72");
+    EXPECT_EQ(detail->storeId(), "59");
     EXPECT_TRUE(waitUntil([&] { return !detail->storeDetailInfoDict().storeName().isEmpty(); }));
 }
 

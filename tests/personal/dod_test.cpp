@@ -3,6 +3,7 @@
 // closes its screen.
 #include "support/TestSupport.h"
 
+#include "DemoDod.h"
 #include "ShopServer.h"
 #include "account/LoginHelper.h"
 #include "common/controls/showError.h"
@@ -145,7 +146,9 @@ TEST_F(DodTest, TheBillEntryLinkOpensTheDemoUsersDod)
     ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDod) == 1 && answers >= server.requestCount(); }));
     ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == 1 && answers >= server.requestCount(); }));
     EXPECT_TRUE(description(screen).startsWith(QStringLiteral("DOD是禾悦坊为会员提供的消费奖励")));
-    EXPECT_EQ(screen->dodLabel()->text(), "128.5");
+    // The seeded 128.5 and what the demo user's paid orders earned.
+    EXPECT_EQ(screen->dodLabel()->text(), shopserver::demodod::balanceOf(server.demo(), "1"));
+    EXPECT_NE(screen->dodLabel()->text(), "0");
 }
 
 TEST_F(DodTest, ConsumptionOpensUnderItsNoticeWhoseButtonCloses)
@@ -187,7 +190,7 @@ TEST_F(DodTest, TheRecordsLoaderFillsHeaderAndRows)
         QStringList rows;
     };
     const Case cases[] = {
-        {"DemoUser", std::nullopt, {"128.5", "356.00"}, {"2865.50", "243.57", QStringLiteral("6人"), "5120.00", "153.60"}},
+        {"DemoUser", std::nullopt, {shopserver::demodod::balanceOf(server.demo(), "1"), "356.00"}, {"2865.50", "243.57", QStringLiteral("6人"), "5120.00", "153.60"}},
         {"EmptyData", ok(QJsonObject()), {"0.00", "0.00"}, {"0.00", "0.00", QStringLiteral("0人"), "0.00", "0.00"}},
         {"Refused", refused(), {"0.00", "0.00"}, {"0.00", "0.00", QStringLiteral("0人"), "0.00", "0.00"}},
     };

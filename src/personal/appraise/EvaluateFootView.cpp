@@ -9,7 +9,9 @@
 #include "core/shell/Brand.h"
 #include "personal/appraise/AppraisalPhotos.h"
 #include "personal/appraise/AppraisalText.h"
+#include "personal/order/OrderListViewController.h"
 #include "personal/pay/PayOrderRecord.h"
+#include "platform/NotificationCenter.h"
 #include "platform/image/ImageView.h"
 #include "platform/overlay/ActionSheet.h"
 #include "platform/services/ImagePicker.h"
@@ -35,7 +37,6 @@ const QString kUploadFailed = QStringLiteral("图片上传失败,请重试");
 const QString kCamera = QStringLiteral("拍照");
 const QString kLibrary = QStringLiteral("相册");
 const QString kCancel = QStringLiteral("取消");
-const QString kOrderList = QStringLiteral("OrderListViewController");
 
 constexpr int kMargin = 15;
 constexpr int kStarsTop = 15;
@@ -269,8 +270,12 @@ void EvaluateFootView::postComment()
             finishSubmitting();
             const QString message = Json::text(Json::at(reply, QStringLiteral("msg")));
             Helper::showTip(message);
-            if (message == kCommented)
-                leave();
+            if (message != kCommented)
+                return;
+            // The order is appraised now: the order list and the me tab
+            // reload rather than offer "去评价" again.
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
+            leave();
         },
         [this](const NetError&) { finishSubmitting(); });
 }
@@ -293,8 +298,7 @@ void EvaluateFootView::leave()
         ViewController* vc = *it;
         if (vc == screen)
             continue;
-        if (qobject_cast<StoreDetailViewController*>(vc)
-            || QLatin1String(vc->metaObject()->className()) == kOrderList) {
+        if (qobject_cast<StoreDetailViewController*>(vc) || qobject_cast<OrderListViewController*>(vc)) {
             navigation->popToViewController(vc, true);
             return;
         }

@@ -2,9 +2,10 @@
 
 #include "common/controls/PKPTextView.h"
 #include "personal/appraise/EvaluateFootView.h"
-#include "personal/appraise/EvaluateHeaderView.h"
+#include "personal/order/OrderDetailHeaderView.h"
 #include "platform/table/TableView.h"
 
+#include <QJsonObject>
 #include <QVBoxLayout>
 
 EvaluateViewController::EvaluateViewController(QWidget* parent) : BaseViewController(parent) {}
@@ -21,7 +22,7 @@ void EvaluateViewController::viewDidLoad()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tableView);
 
-    m_tableView->setTableHeaderView(new EvaluateHeaderView(m_orderInfo));
+    m_tableView->setTableHeaderView(new OrderDetailHeaderView(QJsonObject::fromVariantMap(m_orderInfo), false));
     m_footView = new EvaluateFootView(m_orderInfo);
     m_tableView->setTableFooterView(m_footView);
     // Dragging the form puts the keyboard away.
