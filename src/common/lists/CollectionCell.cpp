@@ -151,14 +151,3 @@ void CollectionCell::setDistanceWithBOOL(bool show)
 {
     m_distanceLabel->setHidden(!show);
 }
-
-void CollectionCell::prepareForReuse()
-{
-    TableViewCell::prepareForReuse();
-    m_shopNameLabel->clear();
-    m_addressLabel->clear();
-    m_discountLabel->clear();
-    m_distanceLabel->clear();
-    m_scoreStarView->setScore(0.0f, false, false);
-    RemoteImageLoader::instance().setImageWithURL(m_shopIcon, QUrl(), placeholder());
-}

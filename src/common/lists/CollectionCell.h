@@ -33,10 +33,6 @@ public:
     void prepareForReuse() override;
     void setDistanceWithBOOL(bool show);
 
-    // A reused row starts empty: a null value of the next item then shows
-    // nothing rather than what the row showed before.
-    void prepareForReuse() override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -181,7 +181,6 @@ QWidget* CollectionViewController::cellForRow(TableView* table, const IndexPath&
     }
     const QVariantMap& item = m_collectionList.at(row);
     cell->setData(item, CollectionCell::CollectedItem);
-    cell->setAccessibleName(item.value(QStringLiteral("item_name")).toString());
     const QString id = itemId(item);
     cell->setDeleteBlock([this, id] {
         for (int i = 0; i < m_collectionList.size(); ++i)
