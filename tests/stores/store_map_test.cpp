@@ -22,6 +22,10 @@
 #include "stores/map/BCalloutMapAnnotation.h"
 #include "stores/map/BStoreAnnotationView.h"
 #include "stores/map/BaiduMapViewController.h"
+#include "stores/map/BusLineCell.h"
+#include "stores/map/LineOfBusViewController.h"
+#include "platform/services/TransitRouteSearch.h"
+#include "platform/table/TableView.h"
 
 #include <QAbstractAnimation>
 #include <QFile>
@@ -287,6 +291,43 @@ TEST_F(StoreMapTest, TheWayToTheStoreOpensTheMapOnTheStoreAfterTheFix)
     EXPECT_FALSE(detail->isLoading());
     QFile::remove(Config::instance().home() + "/settings.json");
     Config::instance().reloadSettings();
+}
+
+TEST_F(StoreMapTest, BusLinesListTheRoutesOrLeaveWhenNoSearchStarts)
+{
+    // This desktop has no route service: the screen says so and leaves.
+    auto* lines = new LineOfBusViewController;
+    nav->pushViewController(lines, false);
+    EXPECT_TRUE(Helper::visibleTips(window).contains("路线查询失败"));
+    EXPECT_FALSE(lines->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() != lines; }));
+    finishAnimations();
+    clock().advance(3);
+
+    // With one, each route is a section of its steps, in 深圳市.
+    QString askedCity;
+    std::function<void(const QList<TransitRouteSearch::Route>&)> answer;
+    TransitRouteSearch::setHandler([&](const TransitRouteSearch::Request& request, auto reply) {
+        askedCity = request.city;
+        answer = reply;
+        return true;
+    });
+    lines = new LineOfBusViewController;
+    nav->pushViewController(lines, false);
+    EXPECT_EQ(askedCity, "深圳市");
+    EXPECT_TRUE(lines->isLoading());
+    answer({{{{"步行至车公庙站"}, {"乘坐地铁1号线"}}}, {{{"乘坐M390路"}}}});
+    EXPECT_FALSE(lines->isLoading());
+    EXPECT_EQ(lines->busLineArray(), (QStringList{"步行至车公庙站,乘坐地铁1号线", "乘坐M390路"}));
+    ASSERT_EQ(lines->tableView()->numberOfSections(), 2);
+    auto* cell = qobject_cast<BusLineCell*>(lines->tableView()->cellForRow({1, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->contentLabel()->text(), "乘坐M390路");
+
+    // No route at all is told as such.
+    answer({});
+    EXPECT_TRUE(Helper::visibleTips(window).contains("没有可乘的公交信息"));
+    TransitRouteSearch::setHandler({});
 }
 
 } // namespace
