@@ -10,12 +10,21 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QThreadPool>
 
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
 const int kTransferTimeoutMs = 30000;
 const int kMemoryCostLimit = 64 * 1024 * 1024; // bytes of decoded pictures
+
+// A plain absolute path names a local file (a picture the user just picked).
+QUrl normalised(const QUrl& url)
+{
+    if (url.isRelative() && url.scheme().isEmpty() && QDir::isAbsolutePath(url.path()))
+        return QUrl::fromLocalFile(url.path());
+    return url;
+}
 }
 
 RemoteImageLoader& RemoteImageLoader::instance()
@@ -59,9 +68,10 @@ void RemoteImageLoader::loadImage(const QUrl& url, QObject* context, Completion 
     start(context, url, QPixmap(), {}, std::move(done));
 }
 
-void RemoteImageLoader::start(QObject* target, const QUrl& url, const QPixmap& placeholder, Apply apply,
+void RemoteImageLoader::start(QObject* target, const QUrl& given, const QPixmap& placeholder, Apply apply,
                               Completion done)
 {
+    const QUrl url = normalised(given);
     if (apply && !target)
         apply = {};
     if (apply) {
@@ -77,7 +87,9 @@ void RemoteImageLoader::start(QObject* target, const QUrl& url, const QPixmap& p
             done(QPixmap(), false);
         return;
     }
-    QPixmap cached = cachedImage(url);
+    // A local file may be written again under the same name: it is read
+    // afresh every time, never cached.
+    QPixmap cached = url.isLocalFile() ? QPixmap() : cachedImage(url);
     if (!cached.isNull()) {
         if (apply)
             apply(cached);
@@ -95,6 +107,10 @@ void RemoteImageLoader::start(QObject* target, const QUrl& url, const QPixmap& p
 
 void RemoteImageLoader::fetch(const QUrl& url)
 {
+    if (url.isLocalFile()) {
+        readLocalFile(url);
+        return;
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -116,6 +132,24 @@ void RemoteImageLoader::finished(const QUrl& url, QNetworkReply* reply)
         remember(url, image);
         storeOnDisk(url, data);
     }
+    deliver(url, image);
+}
+
+void RemoteImageLoader::readLocalFile(const QUrl& url)
+{
+    // Read and decoded in a worker; the answer comes back on the UI thread.
+    QPointer<RemoteImageLoader> self(this);
+    QThreadPool::globalInstance()->start([self, url] {
+        const QImage image(url.toLocalFile());
+        QMetaObject::invokeMethod(qApp, [self, url, image] {
+            if (self)
+                self->deliver(url, image);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void RemoteImageLoader::deliver(const QUrl& url, const QImage& image)
+{
     const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     std::vector<Waiter> waiters = m_inflight.take(url.toString());
     for (Waiter& w : waiters) {

@@ -16,7 +16,8 @@ class QNetworkDiskCache;
 class QNetworkReply;
 
 // Sets pictures from web addresses, with a memory cache and a disk cache
-// under <caches>/images. A target shows its placeholder at once and the
+// under <caches>/images. A local file (a file: URL or a plain absolute path)
+// is read in a worker every time it is asked for, never cached. A target shows its placeholder at once and the
 // picture when it arrives, unless it was given another address meanwhile.
 // Completions run on the UI thread; they are dropped when the target is gone
 // or was given another address before the picture came.
@@ -59,6 +60,8 @@ private:
     void start(QObject* target, const QUrl& url, const QPixmap& placeholder, Apply apply, Completion done);
     void fetch(const QUrl& url);
     void finished(const QUrl& url, QNetworkReply* reply);
+    void readLocalFile(const QUrl& url);
+    void deliver(const QUrl& url, const QImage& image);
     QNetworkDiskCache* diskCache();
     QPixmap diskImage(const QUrl& url);
     void storeOnDisk(const QUrl& url, const QByteArray& data);
