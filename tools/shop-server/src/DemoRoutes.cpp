@@ -9,6 +9,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerSettingsRoutes(shop);
 }
 
 } // namespace shopserver

@@ -11,5 +11,6 @@ void registerHomeRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerSettingsRoutes(DemoShop& shop);
 
 } // namespace shopserver

@@ -203,6 +203,16 @@ void DemoShop::revokeToken(const QString& token)
     m_tokens.remove(token);
 }
 
+void DemoShop::revokeTokensOf(const QString& userId)
+{
+    for (auto it = m_tokens.begin(); it != m_tokens.end();) {
+        if (it.value() == userId)
+            it = m_tokens.erase(it);
+        else
+            ++it;
+    }
+}
+
 QString DemoShop::tokenOwner(const QString& token) const
 {
     return token.isEmpty() ? QString() : m_tokens.value(token);

@@ -57,6 +57,8 @@ public:
     // Session tokens, in memory only.
     QString issueToken(const QString& userId);
     void revokeToken(const QString& token);
+    // Ends every session of the user (a changed password).
+    void revokeTokensOf(const QString& userId);
     QString tokenOwner(const QString& token) const; // user id, or empty
     std::optional<QJsonObject> userForToken(const QString& token) const;
 
