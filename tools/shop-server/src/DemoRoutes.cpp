@@ -10,6 +10,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
     registerSettingsRoutes(shop);
+    registerProfileRoutes(shop);
 }
 
 } // namespace shopserver

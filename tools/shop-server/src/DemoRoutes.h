@@ -12,5 +12,6 @@ void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerSettingsRoutes(DemoShop& shop);
+void registerProfileRoutes(DemoShop& shop);
 
 } // namespace shopserver

@@ -1,0 +1,214 @@
+// The profile: the avatar upload, the profile form, binding a telephone or
+// an e-mail address with a code, and the region lists of the address.
+#include "DemoRoutes.h"
+#include "DemoShop.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace shopserver {
+
+namespace {
+
+const QString kNeedLogin = QStringLiteral("请先登录");
+constexpr int kNicknameLimit = 30;
+constexpr int kAddressLimit = 100;
+
+bool isTelephone(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^1[3-9]\\d{9}$"));
+    return pattern.match(text).hasMatch();
+}
+
+bool isEmail(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}$"));
+    return pattern.match(text).hasMatch();
+}
+
+// The user key that holds a bound telephone or e-mail address.
+QString boundKey(const QString& value)
+{
+    return isTelephone(value) ? QStringLiteral("phone_mob") : QStringLiteral("email");
+}
+
+// Another user than `userId` has this telephone or address.
+bool boundElsewhere(const DemoShop& shop, const QString& value, const QString& userId)
+{
+    for (const QJsonValue& row : shop.table(QStringLiteral("users"))) {
+        const QJsonObject user = row.toObject();
+        if (DemoShop::text(user.value("user_id")) == userId)
+            continue;
+        if (user.value("phone").toString() == value || user.value("phone_mob").toString() == value
+            || user.value("email").toString() == value)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QJsonObject> region(const DemoShop& shop, const QString& id)
+{
+    return shop.findRow(QStringLiteral("regions"), QStringLiteral("region_id"), id);
+}
+
+bool hasChildren(const DemoShop& shop, const QString& id)
+{
+    return shop.findRow(QStringLiteral("regions"), QStringLiteral("parent_id"), id).has_value();
+}
+
+// Province, city and district names of a district id; empty when the id is
+// not a district of three levels.
+QStringList regionNames(const DemoShop& shop, const QString& districtId)
+{
+    QStringList names;
+    QString id = districtId;
+    while (id != QLatin1String("0") && names.size() <= 3) {
+        const auto row = region(shop, id);
+        if (!row)
+            return {};
+        names.prepend(row->value("region_name").toString());
+        id = DemoShop::text(row->value("parent_id"));
+    }
+    if (names.size() != 3 || hasChildren(shop, districtId))
+        return {};
+    return names;
+}
+
+// Applies one profile form to the user; the refusal text, or empty.
+QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* user)
+{
+    const QString nickname = request.param("nickName").trimmed();
+    const QString stored = user->value("nickname").toString();
+    if (nickname.size() > kNicknameLimit)
+        return QStringLiteral("用户名不能超过30个字");
+    if (!stored.isEmpty() && !nickname.isEmpty() && nickname != stored)
+        return QStringLiteral("用户名一旦设置无法修改");
+
+    static const QStringList genders{QStringLiteral("保密"), QStringLiteral("男"), QStringLiteral("女")};
+    const QString gender = request.param("gender");
+    bool genderOk = false;
+    const int genderCode = gender.toInt(&genderOk);
+    if (!gender.isEmpty() && (!genderOk || genderCode < 0 || genderCode > 2))
+        return QStringLiteral("性别有误");
+
+    const QString birthday = request.param("birthday");
+    const QDate day = QDate::fromString(birthday, QStringLiteral("yyyy-MM-dd"));
+    if (!birthday.isEmpty() && (!day.isValid() || day > QDate::currentDate()))
+        return QStringLiteral("生日有误");
+
+    const QString regionId = request.param("region_id");
+    const QStringList names = regionId.isEmpty() ? QStringList() : regionNames(shop, regionId);
+    if (!regionId.isEmpty() && (names.isEmpty() || request.param("region_name") != names.join(';')))
+        return QStringLiteral("地区有误");
+
+    const QString address = request.param("address").trimmed();
+    if (address.size() > kAddressLimit)
+        return QStringLiteral("详细地址太长");
+
+    // Empty values leave what is stored, except the address, which may be
+    // cleared.
+    if (stored.isEmpty() && !nickname.isEmpty())
+        user->insert("nickname", nickname);
+    if (!gender.isEmpty())
+        user->insert("gender", genders.at(genderCode));
+    if (!birthday.isEmpty())
+        user->insert("birthday", birthday);
+    if (!regionId.isEmpty()) {
+        user->insert("region_id", regionId);
+        user->insert("addressAreas", names.join(';'));
+    }
+    user->insert("address", address);
+    return {};
+}
+
+} // namespace
+
+void registerProfileRoutes(DemoShop& shop)
+{
+    // Multipart, the picture in the file part "portrait"; the token in the
+    // URL. The profile's "portrait" then points at the stored picture.
+    shop.route("member", "portrait", [&shop](const Request& request) {
+        auto user = shop.userForToken(request.param("token"));
+        if (!user)
+            return DemoShop::refuse(kNeedLogin);
+        const Part* file = request.file("portrait");
+        if (!file || file->data.isEmpty())
+            return DemoShop::refuse(QStringLiteral("请选择头像图片"));
+        const bool png = file->data.startsWith("\x89PNG\r\n\x1a\n");
+        const bool jpeg = file->data.startsWith("\xff\xd8\xff");
+        if (!png && !jpeg)
+            return DemoShop::refuse(QStringLiteral("头像必须是图片"));
+        const QString userId = DemoShop::text(user->value("user_id"));
+        const QString url = shop.storeUpload(QStringLiteral("portrait_") + userId,
+                                             png ? QStringLiteral("png") : QStringLiteral("jpg"), file->data,
+                                             png ? "image/png" : "image/jpeg");
+        user->insert("portrait", url);
+        shop.updateUser(*user);
+        return DemoShop::ok(QStringLiteral("头像上传成功"), QJsonObject{{"portrait", url}});
+    });
+
+    // nickName (set once), gender ("0" 保密, "1" 男, "2" 女), birthday
+    // (yyyy-MM-dd, not after today), region_id (a district) with region_name
+    // (its three names joined by ";"), address.
+    shop.route("member", "profile", [&shop](const Request& request) {
+        auto user = shop.userForToken(request.param("token"));
+        if (!user)
+            return DemoShop::refuse(kNeedLogin);
+        const QString refusal = applyProfile(shop, request, &*user);
+        if (!refusal.isEmpty())
+            return DemoShop::refuse(refusal);
+        shop.updateUser(*user);
+        return DemoShop::ok(QStringLiteral("修改成功"));
+    });
+
+    // Sending a code is shared by registration, the forgotten password and
+    // binding, told apart by "type"; binding is "3": a code for a telephone
+    // or address that no other account holds.
+    shop.route("home", "send_verify", [&shop](const Request& request) {
+        if (request.param("type") != QLatin1String("3"))
+            return DemoShop::refuse(QStringLiteral("类型有误"));
+        auto user = shop.userForToken(request.param("token"));
+        if (!user)
+            return DemoShop::refuse(kNeedLogin);
+        const QString value = request.param("user_name").trimmed();
+        if (!isTelephone(value) && !isEmail(value))
+            return DemoShop::refuse(QStringLiteral("请输入正确的手机号或邮箱"));
+        if (boundElsewhere(shop, value, DemoShop::text(user->value("user_id"))))
+            return DemoShop::refuse(isTelephone(value) ? QStringLiteral("该手机号已被绑定")
+                                                       : QStringLiteral("该邮箱已被绑定"));
+        shop.issueCode(value);
+        return DemoShop::ok(QStringLiteral("验证码已发送"));
+    });
+
+    // user_name (the telephone or address), verify_code; binds it to the
+    // user of the token.
+    shop.route("home", "bind_mobile_email", [&shop](const Request& request) {
+        auto user = shop.userForToken(request.param("token"));
+        if (!user)
+            return DemoShop::refuse(kNeedLogin);
+        const QString value = request.param("user_name").trimmed();
+        if (!shop.checkCode(value, request.param("verify_code")))
+            return DemoShop::refuse(QStringLiteral("验证码错误"));
+        if (boundElsewhere(shop, value, DemoShop::text(user->value("user_id"))))
+            return DemoShop::refuse(QStringLiteral("已被其他账号绑定"));
+        shop.forgetCode(value);
+        user->insert(boundKey(value), value);
+        shop.updateUser(*user);
+        return DemoShop::ok(QStringLiteral("绑定成功"));
+    });
+
+    // The regions under parent_id ("0": the provinces), in data order.
+    shop.route("home", "get_city", [&shop](const Request& request) {
+        const QString parent = request.param("parent_id").isEmpty() ? QStringLiteral("0") : request.param("parent_id");
+        QJsonArray regions;
+        for (const QJsonValue& row : shop.table(QStringLiteral("regions"))) {
+            const QJsonObject object = row.toObject();
+            if (DemoShop::text(object.value("parent_id")) == parent)
+                regions.append(QJsonObject{{"region_id", DemoShop::text(object.value("region_id"))},
+                                           {"region_name", object.value("region_name")}});
+        }
+        return DemoShop::ok(QStringLiteral("获取成功"), regions);
+    });
+}
+
+} // namespace shopserver
