@@ -5,6 +5,7 @@
 
 #include "core/AppDelegate.h"
 #include "platform/Config.h"
+#include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 
 int main(int argc, char* argv[])
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("禾悦坊"));
     Config::instance().load(app.arguments());
     UserDefaults::standard().open(Config::instance().home());
+
+    Reachability::sharedManager().attachToSystem();
 
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();

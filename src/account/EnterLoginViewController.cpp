@@ -5,7 +5,6 @@
 #include "common/controls/CustomButton.h"
 #include "core/entity/UserEntityPart.h"
 #include "core/shell/Brand.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "stores/order/OrderPayViewController.h"
 
@@ -158,14 +157,11 @@ void EnterLoginViewController::requestLogin()
     // A transport failure has already been tipped by the gateway; the
     // screen stays as it is.
     LoginHelper::loginWithUserName(m_userNameField->text(), m_pswField->text(), this, [this] { loginSucceeded(); },
-                                   {});
+                                   {}, m_isGoToPay ? QStringLiteral("pay") : QStringLiteral("login"));
 }
 
 void EnterLoginViewController::loginSucceeded()
 {
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), m_isGoToPay
-                                                                                      ? QStringLiteral("pay")
-                                                                                      : QStringLiteral("login"));
     // Two taps send two logins; only the first answer moves on: the second
     // must not push a second bill over the first.
     NavigationController* nav = navigationController();

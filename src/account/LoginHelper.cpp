@@ -38,7 +38,7 @@ LoginHelper::Callback guarded(QObject* owner, LoginHelper::Callback callback)
 } // namespace
 
 void LoginHelper::loginWithUserName(const QString& userName, const QString& password, QObject* owner,
-                                    Callback success, Callback failure)
+                                    Callback success, Callback failure, const QString& loginObject)
 {
     const QVariantMap parameters{
         {QStringLiteral("user_name"), userName},
@@ -49,7 +49,7 @@ void LoginHelper::loginWithUserName(const QString& userName, const QString& pass
     // the screen that asked for it has gone.
     NetRequest::getInstance().getJsonWithUrl(
         kLoginPath, parameters, nullptr,
-        [userName, success = guarded(owner, std::move(success))](const QJsonValue& reply) {
+        [userName, loginObject, success = guarded(owner, std::move(success))](const QJsonValue& reply) {
             if (Json::integer(Json::at(reply, "status")) != 1) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
                 return;
@@ -63,6 +63,9 @@ void LoginHelper::loginWithUserName(const QString& userName, const QString& pass
             session.setUserLoginStatus(true);
             UsageStatistics::profileSignIn(userName);
             UsageStatistics::event(QStringLiteral("loginEvent"), userName);
+            // A session event: screens that show the user follow it even when
+            // the login screen has gone.
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), loginObject);
             if (success)
                 success();
         },

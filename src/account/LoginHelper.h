@@ -15,11 +15,14 @@ class LoginHelper {
 public:
     using Callback = std::function<void()>;
 
-    // success after an accepted login, everything stored; failure only on a
-    // transport failure (a refusal shows the server's "msg" and calls
-    // neither). Either callback may be empty.
+    // success after an accepted login, everything stored and the session
+    // event "Login" posted with `loginObject` ("login", or "pay" on the way
+    // to paying), also when the owner has gone; failure only on a transport
+    // failure (a refusal shows the server's "msg" and calls neither). Either
+    // callback may be empty.
     static void loginWithUserName(const QString& userName, const QString& password, QObject* owner,
-                                  Callback success, Callback failure);
+                                  Callback success, Callback failure,
+                                  const QString& loginObject = QStringLiteral("login"));
 
     // Exchanges the stored token for a new one. failure when no session is
     // stored (no request) or on a transport failure; a refused token calls

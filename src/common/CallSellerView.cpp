@@ -84,8 +84,14 @@ void CallSellerView::call()
         }
         m_callButton->setBackgroundColor(Brand::color());
         m_callButton->setTitleColor(Qt::white);
-        UrlOpener::open(QUrl(QStringLiteral("tel://%1").arg(m_phoneNum)));
+        if (!UrlOpener::open(QUrl(QStringLiteral("tel://%1").arg(m_phoneNum))))
+            Helper::showTip(cannotCallTip(m_phoneNum));
     });
+}
+
+QString CallSellerView::cannotCallTip(const QString& phoneNum)
+{
+    return QStringLiteral("此设备无法拨打电话,请用手机拨打%1").arg(phoneNum);
 }
 
 QList<CallSellerView*> CallSellerView::visibleViews(QWidget* window)

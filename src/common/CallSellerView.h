@@ -31,6 +31,8 @@ public:
 
     // The overlays on the window (the key window when null), bottom-most first.
     static QList<CallSellerView*> visibleViews(QWidget* window = nullptr);
+    // What the user is told when nothing here can place the call.
+    static QString cannotCallTip(const QString& phoneNum);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

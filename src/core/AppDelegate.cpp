@@ -2,6 +2,7 @@
 
 #include "account/LoginHelper.h"
 #include "core/AppSettings.h"
+#include "platform/Config.h"
 #include "core/helpers/FileHelper.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/GuidePageViewController.h"
@@ -79,6 +80,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
     const bool registered = MessagingPayService::instance().registerApp(
         AppSettings::value(AppSettings::MessagingAppId), QStringLiteral("禾悦坊"));
     DTRACE(QStringLiteral("messaging registration: %1").arg(registered));
+    QString provider = AppSettings::value(AppSettings::MessagingProviderUrl);
+    if (provider.isEmpty())
+        provider = Config::instance().apiBase() + QStringLiteral("payprovider/messaging/");
+    MessagingPayService::instance().setProviderUrl(QUrl(provider));
     setMessagingPayDelegate(&PayHelper::getInstance());
     // Payment applications hand control back by opening our URLs.
     ApplicationURL::setOpenHandler([](const QUrl& url) {

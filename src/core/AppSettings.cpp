@@ -17,6 +17,8 @@ void registerDefaults()
         {BankCardMerchantName, QStringLiteral("禾悦坊网络科技有限公司")},
         {BankCardSigningKey, QStringLiteral("Wq4NzrhEa7Jm")},
         {WalletReturnScheme, QStringLiteral("zadarivez")},
+        {MessagingProviderUrl, QString()},
+        {CustomerServicePhone, QStringLiteral("400-861-8618")},
     });
 }
 

@@ -14,6 +14,11 @@ inline constexpr const char* BankCardMerchantId = "bankCardMerchantId";
 inline constexpr const char* BankCardMerchantName = "bankCardMerchantName";
 inline constexpr const char* BankCardSigningKey = "bankCardSigningKey";
 inline constexpr const char* WalletReturnScheme = "walletReturnScheme";
+// The messaging payment provider's address; empty means the shop server's
+// "payprovider/messaging/" (the demo provider).
+inline constexpr const char* MessagingProviderUrl = "messagingProviderUrl";
+// The customer-service telephone number the me tab calls.
+inline constexpr const char* CustomerServicePhone = "customerServicePhone";
 
 // Registers the defaults with the configuration; called once at start-up
 // (and by tests).

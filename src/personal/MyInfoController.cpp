@@ -1,9 +1,371 @@
 #include "personal/MyInfoController.h"
 
+#include "account/EnterLoginViewController.h"
+#include "common/Helper.h"
+#include "common/lists/KPRefreshHeader.h"
+#include "core/AppDelegate.h"
+#include "core/entity/UserEntityPart.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "core/shell/Brand.h"
+#include "personal/me/MyQRViewController.h"
+#include "personal/me/OrderStatusCell.h"
+#include "personal/me/PersonHeaderView.h"
+#include "personal/me/PersonInfoCell.h"
+#include "personal/me/PhoneAlertView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMemberPath = QStringLiteral("plugins/appapi/index.php?app=member");
+const QString kOrderStatusCell = QStringLiteral("orderStatusCell");
+const QString kPersonInfoCell = QStringLiteral("personInfoCell");
+const QString kLoggedOutName = QStringLiteral("未登录");
+const QString kNoLevel = QStringLiteral("无");
+const QString kDefaultLevel = QStringLiteral("普通会员");
+const QString kZero = QStringLiteral("0.00");
+constexpr double kReloadDelay = 0.5;
+constexpr int kSectionGap = 10;
+
+bool isLogin()
+{
+    AppDelegate* delegate = AppDelegate::shared();
+    return delegate && delegate->isLogin();
+}
+
+QString orDefault(const QString& text, const QString& fallback)
+{
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
 MyInfoController::MyInfoController(QWidget* parent) : TabRootViewController(parent) {}
 
 void MyInfoController::viewDidLoad()
 {
     TabRootViewController::viewDidLoad();
     setTitle(QStringLiteral("个人"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(239, 239, 239));
+    setPalette(pal);
+
+    createRightBtn();
+    m_headerView = new PersonHeaderView;
+    QPointer<MyInfoController> guard(this);
+    m_headerView->setQrcodeSelectBlock([guard] {
+        if (guard)
+            guard->qrSelect();
+    });
+    m_headerView->setHeaderSelectBlock([guard] {
+        if (guard)
+            guard->hdSelect();
+    });
+
+    m_myInfoTable = new TableView(this);
+    m_myInfoTable->setAccessibleName(QStringLiteral("个人中心"));
+    m_myInfoTable->setDataSource(this);
+    QPalette tablePalette = m_myInfoTable->palette();
+    tablePalette.setColor(QPalette::Window, QColor(239, 239, 239));
+    m_myInfoTable->setPalette(tablePalette);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_myInfoTable);
+
+    updateInfo();
+    setHeaderViewData();
+
+    m_myInfoTable->setTableHeaderView(m_headerView);
+    m_refreshHeader = KPRefreshHeader::headerWithRefreshingTarget(this, [this] { refreshHeaderView(); });
+    m_myInfoTable->setRefreshHeader(m_refreshHeader);
+    m_myInfoTable->reloadData();
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("Login"), [this](const QVariant&) { refreshHeaderView(); });
+    center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { refreshHeaderView(); });
+}
+
+void MyInfoController::createRightBtn()
+{
+    m_settingsButton = new QPushButton;
+    m_settingsButton->setFixedSize(20, 20);
+    m_settingsButton->setFlat(true);
+    m_settingsButton->setAccessibleName(QStringLiteral("设置"));
+    m_settingsButton->setCursor(Qt::PointingHandCursor);
+    m_settingsButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_settingsButton->setIcon(Images::icon(QStringLiteral("personal_config"), QSize(20, 20)));
+    m_settingsButton->setIconSize(QSize(20, 20));
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] { rightBtnClick(); });
+    navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(m_settingsButton));
+}
+
+void MyInfoController::viewWillAppear(bool animated)
+{
+    if (m_headerView)
+        setHeaderViewData();
+    TabRootViewController::viewWillAppear(animated);
+    setBarSeeThrough(true);
+}
+
+void MyInfoController::viewWillDisappear(bool animated)
+{
+    TabRootViewController::viewWillDisappear(animated);
+    setBarSeeThrough(false);
+}
+
+void MyInfoController::setBarSeeThrough(bool seeThrough)
+{
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    NavigationBar* bar = navigation->navigationBar();
+    // The header's colour runs up under the bar; screens pushed from here get
+    // the usual white bar back.
+    QPixmap clear(1, 1);
+    clear.fill(Qt::transparent);
+    bar->setTranslucent(seeThrough);
+    bar->setBackgroundImage(seeThrough ? clear : QPixmap::fromImage(Helper::imageWithColor(Qt::white)));
+    bar->setShadowImage(clear);
+    bar->setTintColor(seeThrough ? QColor(Qt::white) : Brand::color());
+    bar->setTitleTextColor(seeThrough ? QColor(Qt::white) : QColor(Qt::black));
+}
+
+void MyInfoController::refreshHeaderView()
+{
+    // Each trigger schedules its own load; a later reply replaces an earlier one.
+    Scheduler::instance().after(kReloadDelay, this, [this] { updateInfo(); });
+}
+
+void MyInfoController::updateInfo()
+{
+    showLoading();
+    NetRequest::getInstance().getJsonWithUrl(
+        kMemberPath, {}, this,
+        [this](const NetReply& reply) {
+            hideLoading();
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1) {
+                const MemberProfile profile = MemberProfile::fromValue(Json::at(reply, QStringLiteral("data")));
+                UserEntityPart& session = UserEntityPart::getInstance();
+                session.setUserId(profile.misUserId());
+                session.setHRUserId(profile.userId());
+                m_infoDic = profile;
+                // The server's scheme: the recommendation code is how the
+                // member is known (telephone, e-mail or id).
+                m_commandCode = profile.displayName();
+                setHeaderViewData();
+            }
+            if (m_refreshHeader)
+                m_refreshHeader->endRefreshing();
+        },
+        [this](const NetError&) {
+            hideLoading();
+            if (m_refreshHeader)
+                m_refreshHeader->endRefreshing();
+        });
+}
+
+void MyInfoController::setHeaderViewData()
+{
+    PersonHeaderView* header = m_headerView;
+    if (!isLogin()) {
+        header->usernames()->setText(kLoggedOutName);
+        RemoteImageLoader::instance().setImageWithURL(header->personHeaderImg(), QUrl(),
+                                                      Images::named(QStringLiteral("personal_headerIcon")));
+        header->gwjLable()->setText(kZero);
+        header->xfjLable()->setText(kZero);
+        header->mulLable()->setText(kNoLevel);
+        return;
+    }
+    header->usernames()->setText(m_infoDic.displayName());
+    const QString portrait = m_infoDic.portrait();
+    if (portrait.isEmpty())
+        RemoteImageLoader::instance().setImageWithURL(header->personHeaderImg(), QUrl(),
+                                                      Images::named(QStringLiteral("personal_headerIcon")));
+    else
+        RemoteImageLoader::instance().setImageWithURL(header->personHeaderImg(), QUrl(portrait));
+    header->gwjLable()->setText(kZero);
+    header->mulLable()->setText(orDefault(m_infoDic.levelName(), kDefaultLevel));
+    header->xfjLable()->setText(orDefault(m_infoDic.consumeCoupon(), kZero));
+}
+
+bool MyInfoController::loggedInOrLogin()
+{
+    if (isLogin())
+        return true;
+    toLogin();
+    return false;
+}
+
+void MyInfoController::toLogin()
+{
+    push(new EnterLoginViewController);
+}
+
+void MyInfoController::push(ViewController* screen)
+{
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+    else
+        delete screen;
+}
+
+void MyInfoController::qrSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    auto* qr = new MyQRViewController;
+    qr->setCommandCode(m_commandCode);
+    qr->setQrcode(m_infoDic.qrcode());
+    push(qr);
+}
+
+void MyInfoController::hdSelect()
+{
+    personSelect();
+}
+
+void MyInfoController::orderSelect(int segment)
+{
+    if (!loggedInOrLogin())
+        return;
+    // The order list opens here on that segment.
+    Q_UNUSED(segment);
+}
+
+void MyInfoController::personSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The profile screen (with m_infoDic) opens here.
+}
+
+void MyInfoController::consumeSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The consumption records screen opens here.
+}
+
+void MyInfoController::collectionSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The favourites list opens here.
+}
+
+void MyInfoController::browseSelect()
+{
+    // No screen: a logged-in member sees nothing happen.
+    loggedInOrLogin();
+}
+
+void MyInfoController::evalSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The member's appraisals open here.
+}
+
+void MyInfoController::aboutSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The about page opens here.
+}
+
+void MyInfoController::helpSelect()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The feedback screen opens here.
+}
+
+void MyInfoController::serviceSelect()
+{
+    auto* alert = new PhoneAlertView;
+    alert->setOwner(this);
+    alert->attach(this);
+    alert->show();
+}
+
+void MyInfoController::rightBtnClick()
+{
+    if (!loggedInOrLogin())
+        return;
+    // The settings screen opens here.
+}
+
+int MyInfoController::numberOfSections(TableView*)
+{
+    return 2;
+}
+
+int MyInfoController::numberOfRows(TableView*, int section)
+{
+    return section == 0 || section == 1 ? 1 : 0;
+}
+
+QWidget* MyInfoController::cellForRow(TableView* table, const IndexPath& indexPath)
+{
+    QPointer<MyInfoController> guard(this);
+    if (indexPath.section == 0) {
+        auto* cell = static_cast<OrderStatusCell*>(table->dequeueReusableCell(kOrderStatusCell));
+        if (!cell) {
+            cell = new OrderStatusCell;
+            cell->setReuseIdentifier(kOrderStatusCell);
+        }
+        cell->setOrderSelectBlock([guard](int tag) {
+            if (guard)
+                guard->orderSelect(tag);
+        });
+        return cell;
+    }
+    if (indexPath.section == 1) {
+        auto* cell = static_cast<PersonInfoCell*>(table->dequeueReusableCell(kPersonInfoCell));
+        if (!cell) {
+            cell = new PersonInfoCell;
+            cell->setReuseIdentifier(kPersonInfoCell);
+        }
+        auto call = [guard](void (MyInfoController::*entry)()) {
+            return [guard, entry] {
+                if (guard)
+                    (guard.data()->*entry)();
+            };
+        };
+        cell->setConsumeSelectBlock(call(&MyInfoController::consumeSelect));
+        cell->setCollectionSelectBlock(call(&MyInfoController::collectionSelect));
+        cell->setEvalSelectBlock(call(&MyInfoController::evalSelect));
+        cell->setAboutSelectBlock(call(&MyInfoController::aboutSelect));
+        cell->setHelpSelectBlock(call(&MyInfoController::helpSelect));
+        cell->setServiceSelectBlock(call(&MyInfoController::serviceSelect));
+        return cell;
+    }
+    return nullptr;
+}
+
+int MyInfoController::heightForRow(TableView*, const IndexPath& indexPath)
+{
+    if (indexPath.section == 0)
+        return OrderStatusCell::kHeight;
+    if (indexPath.section == 1)
+        return PersonInfoCell::kHeight;
+    return 0;
+}
+
+int MyInfoController::heightForHeaderInSection(TableView*, int section)
+{
+    return section == 1 ? kSectionGap : 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include <QNetworkInformation>
 #include <QObject>
 #include <functional>
 
-// The program-wide network reachability monitor. There is no system probe
-// behind it: the status is what the network layer (or a test) last set, and
-// starts out unknown. One handler for the whole program; setting another
+// The program-wide network reachability monitor. Once attached to the
+// system (the app does so at start-up), it follows Qt's network information
+// backend; where no backend loads, the status stays unknown, which callers
+// count as reachable, and the trace says so. Tests leave it detached and set
+// the status themselves. One handler for the whole program; setting another
 // replaces it.
 class Reachability : public QObject {
     Q_OBJECT
@@ -13,6 +16,15 @@ public:
     using Handler = std::function<void(Status status)>;
 
     static Reachability& sharedManager();
+
+    // Loads the system's default backend and follows it; false when none
+    // loads.
+    bool attachToSystem();
+    bool isAttached() const { return m_attached; }
+
+    // The status for what the system backend reports.
+    static Status statusFor(QNetworkInformation::Reachability reachability,
+                            QNetworkInformation::TransportMedium medium);
 
     Status status() const { return m_status; }
     // A change is reported to the handler, soon after, while monitoring.
@@ -30,7 +42,10 @@ private:
     Reachability() = default;
     void report(Status status);
 
+    void followSystem();
+
     Status m_status = Status::Unknown;
+    bool m_attached = false;
     Handler m_handler;
     bool m_monitoring = false;
     quint64 m_generation = 0;

@@ -195,14 +195,20 @@ TEST_F(LoginHelperTest, LoginIsStoredEvenWhenTheCallerHasGone)
                                                             {"data", QJsonObject{{"token", "T9"}, {"user_id", 42}}}})
                                         .held());
     Heard heard;
+    QObject observer;
+    QVariantList logins;
+    NotificationCenter::defaultCenter().addObserver(&observer, "Login", [&](const QVariant& o) { logins << o; });
     auto* screen = new QObject;
-    LoginHelper::loginWithUserName(kDemoUser, kDemoPassword, screen, count(heard.success), count(heard.failure));
+    LoginHelper::loginWithUserName(kDemoUser, kDemoPassword, screen, count(heard.success), count(heard.failure),
+                                   QStringLiteral("pay"));
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     delete screen;
     server.releaseAll();
     ASSERT_TRUE(waitUntil([&] { return isLogin(); }));
     waitUntil([] { return false; }, 100);
     EXPECT_FALSE(heard.any());
+    // The session event goes out all the same, for the screens that show the user.
+    EXPECT_EQ(logins, QVariantList{QStringLiteral("pay")});
     // A numeric user id is stored as its text.
     EXPECT_EQ(Session::read(), (Session{kDemoUser, "T9", "42", true, {}}));
 }

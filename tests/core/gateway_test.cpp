@@ -486,6 +486,21 @@ TEST_F(GatewayTest, UploadWithoutAnAnswerFailsQuietly)
     EXPECT_TRUE(alertTexts().isEmpty());
 }
 
+TEST_F(GatewayTest, UploadAnsweredWithAnEmptyBodyFails)
+{
+    for (const QByteArray& body : {QByteArray(), QByteArray(" \r\n")}) {
+        SCOPED_TRACE(body.toStdString());
+        server.script("member/portrait", Reply::raw(body, "text/html"));
+        bool failed = false;
+        bool succeeded = false;
+        UploadHelper::upload("portrait", "tmp123.png", "image/png", "x", {}, nullptr,
+                             [&](const NetReply&) { succeeded = true; }, [&](const NetError&) { failed = true; });
+        ASSERT_TRUE(waitUntil([&] { return failed || succeeded; }));
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(succeeded);
+    }
+}
+
 TEST_F(GatewayTest, ReachabilityAnswersNoOnlyWhenNotReachable)
 {
     Reachability& monitor = Reachability::sharedManager();

@@ -180,7 +180,7 @@ TEST_F(PayHelperTest, BankCardCodesPickTheCallbackAfterTheMessageTip)
     EXPECT_TRUE(waitUntil([&] { return server.requestCount("/plugins/appapi/pay_huarong/notify_url.php") == 1; }));
 }
 
-TEST_F(PayHelperTest, TwoBankCardPaymentsInARowRunTheLatestStep)
+TEST_F(PayHelperTest, ABankCardStepRunsOnceForTheLatestPayment)
 {
     Outcome first;
     Outcome second;
@@ -188,15 +188,17 @@ TEST_F(PayHelperTest, TwoBankCardPaymentsInARowRunTheLatestStep)
     pay(bankOrder("B", window), PayTypeBankCard, second);
     ASSERT_EQ(bankRequests.size(), 2);
 
-    // A late answer for the first payment...
-    bankRequests[0].delegate->onPayResult("1", QStringLiteral("支付成功"));
-    EXPECT_EQ(first.calls, 0);
-    EXPECT_EQ(second.callback, "success");
-    // ... and the answer for the second.
+    // The plug-in's answer carries no order: the one waiting step takes it...
     ASSERT_TRUE(BankCardPayPlugin::instance().respond("2", QStringLiteral("用户取消支付")));
     EXPECT_EQ(first.calls, 0);
-    EXPECT_EQ(second.calls, 2);
+    EXPECT_EQ(second.calls, 1);
     EXPECT_EQ(second.callback, "cancel");
+    // ... and a late or repeated answer finds none: no second success page.
+    clearTips();
+    bankRequests[0].delegate->onPayResult("1", QStringLiteral("支付成功"));
+    EXPECT_EQ(first.calls, 0);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_TRUE(Helper::visibleTips().isEmpty());
 }
 
 TEST_F(PayHelperTest, UnknownPayTypeDoesNothing)
@@ -357,6 +359,11 @@ TEST_F(PayHelperTest, MessagingResultTravelsThroughTheUrlEntry)
         expectLookRestored(outcome);
         EXPECT_TRUE(ServiceLog::entries().contains(
             "messaging.handleOpenURL " + MessagingPayService::instance().responseUrl(c.code).toString()));
+        // The same hand-back URL again runs nothing and says nothing.
+        clearTips();
+        ApplicationURL::open(MessagingPayService::instance().responseUrl(c.code));
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(Helper::visibleTips().isEmpty());
     }
 
     const MessagingPayRequest& r = messagingRequests.first();
@@ -382,6 +389,18 @@ TEST_F(PayHelperTest, MessagingResultTravelsThroughTheUrlEntry)
     EXPECT_EQ(Helper::visibleTips(), QStringList{QStringLiteral("订单不存在")});
     EXPECT_TRUE(messagingRequests.isEmpty());
     EXPECT_EQ(refused.calls, 0);
+
+    // Accepted, but nothing to pay with: a tip, and no pay request.
+    for (const QJsonValue& data : {QJsonValue("wx0001"), QJsonValue(QJsonArray{}), QJsonValue()}) {
+        clearTips();
+        server.script("wxpay", Reply::json(QJsonObject{{"status", 1}, {"msg", "ok"}, {"data", data}}));
+        Outcome odd;
+        pay(remoteOrder("SN5", "30.00"), PayTypeMessaging, odd);
+        ASSERT_TRUE(waitUntil([&] { return !Helper::visibleTips().isEmpty(); }));
+        EXPECT_EQ(Helper::visibleTips(), QStringList{QStringLiteral("获取支付信息失败,请稍后再试")});
+        EXPECT_TRUE(messagingRequests.isEmpty());
+        EXPECT_EQ(odd.calls, 0);
+    }
 }
 
 // With the demo shop: the sheets a person sees, the provider's notice that

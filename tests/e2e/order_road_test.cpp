@@ -375,9 +375,16 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
         EXPECT_EQ(sheet->serviceName(), QStringLiteral("微信支付"));
         EXPECT_EQ(server.lastRequest(QStringLiteral("wxpay")).form.value("orderId"), orderSn);
         EXPECT_EQ(server.lastRequest(QStringLiteral("wxpay")).form.value("price"), toPay);
+        // The provider that holds the prepared order names the payee and the amount.
+        EXPECT_EQ(sheet->payee(), QStringLiteral("禾悦坊"));
+        EXPECT_EQ(sheet->amount(), toPay);
     }
     ServiceLog::clear();
     ASSERT_TRUE(tap(sheet->buttonFor(c.choice)));
+    if (c.route == Route::Messaging && c.choice == PayChoice::Pay) {
+        // Paying goes through the provider first.
+        ASSERT_TRUE(waitUntil([&] { return !tips().isEmpty(); }));
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(PaySheet::visibleSheets(window).isEmpty());
     EXPECT_EQ(tips(), QStringList{c.tip});
@@ -411,11 +418,10 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
     EXPECT_EQ(success->getDODLaebl()->text(), dod);
     EXPECT_EQ(success->paywayNameLabel()->text(),
               c.route == Route::BankCard ? QStringLiteral("华融支付") : QStringLiteral("微信支付"));
-    if (c.route == Route::BankCard) {
-        // The plug-in's provider told the shop: the order is paid there.
-        EXPECT_TRUE(waitUntil([&] { return orderStatus(orderSn) == kPaid; })) << "the shop never heard of the payment";
+    // The route's provider told the shop: the order is paid there.
+    EXPECT_TRUE(waitUntil([&] { return orderStatus(orderSn) == kPaid; })) << "the shop never heard of the payment";
+    if (c.route == Route::BankCard)
         EXPECT_EQ(server.requestCount(kBankCardNotice), 1);
-    }
 
     // Its back button leaves the whole road: the home page, with its tab bar.
     letTipsGo();

@@ -2,6 +2,7 @@
 // is sent, the countdown between codes, and the bind with the value sent.
 #include "PersonalFixture.h"
 
+#include "DemoMember.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomTimeButton.h"
 #include "personal/profile/EditPhoneNumViewController.h"
@@ -165,7 +166,9 @@ TEST_F(BindingTest, BindsTheValueTheCodeWasSentTo)
     EXPECT_EQ(posted, QStringList{"changeEmailNumber"});
     EXPECT_EQ(postedObjects.value(0).toString(), "li.hua@example.com");
     EXPECT_EQ(nav->topViewController(), root);
-    EXPECT_EQ(server.demo().findUser(testsupport::kDemoUser)->value("email").toString(), "li.hua@example.com");
+    const QString userId = UserEntityPart::getInstance().getUserId();
+    EXPECT_EQ(shopserver::demomember::profileOf(server.demo(), userId)->value("email").toString(),
+              "li.hua@example.com");
 }
 
 TEST_F(BindingTest, TypesOtherThanTelephoneBindAnAddress)

@@ -245,12 +245,13 @@ TEST_F(SettingsTest, LogoutPopsOnlyWhenAcceptedAndNeverLeavesTheOverlayUp)
         posted.clear();
         if (c.reply)
             server.scriptOnce(kLogout, *c.reply);
-        SystemSetViewController* settings = openSettings();
+        // Popped (and deleted) once the logout is accepted.
+        QPointer<SystemSetViewController> settings = openSettings();
         const int before = server.requestCount(kLogout);
         settings->exitButton()->click();
         EXPECT_TRUE(settings->isLoading());
         ASSERT_TRUE(answered(kLogout, before + 1));
-        EXPECT_FALSE(settings->isLoading());
+        EXPECT_TRUE(!settings || !settings->isLoading());
         EXPECT_EQ(delegate.isLogin(), !c.loggedOut);
         EXPECT_EQ(UserEntityPart::getInstance().getUserIdentity().isEmpty(), c.loggedOut);
         EXPECT_EQ(posted.contains("Logout"), c.loggedOut);

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -100,4 +101,30 @@ TEST_F(PlatformCoreTest, NotificationsReachLiveObserversInOrder)
     center.postNotification("Logout");
     EXPECT_EQ(got, (QStringList{"1:pay", "2:pay", "2:login", "2:logout"}));
     center.removeObserver(&second);
+}
+
+TEST(ReachabilityTest, SystemStatesMapToWhatCallersSee)
+{
+    using R = QNetworkInformation::Reachability;
+    using M = QNetworkInformation::TransportMedium;
+    using S = Reachability::Status;
+    struct Case {
+        const char* name;
+        R reachability;
+        M medium;
+        S status;
+    };
+    const std::vector<Case> cases = {
+        {"disconnected says NO", R::Disconnected, M::Unknown, S::NotReachable},
+        {"disconnected on Wi-Fi still says NO", R::Disconnected, M::WiFi, S::NotReachable},
+        {"unknown is not a refusal", R::Unknown, M::Ethernet, S::Unknown},
+        {"online over cellular", R::Online, M::Cellular, S::ReachableViaWWAN},
+        {"online over ethernet", R::Online, M::Ethernet, S::ReachableViaWiFi},
+        {"local network only", R::Local, M::WiFi, S::ReachableViaWiFi},
+        {"site", R::Site, M::Unknown, S::ReachableViaWiFi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Reachability::statusFor(c.reachability, c.medium), c.status);
+    }
 }

@@ -32,9 +32,12 @@ public:
         int status = 200;
         QByteArray body;
         bool held = false;
+        QByteArray headers; // extra header lines, each ending in CRLF
+        QByteArray etag;    // when set, a matching If-None-Match gets a 304
     };
     QHash<QString, Answer> answers;
     QHash<QString, int> hits;
+    QHash<QString, int> revalidated; // answered 304
 
     PictureServer()
     {
@@ -63,9 +66,15 @@ private:
         if (!buffer.contains("\r\n\r\n"))
             return;
         const QString path = QString::fromLatin1(buffer.split(' ').value(1));
+        const QByteArray request = buffer;
         pending.remove(socket);
         ++hits[path];
-        const Answer a = answers.value(path, Answer{404, "missing", false});
+        Answer a = answers.value(path, Answer{404, "missing", false});
+        if (!a.etag.isEmpty() && request.contains("If-None-Match: " + a.etag + "\r\n")) {
+            ++revalidated[path];
+            a.status = 304;
+            a.body.clear();
+        }
         if (a.held)
             held.insert(path, socket);
         else
@@ -73,7 +82,8 @@ private:
     }
     void answer(QTcpSocket* socket, const Answer& a)
     {
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n" + a.headers
+            + (a.etag.isEmpty() ? QByteArray() : "ETag: " + a.etag + "\r\n") + "Content-Length: "
             + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
         socket->write(reply);
         socket->disconnectFromHost();
@@ -186,9 +196,13 @@ TEST_F(RemoteImageLoaderTest, SecondLoadsComeFromMemoryThenDiskUntilCleared)
     loader().setImageWithURL(&fromMemory, url, placeholder);
     EXPECT_EQ(fromMemory.pixmap().size(), QSize(6, 6)) << "a cached picture is set at once";
 
+    // The disk is read in a worker: the placeholder first, then the picture,
+    // without asking the server again (it gave no lifetime: a heuristic day).
     loader().clearMemory();
     QLabel fromDisk;
     loader().setImageWithURL(&fromDisk, url, placeholder);
+    EXPECT_EQ(fromDisk.pixmap().size(), QSize(5, 5));
+    ASSERT_TRUE(idle());
     EXPECT_EQ(fromDisk.pixmap().size(), QSize(6, 6));
     EXPECT_EQ(server.hits["/green.png"], 1);
 
@@ -232,4 +246,81 @@ TEST_F(RemoteImageLoaderTest, LateAnswersDoNotReachGoneOrReassignedViews)
     EXPECT_EQ(reused.image().size(), QSize(6, 6));
     EXPECT_EQ(centre(reused.image()), QColor(Qt::green));
     EXPECT_FALSE(loader().cachedImage(QUrl(server.url("/slow.png"))).isNull()) << "still cached for others";
+}
+
+TEST_F(RemoteImageLoaderTest, StoredPicturesAreUsedWhileFreshAndRevalidatedOnceStale)
+{
+    const QUrl fresh(server.url("/fresh.png"));
+    const QUrl stale(server.url("/stale.png"));
+    server.answers["/fresh.png"] = {200, png(QSize(7, 7), Qt::red), false, "Cache-Control: max-age=3600\r\n", "\"f1\""};
+    server.answers["/stale.png"] = {200, png(QSize(8, 8), Qt::red), false, "Cache-Control: max-age=0\r\n", "\"s1\""};
+    for (const QUrl& url : {fresh, stale}) {
+        ImageView view;
+        loader().setImageWithURL(&view, url, placeholder);
+    }
+    ASSERT_TRUE(idle());
+
+    // A second launch: nothing in memory.
+    loader().clearMemory();
+    ImageView a;
+    ImageView b;
+    loader().setImageWithURL(&a, fresh, placeholder);
+    loader().setImageWithURL(&b, stale, placeholder);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(server.hits["/fresh.png"], 1) << "a fresh picture is not asked for again";
+    EXPECT_EQ(server.hits["/stale.png"], 2);
+    EXPECT_EQ(server.revalidated["/stale.png"], 1) << "asked with its validator, answered 304";
+    EXPECT_EQ(b.image().size(), QSize(8, 8)) << "the stored copy is shown after a 304";
+
+    // The picture changed at the same address: the stale copy is replaced.
+    server.answers["/stale.png"] = {200, png(QSize(3, 3), Qt::green), false, "Cache-Control: max-age=0\r\n", "\"s2\""};
+    loader().clearMemory();
+    ImageView c;
+    loader().setImageWithURL(&c, stale, placeholder);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(c.image().size(), QSize(3, 3));
+    EXPECT_EQ(centre(c.image()), QColor(Qt::green));
+
+    // Offline with a stale copy: the copy rather than the placeholder.
+    server.answers["/stale.png"] = {500, "down", false, "", ""};
+    loader().clearMemory();
+    ImageView d;
+    loader().setImageWithURL(&d, stale, placeholder);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(d.image().size(), QSize(3, 3));
+}
+
+TEST(RemoteImageCachePolicy, LifetimeAndValidatorsFromHeaders)
+{
+    const QDateTime now(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC);
+    struct Case {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        qint64 freshSecs; // -1: stale at once
+        bool store;
+    };
+    const std::vector<Case> cases = {
+        {"max-age", {{"Cache-Control", "public, max-age=600"}}, 600, true},
+        {"max-age wins over Expires", {{"Cache-Control", "max-age=60"}, {"Expires", "Sat, 12 Dec 2026 13:00:00 GMT"}}, 60, true},
+        {"Expires", {{"Expires", "Sat, 12 Dec 2026 13:00:00 GMT"}}, 3600, true},
+        {"unreadable Expires is expired", {{"Expires", "0"}}, -1, true},
+        {"no-cache revalidates every time", {{"Cache-Control", "no-cache"}, {"ETag", "\"x\""}}, -1, true},
+        {"no-store is not kept", {{"Cache-Control", "no-store"}}, -1, false},
+        {"nothing said: a day", {}, 24 * 3600, true},
+        // Changed an hour ago: a tenth of that.
+        {"heuristic from Last-Modified", {{"Last-Modified", "Sat, 12 Dec 2026 11:00:00 GMT"}}, 360, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool store = !c.store;
+        const RemoteImageLoader::CacheEntry entry = RemoteImageLoader::cachePolicy(c.headers, now, &store);
+        EXPECT_EQ(store, c.store);
+        if (c.freshSecs < 0)
+            EXPECT_TRUE(!entry.expires.isValid() || entry.expires <= now);
+        else
+            EXPECT_EQ(now.secsTo(entry.expires), c.freshSecs);
+    }
+    const auto entry = RemoteImageLoader::cachePolicy({{"etag", "\"abc\""}, {"last-modified", "Sat, 12 Dec 2026 11:00:00 GMT"}}, now);
+    EXPECT_EQ(entry.etag, "\"abc\"");
+    EXPECT_EQ(entry.lastModified, "Sat, 12 Dec 2026 11:00:00 GMT");
 }

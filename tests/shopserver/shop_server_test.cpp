@@ -397,6 +397,46 @@ TEST_F(ShopServerTest, ServesImagesFromItsFolderOnly)
     EXPECT_TRUE(answer.endsWith("png-bytes"));
 }
 
+TEST_F(ShopServerTest, ImagesCarryValidatorsAndAnswer304WhenUnchanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("images");
+    QFile f(dir.filePath("images/logo.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png-bytes");
+    f.close();
+    server.setImagesFolder(dir.filePath("images"));
+
+    QNetworkReply* first = client.startGet(server.url("images/logo.png"));
+    const QByteArray etag = [&] {
+        QPointer<QNetworkReply> guard(first);
+        testsupport::waitUntil([&] { return !guard || guard->isFinished(); });
+        EXPECT_TRUE(first->rawHeader("Cache-Control").startsWith("max-age="));
+        EXPECT_FALSE(first->rawHeader("Last-Modified").isEmpty());
+        return first->rawHeader("ETag");
+    }();
+    ASSERT_FALSE(etag.isEmpty());
+
+    struct Case {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"same tag", {{"If-None-Match", etag}}, 304},
+        {"one of several tags", {{"If-None-Match", "\"other\", " + etag}}, 304},
+        {"other tag", {{"If-None-Match", "\"other\""}}, 200},
+        {"no validator", {}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fetched answer = ShopClient::wait(client.startGet(server.url("images/logo.png"), c.headers));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body, c.status == 304 ? QByteArray() : QByteArray("png-bytes"));
+    }
+}
+
 TEST_F(ShopServerTest, RejectsMalformedRequestsAndReadsChunkedBodies)
 {
     scriptEcho(server, "feedback/add");

@@ -191,13 +191,11 @@ TEST_F(HomeViewsTest, StoreRowShortensTheAddressAndWritesTheDiscount)
         const char* discount;
         float score;
     } cases[] = {
-        {R"({"store_name":"老街茶楼","address":"深圳市南山区科技园","store_disvalue":8.5,"mark_all":4})",
+        {R"({"store_name":"老街茶楼","address":"南山区科技园","store_disvalue":8.5,"mark_all":4})",
          "老街茶楼", "南山区科技园", "8.5折", 0.8f},
         {R"({"store_name":"A","address":"南山区科技园","store_disvalue":"9","mark_all":"3.5"})", "A",
          "南山区科技园", "9折", 0.7f},
-        // Only the part after the first 市 is shown.
-        {R"({"address":"广东省深圳市福田区市民中心","store_disvalue":8})", "", "福田区市民中心", "8折", 0.0f},
-        {R"({"address":"深圳市","store_disvalue":"9.50"})", "", "", "9.50折", 0.0f},
+        {R"({"address":"景田北路景田市场旁12号","store_disvalue":"9.50"})", "", "景田北路景田市场旁12号", "9.50折", 0.0f},
         // Missing or null keys leave empty texts and no stars.
         {R"({})", "", "", "", 0.0f},
         {R"({"store_name":null,"address":null,"store_disvalue":null,"mark_all":null})", "", "", "", 0.0f},
@@ -212,6 +210,31 @@ TEST_F(HomeViewsTest, StoreRowShortensTheAddressAndWritesTheDiscount)
         EXPECT_FLOAT_EQ(cell->starView()->score(), c.score);
         EXPECT_FALSE(cell->starView()->isMove());
         EXPECT_TRUE(shows(cell->pictureImageView()->image(), "defaultStore"));
+    }
+}
+
+TEST(HomePageCellAddress, OnlyALeadingCityNameGoes)
+{
+    const struct {
+        const char* address;
+        const char* city;
+        const char* shown;
+    } cases[] = {
+        {"深圳市南山区科技园", "深圳市", "南山区科技园"},
+        {"广东省深圳市福田区市民中心", "深圳市", "福田区市民中心"},
+        {"深圳市", "深圳市", ""},
+        // A 市 inside a street or market name is not a city.
+        {"景田北路景田市场旁12号", "深圳市", "景田北路景田市场旁12号"},
+        {"市民中心B区", "深圳市", "市民中心B区"},
+        // Another city's name stays: it says where the store is.
+        {"广州市荔湾区上下九路108号", "深圳市", "广州市荔湾区上下九路108号"},
+        {"深圳市福田区", "", "深圳市福田区"},
+        {"", "深圳市", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(HomePageCell::shortAddress(QString::fromUtf8(c.address), QString::fromUtf8(c.city)),
+                  QString::fromUtf8(c.shown));
     }
 }
 

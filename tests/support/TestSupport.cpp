@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QEventLoop>
 #include <QWidget>
@@ -47,6 +48,60 @@ QWidget* showKeyWindow()
     setKeyWindow(window);
     window->show();
     return window;
+}
+
+namespace {
+
+template <typename Visit>
+void walkAccessible(QAccessibleInterface* iface, const Visit& visit, int depth = 0)
+{
+    if (!iface || !iface->isValid() || iface->state().invisible || depth > 64)
+        return;
+    if (!visit(iface))
+        return;
+    const int count = iface->childCount();
+    for (int i = 0; i < count; ++i)
+        walkAccessible(iface->child(i), visit, depth + 1);
+}
+
+} // namespace
+
+QAccessibleInterface* findAccessible(QWidget* root, const QString& name, QAccessible::Role role)
+{
+    QAccessibleInterface* found = nullptr;
+    walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* iface) {
+        if (found)
+            return false;
+        if (iface->text(QAccessible::Name) == name && (role == QAccessible::NoRole || iface->role() == role))
+            found = iface;
+        return !found;
+    });
+    return found;
+}
+
+QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action)
+{
+    QList<QAccessibleInterface*> found;
+    walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* iface) {
+        if (QAccessibleActionInterface* actions = iface->actionInterface())
+            if (actions->actionNames().contains(action))
+                found << iface;
+        return true;
+    });
+    return found;
+}
+
+::testing::AssertionResult pressAccessible(QWidget* root, const QString& name, QAccessible::Role role)
+{
+    QAccessibleInterface* iface = findAccessible(root, name, role);
+    if (!iface)
+        return ::testing::AssertionFailure() << "no accessible control named " << name.toStdString();
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    const QString press = QAccessibleActionInterface::pressAction();
+    if (!actions || !actions->actionNames().contains(press))
+        return ::testing::AssertionFailure() << name.toStdString() << " has no press action";
+    actions->doAction(press);
+    return ::testing::AssertionSuccess();
 }
 
 void AppTest::SetUp()

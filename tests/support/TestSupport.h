@@ -1,4 +1,5 @@
 #pragma once
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -35,6 +36,18 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // alerts and sheets go on. Deleted with the other top-level widgets at the
 // end of an AppTest.
 QWidget* showKeyWindow();
+
+// Walks the accessibility tree under `root` as a screen reader does (shown
+// widgets only, depth first) for the first interface named `name`, of
+// `role` unless that is NoRole. Null when there is none.
+QAccessibleInterface* findAccessible(QWidget* root, const QString& name,
+                                     QAccessible::Role role = QAccessible::NoRole);
+// Every shown interface under `root` with an action named `action`.
+QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action);
+// Finds the control named `name` and runs its press action; fails when
+// there is none or it offers no press.
+::testing::AssertionResult pressAccessible(QWidget* root, const QString& name,
+                                           QAccessible::Role role = QAccessible::NoRole);
 
 // Each test gets a fresh home folder, fresh user defaults and a virtual
 // clock installed as the scheduler.

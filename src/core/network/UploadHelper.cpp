@@ -78,6 +78,12 @@ void UploadHelper::send(const QString& url, const QByteArray& body, QObject* own
                 fail(net::errorFor(result));
             return;
         }
+        // An answer with nothing in it says nothing of the file: not stored.
+        if (result.body.trimmed().isEmpty()) {
+            if (fail)
+                fail(net::errorWithKind(NetError::Kind::BadJson, result));
+            return;
+        }
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(result.body, &error);
         NetReply reply(QJsonValue::Null);

@@ -8,8 +8,8 @@
 
 // Image uploads as a hand-built multipart body (boundary "YY"). Whatever the
 // HTTP status, an answer reaches succeed with its body parsed as JSON (null
-// when not JSON); only a request without an answer (no connection, 60 s
-// time-out) reaches fail. No tip and no reply check: callers judge the
+// when not JSON); a request without an answer (no connection, 60 s
+// time-out) or an answer with an empty body reaches fail. No tip and no reply check: callers judge the
 // reply. Owner as for NetRequest: callbacks are dropped once it is gone.
 class UploadHelper {
 public:

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include <QJsonDocument>
+#include <utility>
 #include <QWidget>
 
 namespace {
@@ -63,6 +64,8 @@ QString messagingTip(int code)
         return QString();
     }
 }
+
+const QString kNoPayRequest = QStringLiteral("获取支付信息失败,请稍后再试");
 
 bool isSuccess(const QJsonValue& reply) { return Json::integer(Json::at(reply, "status")) == 1; }
 
@@ -121,9 +124,14 @@ void PayHelper::hRPayWithOrderParameter(const PayOrderParameter& orderParameter,
 
 void PayHelper::onPayResult(const QString& resultCode, const QString& message)
 {
+    // A step answers one payment: a repeated or late answer finds none.
+    const PayResultBlock step = std::exchange(m_hrPayRequestBlock, PayResultBlock());
+    if (!step) {
+        DTRACE(QStringLiteral("bank-card answer with no payment waiting"));
+        return;
+    }
     Helper::showTip(message);
-    if (m_hrPayRequestBlock)
-        m_hrPayRequestBlock(resultCode.toInt());
+    step(resultCode.toInt());
 }
 
 // Route 2 ------------------------------------------------------------------
@@ -207,6 +215,11 @@ void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orde
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
                 return;
             }
+            if (!Json::at(reply, "data").isObject()) {
+                // Nothing to hand to the messaging application.
+                Helper::showTip(kNoPayRequest);
+                return;
+            }
             const QJsonObject data = Json::object(Json::at(reply, "data"));
             DTRACE(Json::text(data.value(QStringLiteral("package1"))));
             if (completion)
@@ -230,7 +243,12 @@ void PayHelper::weixinPayWithSignDic(const QJsonObject& signDic, PayResultBlock 
 
 void PayHelper::onResp(const MessagingPayResponse& response)
 {
-    if (m_wxPayRequestBlock)
-        m_wxPayRequestBlock(response.errCode);
+    // A step answers one payment: a repeated hand-back URL finds none.
+    const PayResultBlock step = std::exchange(m_wxPayRequestBlock, PayResultBlock());
+    if (!step) {
+        DTRACE(QStringLiteral("messaging answer with no payment waiting"));
+        return;
+    }
+    step(response.errCode);
     Helper::showTip(messagingTip(response.errCode));
 }

@@ -31,9 +31,9 @@ using PayResultBlock = std::function<void(int code)>;
 //   2 wallet      9000     6001    any other
 //   3 messaging   0        -2      any other
 //
-// Routes 1 and 3 keep their latest result step; it is replaced by the next
-// payment on the same route and never cleared, so a late answer runs the
-// latest step.
+// Routes 1 and 3 keep the result step of their latest payment until its
+// answer comes; the step runs once, so a repeated or late answer runs
+// nothing and shows no tip.
 class PayHelper : public MessagingPayDelegate, public BankCardPayDelegate {
 public:
     static PayHelper& getInstance();

@@ -1,26 +1,34 @@
 #pragma once
 #include <QCache>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class ImageView;
 class QLabel;
 class QNetworkAccessManager;
-class QNetworkDiskCache;
 class QNetworkReply;
+class QThreadPool;
 
-// Sets pictures from web addresses, with a memory cache and a disk cache
-// under <caches>/images. A local file (a file: URL or a plain absolute path)
-// is read in a worker every time it is asked for, never cached. A target shows its placeholder at once and the
-// picture when it arrives, unless it was given another address meanwhile.
-// Completions run on the UI thread; they are dropped when the target is gone
-// or was given another address before the picture came.
+// Sets pictures from web addresses (or local files: file: URLs or plain
+// absolute paths, read afresh each time), with a memory cache and
+// a disk cache under <caches>/images. A target shows its placeholder at once
+// and the picture when it arrives, unless it was given another address
+// meanwhile. Completions run on the UI thread; they are dropped when the
+// target is gone or was given another address before the picture came.
+//
+// Only the memory cache is read on the UI thread: disk reads, writes and
+// decoding run in a small worker pool. The disk cache follows HTTP caching:
+// a picture is used without asking while fresh (max-age, Expires, or a
+// heuristic day when the server says nothing), and revalidated with its
+// validators (ETag, Last-Modified) once stale; a 304 keeps the stored copy.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +47,13 @@ public:
     // The address last given for the target (empty when none).
     static QUrl imageURL(const QObject* target);
 
-    // The picture from the memory or disk cache, null when not cached.
-    QPixmap cachedImage(const QUrl& url);
+    // The picture from the memory cache, null when not there.
+    QPixmap cachedImage(const QUrl& url) const;
 
-    // Requests on the wire; tests wait for 0.
+    // Pictures being read, decoded or fetched; tests wait for 0.
     int pendingCount() const { return int(m_inflight.size()); }
+    // Requests that went to the network since start (tests count refetches).
+    int networkRequestCount() const { return m_networkRequests; }
 
     QString diskCachePath() const;
     qint64 diskCacheSize();         // bytes
@@ -51,21 +61,32 @@ public:
     void clearDiskCache(std::function<void()> done = {});
     void clearMemory();
 
+    // What a stored picture carries besides its bytes.
+    struct CacheEntry {
+        QByteArray etag;
+        QByteArray lastModified;
+        QDateTime expires; // UTC; invalid means stale
+    };
+    // Freshness and validators of an answer's headers, as of `now` (UTC).
+    // `store` is false for "no-store".
+    static CacheEntry cachePolicy(const QList<QPair<QByteArray, QByteArray>>& headers, const QDateTime& now,
+                                  bool* store = nullptr);
+
 signals:
     void idle();
 
 private:
     explicit RemoteImageLoader(QObject* parent);
     using Apply = std::function<void(const QPixmap&)>;
+    struct DiskResult;
     void start(QObject* target, const QUrl& url, const QPixmap& placeholder, Apply apply, Completion done);
-    void fetch(const QUrl& url);
-    void finished(const QUrl& url, QNetworkReply* reply);
-    void readLocalFile(const QUrl& url);
+    void readFromDisk(const QUrl& url);
+    void diskRead(const QUrl& url, const std::shared_ptr<DiskResult>& result);
+    void fetch(const QUrl& url, const std::shared_ptr<DiskResult>& stored);
+    void fetched(const QUrl& url, QNetworkReply* reply, const std::shared_ptr<DiskResult>& stored);
     void deliver(const QUrl& url, const QImage& image);
-    QNetworkDiskCache* diskCache();
-    QPixmap diskImage(const QUrl& url);
-    void storeOnDisk(const QUrl& url, const QByteArray& data);
     void remember(const QUrl& url, const QImage& image);
+    QString diskFolder();
 
     struct Waiter {
         QPointer<QObject> target;
@@ -74,8 +95,10 @@ private:
         Completion done;
     };
     QNetworkAccessManager* m_network;
-    QNetworkDiskCache* m_disk = nullptr;
+    QThreadPool* m_workers;
     QString m_diskPath;
+    std::shared_ptr<std::atomic<int>> m_diskGeneration;
     QCache<QString, QImage> m_memory;
     QHash<QString, std::vector<Waiter>> m_inflight;
+    int m_networkRequests = 0;
 };

@@ -4,6 +4,10 @@
 #include "platform/KeyWindow.h"
 #include "platform/services/ApplicationURL.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
 
 namespace {
@@ -55,19 +59,80 @@ bool MessagingPayService::sendReq(const MessagingPayRequest& request)
         m_hook(request);
         return true;
     }
-    // The request names the merchant and the prepared order; the amount
-    // lives with the order at the merchant's server.
-    auto* sheet = new PaySheet(QStringLiteral("微信支付"), request.partnerId, QString(),
-                               [this](PayChoice choice) { choose(choice); });
+    if (!m_provider.isValid()) {
+        showSheet(request.partnerId, QString());
+        return true;
+    }
+    // The request names only the prepared order; the provider knows the
+    // merchant and the amount.
+    QUrl url = m_provider.resolved(QUrl(QStringLiteral("prepay")));
+    url.setQuery(QUrlQuery{{QStringLiteral("prepayid"), request.prepayId}});
+    QNetworkRequest ask(url);
+    ask.setTransferTimeout(15000);
+    QNetworkReply* reply = network()->get(ask);
+    const QString prepayId = request.prepayId;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId] {
+        reply->deleteLater();
+        if (!m_pending || m_pending->prepayId != prepayId)
+            return;
+        const QJsonObject info = QJsonDocument::fromJson(reply->readAll()).object();
+        const QString payee = info.value(QStringLiteral("merchant_name")).toString();
+        if (reply->error() != QNetworkReply::NoError || payee.isEmpty()) {
+            DTRACE(QStringLiteral("messaging pay: the provider does not know the order"));
+            showSheet(m_pending->partnerId, QString());
+            return;
+        }
+        showSheet(payee, info.value(QStringLiteral("total_fee")).toString());
+    });
+    return true;
+}
+
+void MessagingPayService::showSheet(const QString& payee, const QString& amount)
+{
+    auto* sheet = new PaySheet(QStringLiteral("微信支付"), payee, amount, [this](PayChoice choice) { choose(choice); });
     m_sheet = sheet;
     sheet->show(keyWindow());
-    return true;
+}
+
+QNetworkAccessManager* MessagingPayService::network()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager;
+    return m_network;
+}
+
+void MessagingPayService::payAtProvider(const QString& prepayId)
+{
+    // The provider takes the money and notifies the merchant's server; only
+    // then does the app hear of success.
+    QNetworkRequest pay(m_provider.resolved(QUrl(QStringLiteral("pay"))));
+    pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    pay.setTransferTimeout(15000);
+    const QUrlQuery form{{QStringLiteral("prepayid"), prepayId}};
+    QNetworkReply* reply = network()->post(pay, form.query(QUrl::FullyEncoded).toUtf8());
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId] {
+        reply->deleteLater();
+        if (!m_pending || m_pending->prepayId != prepayId)
+            return;
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        const bool paid = reply->error() == QNetworkReply::NoError
+            && answer.value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
+        if (!paid)
+            DTRACE(QStringLiteral("messaging pay: the provider refused the payment"));
+        respond(paid ? 0 : -1);
+    });
 }
 
 bool MessagingPayService::choose(PayChoice choice)
 {
     switch (choice) {
     case PayChoice::Pay:
+        if (m_pending && m_provider.isValid()) {
+            if (m_sheet)
+                m_sheet->dismiss();
+            payAtProvider(m_pending->prepayId);
+            return true;
+        }
         return respond(0);
     case PayChoice::Cancel:
         return respond(-2);

@@ -7,6 +7,8 @@
 
 #include "platform/services/PaySheet.h"
 
+class QNetworkAccessManager;
+
 // Stand-in for the messaging application's payment service.
 struct MessagingPayResponse {
     int errCode = 0; // 0 success, -1 error, -2 cancelled, -3 sent failed, -4 auth denied, -5 unsupported
@@ -68,11 +70,24 @@ public:
 
     QString registeredAppId() const { return m_appId; }
 
+    // The payment provider that holds the prepared orders: it tells the sheet
+    // whom and how much the user pays, and on payment tells the merchant's
+    // server (not this app) that the order is paid. Without one the sheet
+    // shows the partner id and paying only answers the app.
+    void setProviderUrl(const QUrl& url) { m_provider = url; }
+    QUrl providerUrl() const { return m_provider; }
+
 protected:
     QString m_appId;
 
 private:
+    void showSheet(const QString& payee, const QString& amount);
+    void payAtProvider(const QString& prepayId);
+    QNetworkAccessManager* network();
+
     bool m_installed = true;
+    QUrl m_provider;
+    QNetworkAccessManager* m_network = nullptr;
     std::optional<MessagingPayRequest> m_pending;
     QPointer<PaySheet> m_sheet;
     std::function<void(const MessagingPayRequest&)> m_hook;

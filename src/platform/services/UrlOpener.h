@@ -9,8 +9,12 @@ class UrlOpener {
 public:
     using Handler = std::function<bool(const QUrl& url)>;
 
-    // True when the address was handed on.
+    // True when the address was handed on; false when nothing on this
+    // desktop takes its scheme (callers tell the user).
     static bool open(const QUrl& url);
+
+    // Whether the desktop has a handler for addresses of `scheme`.
+    static bool hasDesktopHandler(const QString& scheme);
 
     // Replaces the default handler; an empty one restores it.
     static void setHandler(Handler handler);

@@ -1,4 +1,6 @@
 #include "stores/home/HomePageCell.h"
+
+#include "core/AppDelegate.h"
 #include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
@@ -43,10 +45,18 @@ double HomePageCell::height()
     return HomeViews::screenWidth() * 420 / 750 + 70;
 }
 
-QString HomePageCell::shortAddress(const QString& address)
+QString HomePageCell::shortAddress(const QString& address, const QString& city)
 {
-    const int city = address.indexOf(QStringLiteral("市"));
-    return city < 0 ? address : address.mid(city + 1);
+    // Only a leading city name goes ("深圳市福田区…", also after its province
+    // "广东省深圳市…"): a "市" inside a street or market name stays.
+    if (city.isEmpty())
+        return address;
+    if (address.startsWith(city))
+        return address.mid(city.size());
+    const int province = address.indexOf(QStringLiteral("省"));
+    if (province > 0 && address.mid(province + 1).startsWith(city))
+        return address.mid(province + 1 + city.size());
+    return address;
 }
 
 QString HomePageCell::discountText(const QVariant& discount)
@@ -59,7 +69,9 @@ QString HomePageCell::discountText(const QVariant& discount)
 void HomePageCell::setInfoDic(const QVariantMap& infoDic)
 {
     m_storeNameLabel->setText(HomeViews::textOf(infoDic, QStringLiteral("store_name")));
-    m_addressLabel->setText(shortAddress(HomeViews::textOf(infoDic, QStringLiteral("address"))));
+    const AppDelegate* app = AppDelegate::shared();
+    m_addressLabel->setText(shortAddress(HomeViews::textOf(infoDic, QStringLiteral("address")),
+                                         app ? app->currentCity() : QString()));
     m_discountLabel->setText(discountText(infoDic.value(QStringLiteral("store_disvalue"))));
     RemoteImageLoader::instance().setImageWithURL(
         m_pictureImageView, QUrl(HomeViews::textOf(infoDic, QStringLiteral("store_logo"))), placeholder());

@@ -28,8 +28,9 @@ public:
     // A store entry: "store_name", "address", "store_disvalue", "store_logo", "mark_all".
     void setInfoDic(const QVariantMap& infoDic);
 
-    // The address without the city: what follows the first "市", or all of it.
-    static QString shortAddress(const QString& address);
+    // The address without a leading `city` (the browsed city, e.g. "深圳市"),
+    // alone or after its province; any other address as it is.
+    static QString shortAddress(const QString& address, const QString& city);
     // "<discount>折" with the discount as sent; empty without one.
     static QString discountText(const QVariant& discount);
 

@@ -205,6 +205,17 @@ def photo(kind):
     return svg(320, 320, body)
 
 
+def avatar(colour, hair, seed):
+    """A member's portrait: head and shoulders on a soft background."""
+    body = (bubbles(200, 200, shade(colour, 0.55), seed)
+            + '<path d="M30 200 Q30 140 100 136 Q170 140 170 200 Z" fill="%s"/>' % colour
+            + '<circle cx="100" cy="88" r="42" fill="#f6d2b8"/>'
+            + '<path d="M56 86 Q58 38 100 38 Q142 38 144 86 Q128 60 100 62 Q72 60 56 86 Z" fill="%s"/>' % hair
+            + '<circle cx="84" cy="92" r="4" fill="#4a3428"/><circle cx="116" cy="92" r="4" fill="#4a3428"/>'
+            + '<path d="M88 110 Q100 120 112 110" stroke="#c0604a" stroke-width="4" fill="none" stroke-linecap="round"/>')
+    return svg(200, 200, body, shade(colour, 0.75))
+
+
 def render(svg_text, out, transparent=False):
     with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False, encoding="utf-8") as f:
         f.write(svg_text)
@@ -234,6 +245,13 @@ def main():
         ("recommend_hotel.png", recommend("#3d7eff", "4", "周末酒店特惠", "门市价8.5折起", 5), False),
         ("recommend_travel.png", recommend("#0098dd", "8", "山海户外游", "线路报价9折起", 6), False),
     ]
+    with open(os.path.join(DATA, "demo-member.json"), encoding="utf-8") as f:
+        members = json.load(f)
+    looks = [("#f64140", "#3a2a22"), ("#3d7eff", "#1f1a17"), ("#2bb673", "#5a3b26")]
+    for i, member in enumerate(members["member_profiles"]):
+        if member.get("portrait"):
+            colour, hair = looks[i % len(looks)]
+            jobs.append((member["portrait"], avatar(colour, hair, 20 + i), False))
     for kind in ("dimsum", "milktea", "roast", "interior", "dishes", "hotpot", "coffee", "room"):
         jobs.append(("photo_%s.png" % kind, photo(kind), False))
     for name, picture, transparent in jobs:

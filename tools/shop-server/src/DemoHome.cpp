@@ -1,5 +1,5 @@
 // The home page: headlines and recommendations, the store page of a city,
-// hot cities, city ids, and the pages the home page's pictures open.
+// hot cities, and the pages the home page's pictures open.
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 #include "DemoStores.h"
@@ -92,14 +92,6 @@ void registerHomeRoutes(DemoShop& shop)
     // Names of the hot cities; this path answers in the "code" form, 0 = success.
     shop.route("hatch", "get_hatch_city", [&shop](const Request&) {
         return Reply::json(QJsonObject{{"code", 0}, {"data", shop.value("hot_cities").toArray()}});
-    });
-
-    // "city" (name as the city list spells it) -> the city's id.
-    shop.route("home", "get_area_id", [&shop](const Request& request) {
-        const auto city = ds::findCityByName(shop, request.param("city").trimmed());
-        if (!city)
-            return DemoShop::refuse(QStringLiteral("该城市暂未开通"));
-        return DemoShop::ok(QStringLiteral("获取成功"), DemoShop::text(city->value("city_id")));
     });
 
     // The pages that banners, headlines and recommendations open.

@@ -19,6 +19,12 @@ namespace dorders = demoorders;
 const QString kWalletPartner = QStringLiteral("2088000000000000");
 const QString kWalletSeller = QStringLiteral("pay@heyuefang.example");
 const QString kMessagingPartner = QStringLiteral("1900000000");
+// The merchant as the messaging provider shows it to the payer.
+const QString kMessagingMerchant = QStringLiteral("禾悦坊");
+
+// Prepared messaging orders, as the provider keeps them: prepayid, order_sn,
+// total_fee (yuan), body, notify_url, paid.
+const QString kPrepays = QStringLiteral("messaging_prepays");
 
 bool sameAmount(const QString& paid, const QJsonValue& due)
 {
@@ -111,12 +117,55 @@ void registerPayRoutes(DemoShop& shop)
         const QString sign = md5Hex(QStringLiteral("noncestr=%1&package=%2&partnerid=%3&prepayid=%4&timestamp=%5")
                                         .arg(nonce, package, kMessagingPartner, prepayId, timestamp))
                                  .toUpper();
+        // What the provider is told when the order is prepared.
+        QJsonArray prepays = shop.table(kPrepays);
+        prepays.append(QJsonObject{{"prepayid", prepayId},
+                                   {"order_sn", order.value("order_sn")},
+                                   {"total_fee", DemoShop::text(order.value("pay_amount"))},
+                                   {"body", request.param("name")},
+                                   {"notify_url", shop.baseUrl() + QStringLiteral("plugins/appapi/pay_wxpay/notify_url.php")},
+                                   {"paid", false}});
+        shop.setTable(kPrepays, prepays);
         return DemoShop::ok(QStringLiteral("获取成功"), QJsonObject{{"partnerid", kMessagingPartner},
                                                                  {"prepayid", prepayId},
                                                                  {"package1", package},
                                                                  {"noncestr", nonce},
                                                                  {"timestamp", timestamp},
                                                                  {"sign", sign}});
+    });
+
+    // The messaging provider (a stand-in served beside the shop): what a
+    // prepared order is, and paying it, which notifies the shop as the real
+    // provider would.
+    shop.route(QStringLiteral("/payprovider/messaging/prepay"), [&shop](const Request& request) {
+        const auto prepay = shop.findRow(kPrepays, QStringLiteral("prepayid"), request.param("prepayid"));
+        if (!prepay)
+            return Reply::json(QJsonObject{{"return_code", "FAIL"}, {"return_msg", "unknown prepayid"}}, 404);
+        return Reply::json(QJsonObject{{"return_code", "SUCCESS"},
+                                       {"merchant_name", kMessagingMerchant},
+                                       {"body", prepay->value("body")},
+                                       {"total_fee", prepay->value("total_fee")},
+                                       {"paid", prepay->value("paid")}});
+    });
+    shop.route(QStringLiteral("/payprovider/messaging/pay"), [&shop](const Request& request) {
+        auto prepay = shop.findRow(kPrepays, QStringLiteral("prepayid"), request.param("prepayid"));
+        if (!prepay)
+            return Reply::json(QJsonObject{{"result_code", "FAIL"}, {"err_code_des", "unknown prepayid"}}, 404);
+        const QString orderSn = DemoShop::text(prepay->value("order_sn"));
+        if (!prepay->value("paid").toBool()) {
+            // The shop's notify address, handled in-process: the provider and
+            // the shop are one server here.
+            const auto order = dorders::findOrder(shop, orderSn);
+            if (!order || order->value("status").toInt(-1) != dorders::kStatusAwaitingPayment
+                || dorders::remainingTime(*order) == 0
+                || !sameAmount(DemoShop::text(prepay->value("total_fee")), order->value("pay_amount"))
+                || !dorders::markPaid(shop, orderSn, QStringLiteral("wxpay")))
+                return Reply::json(QJsonObject{{"result_code", "FAIL"}, {"err_code_des", "order not payable"}});
+            prepay->insert("paid", true);
+            shop.updateRow(kPrepays, QStringLiteral("prepayid"), *prepay);
+            shop.say(QStringLiteral("order %1 paid").arg(orderSn));
+        }
+        return Reply::json(QJsonObject{{"result_code", "SUCCESS"}, {"out_trade_no", orderSn}});
     });
 
     // The bank-card provider's notice: "order_sn", "pay_amount". Answers

@@ -1,5 +1,6 @@
-// The profile: the avatar upload, the profile form, binding a telephone or
-// an e-mail address with a code, and the region lists of the address.
+// The profile: the avatar upload, the profile form, and binding a telephone
+// or an e-mail address with a code. Changes go to "member_profiles"
+// (DemoMember.h).
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 
@@ -26,7 +27,24 @@ bool isEmail(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-// The user key that holds a bound telephone or e-mail address.
+const QString kProfiles = QStringLiteral("member_profiles");
+
+// The member's own profile row (see DemoMember.h), a new one when none.
+QJsonObject memberRow(const DemoShop& shop, const QString& userId)
+{
+    return shop.findRow(kProfiles, QStringLiteral("user_id"), userId).value_or(QJsonObject{{"user_id", userId}});
+}
+
+void saveMemberRow(DemoShop& shop, const QJsonObject& row)
+{
+    if (shop.updateRow(kProfiles, QStringLiteral("user_id"), row))
+        return;
+    QJsonArray rows = shop.table(kProfiles);
+    rows.append(row);
+    shop.setTable(kProfiles, rows);
+}
+
+// The profile key that holds a bound telephone or e-mail address.
 QString boundKey(const QString& value)
 {
     return isTelephone(value) ? QStringLiteral("phone_mob") : QStringLiteral("email");
@@ -37,13 +55,21 @@ bool boundElsewhere(const DemoShop& shop, const QString& value, const QString& u
 {
     for (const QJsonValue& row : shop.table(QStringLiteral("users"))) {
         const QJsonObject user = row.toObject();
-        if (DemoShop::text(user.value("user_id")) == userId)
-            continue;
-        if (user.value("phone").toString() == value || user.value("phone_mob").toString() == value
-            || user.value("email").toString() == value)
+        if (DemoShop::text(user.value("user_id")) != userId && user.value("phone").toString() == value)
+            return true;
+    }
+    for (const QJsonValue& row : shop.table(kProfiles)) {
+        const QJsonObject profile = row.toObject();
+        if (DemoShop::text(profile.value("user_id")) != userId
+            && (profile.value("phone_mob").toString() == value || profile.value("email").toString() == value))
             return true;
     }
     return false;
+}
+
+QString signedInUser(const DemoShop& shop, const Request& request)
+{
+    return shop.tokenOwner(request.param("token"));
 }
 
 std::optional<QJsonObject> region(const DemoShop& shop, const QString& id)
@@ -74,7 +100,7 @@ QStringList regionNames(const DemoShop& shop, const QString& districtId)
     return names;
 }
 
-// Applies one profile form to the user; the refusal text, or empty.
+// Applies one profile form to the member's row; the refusal text, or empty.
 QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* user)
 {
     const QString nickname = request.param("nickName").trimmed();
@@ -128,8 +154,8 @@ void registerProfileRoutes(DemoShop& shop)
     // Multipart, the picture in the file part "portrait"; the token in the
     // URL. The profile's "portrait" then points at the stored picture.
     shop.route("member", "portrait", [&shop](const Request& request) {
-        auto user = shop.userForToken(request.param("token"));
-        if (!user)
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
         const Part* file = request.file("portrait");
         if (!file || file->data.isEmpty())
@@ -138,12 +164,12 @@ void registerProfileRoutes(DemoShop& shop)
         const bool jpeg = file->data.startsWith("\xff\xd8\xff");
         if (!png && !jpeg)
             return DemoShop::refuse(QStringLiteral("头像必须是图片"));
-        const QString userId = DemoShop::text(user->value("user_id"));
         const QString url = shop.storeUpload(QStringLiteral("portrait_") + userId,
                                              png ? QStringLiteral("png") : QStringLiteral("jpg"), file->data,
                                              png ? "image/png" : "image/jpeg");
-        user->insert("portrait", url);
-        shop.updateUser(*user);
+        QJsonObject profile = memberRow(shop, userId);
+        profile.insert("portrait", url);
+        saveMemberRow(shop, profile);
         return DemoShop::ok(QStringLiteral("头像上传成功"), QJsonObject{{"portrait", url}});
     });
 
@@ -151,13 +177,14 @@ void registerProfileRoutes(DemoShop& shop)
     // (yyyy-MM-dd, not after today), region_id (a district) with region_name
     // (its three names joined by ";"), address.
     shop.route("member", "profile", [&shop](const Request& request) {
-        auto user = shop.userForToken(request.param("token"));
-        if (!user)
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
-        const QString refusal = applyProfile(shop, request, &*user);
+        QJsonObject profile = memberRow(shop, userId);
+        const QString refusal = applyProfile(shop, request, &profile);
         if (!refusal.isEmpty())
             return DemoShop::refuse(refusal);
-        shop.updateUser(*user);
+        saveMemberRow(shop, profile);
         return DemoShop::ok(QStringLiteral("修改成功"));
     });
 
@@ -167,13 +194,13 @@ void registerProfileRoutes(DemoShop& shop)
     shop.route("home", "send_verify", [&shop](const Request& request) {
         if (request.param("type") != QLatin1String("3"))
             return DemoShop::refuse(QStringLiteral("类型有误"));
-        auto user = shop.userForToken(request.param("token"));
-        if (!user)
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
         const QString value = request.param("user_name").trimmed();
         if (!isTelephone(value) && !isEmail(value))
             return DemoShop::refuse(QStringLiteral("请输入正确的手机号或邮箱"));
-        if (boundElsewhere(shop, value, DemoShop::text(user->value("user_id"))))
+        if (boundElsewhere(shop, value, userId))
             return DemoShop::refuse(isTelephone(value) ? QStringLiteral("该手机号已被绑定")
                                                        : QStringLiteral("该邮箱已被绑定"));
         shop.issueCode(value);
@@ -183,31 +210,19 @@ void registerProfileRoutes(DemoShop& shop)
     // user_name (the telephone or address), verify_code; binds it to the
     // user of the token.
     shop.route("home", "bind_mobile_email", [&shop](const Request& request) {
-        auto user = shop.userForToken(request.param("token"));
-        if (!user)
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
         const QString value = request.param("user_name").trimmed();
         if (!shop.checkCode(value, request.param("verify_code")))
             return DemoShop::refuse(QStringLiteral("验证码错误"));
-        if (boundElsewhere(shop, value, DemoShop::text(user->value("user_id"))))
+        if (boundElsewhere(shop, value, userId))
             return DemoShop::refuse(QStringLiteral("已被其他账号绑定"));
         shop.forgetCode(value);
-        user->insert(boundKey(value), value);
-        shop.updateUser(*user);
+        QJsonObject profile = memberRow(shop, userId);
+        profile.insert(boundKey(value), value);
+        saveMemberRow(shop, profile);
         return DemoShop::ok(QStringLiteral("绑定成功"));
-    });
-
-    // The regions under parent_id ("0": the provinces), in data order.
-    shop.route("home", "get_city", [&shop](const Request& request) {
-        const QString parent = request.param("parent_id").isEmpty() ? QStringLiteral("0") : request.param("parent_id");
-        QJsonArray regions;
-        for (const QJsonValue& row : shop.table(QStringLiteral("regions"))) {
-            const QJsonObject object = row.toObject();
-            if (DemoShop::text(object.value("parent_id")) == parent)
-                regions.append(QJsonObject{{"region_id", DemoShop::text(object.value("region_id"))},
-                                           {"region_name", object.value("region_name")}});
-        }
-        return DemoShop::ok(QStringLiteral("获取成功"), regions);
     });
 }
 

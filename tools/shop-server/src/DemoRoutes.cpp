@@ -6,9 +6,11 @@ void registerDemoRoutes(DemoShop& shop)
 {
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
+    registerRegionRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerMemberRoutes(shop);
     registerSettingsRoutes(shop);
     registerProfileRoutes(shop);
 }

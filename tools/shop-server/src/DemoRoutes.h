@@ -8,9 +8,11 @@ class DemoShop;
 void registerDemoRoutes(DemoShop& shop);
 void registerAccountRoutes(DemoShop& shop);
 void registerHomeRoutes(DemoShop& shop);
+void registerRegionRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerMemberRoutes(DemoShop& shop);
 void registerSettingsRoutes(DemoShop& shop);
 void registerProfileRoutes(DemoShop& shop);
 

@@ -1,12 +1,17 @@
 #include "ShopServer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace shopserver {
 
 namespace {
+
+// Pictures may be kept this long without asking again.
+const int kImageMaxAgeSecs = 3600;
 
 QByteArray imageContentType(const QString& fileName)
 {
@@ -265,7 +270,28 @@ std::optional<Reply> ShopServer::imageReply(const Request& request) const
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return notFound(request.path);
-    return Reply::raw(f.readAll(), imageContentType(file));
+    const QByteArray bytes = f.readAll();
+    // Validators and a lifetime, so that clients keep pictures and ask again
+    // only when they may have changed.
+    const QByteArray etag = '"' + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() + '"';
+    const QByteArray lastModified = QLocale::c()
+                                        .toString(QFileInfo(file).lastModified().toUTC(),
+                                                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                        .toLatin1();
+    const HeaderList validators = {{"ETag", etag},
+                                   {"Last-Modified", lastModified},
+                                   {"Cache-Control", "max-age=" + QByteArray::number(kImageMaxAgeSecs)}};
+    const QByteArray ifNoneMatch = request.header("if-none-match");
+    bool unchanged = request.header("if-modified-since").trimmed() == lastModified;
+    if (!ifNoneMatch.isEmpty()) {
+        unchanged = false;
+        for (const QByteArray& tag : ifNoneMatch.split(','))
+            unchanged = unchanged || tag.trimmed() == etag || tag.trimmed() == "*";
+    }
+    Reply reply = unchanged ? Reply::raw(QByteArray(), imageContentType(file), 304)
+                            : Reply::raw(bytes, imageContentType(file));
+    reply.headers += validators;
+    return reply;
 }
 
 } // namespace shopserver

@@ -1,0 +1,45 @@
+#pragma once
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// The signed-in member as GET "app=member" answers it (its "data" object).
+// Every key may be missing or of another type: the readers answer text,
+// empty when there is none. Read by the me tab, the profile screens and the
+// DOD screen.
+class MemberProfile {
+public:
+    MemberProfile() = default;
+    explicit MemberProfile(const QJsonObject& data) : m_data(data) {}
+    static MemberProfile fromValue(const QJsonValue& data);
+
+    // No profile has come yet.
+    bool isEmpty() const { return m_data.isEmpty(); }
+    QJsonObject record() const { return m_data; }
+    QString text(const QString& key) const;
+
+    // The member's id on the shop server (the session's "UserId").
+    QString misUserId() const { return text(QStringLiteral("mis_user_id")); }
+    // The member's id at the bank-card payment plug-in (the session's "HRUserID").
+    QString userId() const { return text(QStringLiteral("user_id")); }
+    QString phoneMob() const { return text(QStringLiteral("phone_mob")); }
+    QString email() const { return text(QStringLiteral("email")); }
+    QString portrait() const { return text(QStringLiteral("portrait")); }
+    QString levelName() const { return text(QStringLiteral("level_name")); }
+    QString consumeCoupon() const { return text(QStringLiteral("consume_coupon")); }
+    // The address of the member's recommendation QR picture.
+    QString qrcode() const { return text(QStringLiteral("qrcode")); }
+    QString nickname() const { return text(QStringLiteral("nickname")); }
+    QString gender() const { return text(QStringLiteral("gender")); }
+    QString birthday() const { return text(QStringLiteral("birthday")); }
+    // Province, city and district names joined by ";".
+    QString addressAreas() const { return text(QStringLiteral("addressAreas")); }
+    QString address() const { return text(QStringLiteral("address")); }
+
+    // The member as others know them, which is also the recommendation code:
+    // the bound telephone, else the bound e-mail, else the server id.
+    QString displayName() const;
+
+private:
+    QJsonObject m_data;
+};

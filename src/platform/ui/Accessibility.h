@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// What a screen reader is told about widgets that are tapped but are no
+// buttons of their own (rows, tiles, pictures), and about figures shown
+// beside their caption.
+//
+// A control keeps the widget's accessible name as its name (set it here or
+// later with setAccessibleName) and offers the press action, which runs what
+// a tap runs. Nothing changes for mouse or touch.
+//
+//     Accessibility::makeButton(tile, tile->title(), [tile] { tile->tap(); });
+//     // and from a test or a screen reader:
+//     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+namespace Accessibility {
+
+enum class Role { Button, CheckBox, RadioButton };
+
+// Makes `widget` a control of `role`. An empty `name` keeps the widget's
+// accessible name; an empty `press` leaves the press action to be given
+// later (setPressAction), and until then pressing does nothing.
+void makeControl(QWidget* widget, Role role, const QString& name = QString(),
+                 std::function<void()> press = {});
+inline void makeButton(QWidget* widget, const QString& name, std::function<void()> press = {})
+{
+    makeControl(widget, Role::Button, name, std::move(press));
+}
+
+bool isControl(const QWidget* widget);
+bool hasPressAction(const QWidget* widget);
+// Replaces the press action of a control (a widget that is none becomes a button).
+void setPressAction(QWidget* widget, std::function<void()> press);
+
+// The checked state of a check box or radio button; a screen reader is told
+// when it changes.
+void setChecked(QWidget* widget, bool checked);
+bool isChecked(const QWidget* widget);
+
+// A figure beside its caption: the name is the caption and the value is the
+// label's text at the time it is read ("实付金额" -> "86.50").
+void makeFigure(QLabel* label, const QString& caption);
+
+} // namespace Accessibility

@@ -1,0 +1,380 @@
+// The me tab: its logged-out and logged-in looks, the profile loads and what
+// they write into the session, the entries' login gate, and the two small
+// screens it opens (recommendation QR code, customer-service telephone).
+#include "support/TestSupport.h"
+
+#include "ShopServer.h"
+#include "account/EnterLoginViewController.h"
+#include "account/LoginHelper.h"
+#include "common/Helper.h"
+#include "core/AppDelegate.h"
+#include "core/AppSettings.h"
+#include "core/entity/UserEntityPart.h"
+#include "core/network/HttpTransfer.h"
+#include "core/shell/BaseNavigationController.h"
+#include "personal/MyInfoController.h"
+#include "personal/me/EntryButton.h"
+#include "personal/me/MyQRViewController.h"
+#include "personal/me/OrderStatusCell.h"
+#include "personal/me/PersonHeaderView.h"
+#include "personal/me/PersonInfoCell.h"
+#include "personal/me/PhoneAlertView.h"
+#include "common/controls/CustomButton.h"
+#include "platform/NotificationCenter.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/overlay/ActionSheet.h"
+#include "platform/overlay/AlertView.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/Window.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTest>
+
+using shopserver::Reply;
+using shopserver::ShopServer;
+using testsupport::AppTest;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kMember = QStringLiteral("member");
+
+Reply profileReply(const QJsonObject& data)
+{
+    return Reply::json(QJsonObject{{"status", 1}, {"msg", "ok"}, {"data", data}});
+}
+
+class MyInfoTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        AppSettings::registerDefaults();
+        ASSERT_TRUE(testsupport::startShopServer(server));
+        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter, [this] { ++finished; });
+        UrlOpener::setHandler([this](const QUrl& url) {
+            opened << url.toString();
+            return canCall;
+        });
+        window = new Window;
+        window->makeKeyAndVisible();
+    }
+
+    void TearDown() override
+    {
+        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
+        UrlOpener::setHandler({});
+        PhotoAlbum::setFolder(QString());
+        AppTest::TearDown();
+    }
+
+    // The tab on its own navigation stack; waits for the first profile load.
+    MyInfoController* open()
+    {
+        const int before = server.requestCount(kMember);
+        tab = new MyInfoController;
+        nav = new BaseNavigationController(tab);
+        window->setRootViewController(nav);
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kMember) == before + 1; }));
+        settle();
+        return tab;
+    }
+
+    void logIn(const QString& user = testsupport::kDemoUser, const QString& password = testsupport::kDemoPassword)
+    {
+        bool done = false;
+        LoginHelper::loginWithUserName(user, password, nullptr, [&] { done = true; }, [&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_TRUE(delegate.isLogin());
+        clock().advance(2); // its tip goes
+    }
+
+    // Every request sent so far has been answered and handed on.
+    // (Pictures come through the image loader, not the app's client.)
+    void settle()
+    {
+        waitUntil([&] { return finished >= apiRequests(); });
+    }
+    int apiRequests() const
+    {
+        int count = 0;
+        for (const shopserver::Request& request : server.requests())
+            count += request.routeKey.startsWith('/') ? 0 : 1;
+        return count;
+    }
+
+    PersonHeaderView* header() const { return tab->headerView(); }
+    QString name() const { return header()->usernames()->text(); }
+    QString level() const { return header()->mulLable()->text(); }
+
+    EntryButton* entry(const QString& title) const
+    {
+        for (EntryButton* button : tab->findChildren<EntryButton*>())
+            if (button->accessibleName() == title)
+                return button;
+        ADD_FAILURE() << "no entry " << title.toStdString();
+        return nullptr;
+    }
+
+    AppDelegate delegate;
+    ShopServer server;
+    QObject counter;
+    int finished = 0;
+    QStringList opened;
+    bool canCall = true;
+    Window* window = nullptr;
+    BaseNavigationController* nav = nullptr;
+    MyInfoController* tab = nullptr;
+};
+
+} // namespace
+
+TEST_F(MyInfoTest, LoggedOutEveryEntryButTheTelephoneOpensTheLogin)
+{
+    open();
+    EXPECT_EQ(name(), QStringLiteral("未登录"));
+    EXPECT_EQ(level(), QStringLiteral("无"));
+    EXPECT_EQ(header()->gwjLable()->text(), "0.00");
+    EXPECT_EQ(header()->xfjLable()->text(), "0.00");
+    EXPECT_FALSE(header()->personHeaderImg()->image().isNull()) << "the default avatar";
+    EXPECT_TRUE(tab->infoDic().isEmpty()) << "the server refuses a guest";
+
+    struct Case {
+        const char* name;
+        std::function<void()> tap;
+    };
+    const QList<Case> cases = {
+        {"avatar", [&] { QTest::mouseClick(header()->headerButton(), Qt::LeftButton); }},
+        {"QR code", [&] { QTest::mouseClick(header()->qrView(), Qt::LeftButton); }},
+        {"settings", [&] { QTest::mouseClick(tab->settingsButton(), Qt::LeftButton); }},
+        {"all orders", [&] { QTest::mouseClick(entry(QStringLiteral("全部订单")), Qt::LeftButton); }},
+        {"awaiting appraisal", [&] { QTest::mouseClick(entry(QStringLiteral("待评价")), Qt::LeftButton); }},
+        {"consumption", [&] { QTest::mouseClick(entry(QStringLiteral("消费记录")), Qt::LeftButton); }},
+        {"favourites", [&] { QTest::mouseClick(entry(QStringLiteral("我的收藏")), Qt::LeftButton); }},
+        {"appraisals", [&] { QTest::mouseClick(entry(QStringLiteral("我的评价")), Qt::LeftButton); }},
+        {"about", [&] { QTest::mouseClick(entry(QStringLiteral("关于我们")), Qt::LeftButton); }},
+        {"feedback", [&] { QTest::mouseClick(entry(QStringLiteral("意见反馈")), Qt::LeftButton); }},
+        {"browsing (no screen of its own)", [&] { tab->browseSelect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.tap();
+        ASSERT_EQ(nav->viewControllers().size(), 2);
+        EXPECT_NE(qobject_cast<EnterLoginViewController*>(nav->topViewController()), nullptr);
+        nav->popViewController(false);
+    }
+
+    QTest::mouseClick(entry(QStringLiteral("客服电话")), Qt::LeftButton);
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+    EXPECT_EQ(PhoneAlertView::visibleViews(tab).size(), 1);
+}
+
+TEST_F(MyInfoTest, ProfileFillsTheHeaderAndTheSession)
+{
+    logIn();
+    UserEntityPart::getInstance().setUserId("stale");
+    open();
+
+    EXPECT_EQ(name(), "13800138000");
+    EXPECT_EQ(level(), QStringLiteral("金卡会员"));
+    EXPECT_EQ(header()->xfjLable()->text(), "50.00");
+    EXPECT_EQ(header()->gwjLable()->text(), "0.00") << "whatever the profile holds";
+    EXPECT_EQ(tab->commandCode(), "13800138000");
+    EXPECT_EQ(UserEntityPart::getInstance().getUserId(), "1");
+    EXPECT_EQ(UserEntityPart::getInstance().getHRUserId(), "HR201603150001");
+    EXPECT_TRUE(RemoteImageLoader::imageURL(header()->personHeaderImg()).toString().endsWith("avatar_1.png"));
+
+    // The QR entry carries the code and the picture's address.
+    QTest::mouseClick(header()->qrView(), Qt::LeftButton);
+    auto* qr = qobject_cast<MyQRViewController*>(nav->topViewController());
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->myCommandLabel()->text(), QStringLiteral("推荐码:13800138000"));
+    EXPECT_EQ(qr->qrcode(), tab->infoDic().qrcode());
+    ASSERT_TRUE(waitUntil([&] { return !qr->qrcodeView()->image().isNull(); }));
+    EXPECT_GE(qr->qrcodeView()->image().width(), 200) << "the server's QR picture came";
+}
+
+TEST_F(MyInfoTest, NameAndCodeFollowTheBoundContacts)
+{
+    logIn();
+    open();
+    struct Case {
+        const char* name;
+        QJsonObject profile;
+        QString shown, level, coupon;
+    };
+    const QJsonObject base{{"mis_user_id", "7"}, {"user_id", "HR7"}};
+    auto with = [&](std::initializer_list<std::pair<QString, QJsonValue>> pairs) {
+        QJsonObject o = base;
+        for (const auto& [k, v] : pairs)
+            o.insert(k, v);
+        return o;
+    };
+    const QList<Case> cases = {
+        {"telephone first", with({{"phone_mob", "13911112222"}, {"email", "a@b.cn"}, {"level_name", "VIP"},
+                                  {"consume_coupon", "8.80"}}),
+         "13911112222", "VIP", "8.80"},
+        {"no telephone: the e-mail", with({{"phone_mob", ""}, {"email", "a@b.cn"}}), "a@b.cn",
+         QStringLiteral("普通会员"), "0.00"},
+        // The telephone key missing altogether is read as none bound, not
+        // as an empty name.
+        {"telephone key missing", with({{"email", "a@b.cn"}, {"level_name", ""}, {"consume_coupon", ""}}), "a@b.cn",
+         QStringLiteral("普通会员"), "0.00"},
+        {"neither: the id", with({{"phone_mob", ""}, {"email", ""}}), "7", QStringLiteral("普通会员"), "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.scriptOnce(kMember, profileReply(c.profile));
+        tab->refreshHeaderView();
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return tab->infoDic().record() == c.profile; }));
+        EXPECT_EQ(name(), c.shown);
+        EXPECT_EQ(tab->commandCode(), c.shown);
+        EXPECT_EQ(level(), c.level);
+        EXPECT_EQ(header()->xfjLable()->text(), c.coupon);
+    }
+}
+
+TEST_F(MyInfoTest, ReloadsHalfASecondAfterLoginRefreshInfoAndPullDown)
+{
+    open();
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+    };
+    const QList<Case> cases = {
+        {"Login from the login screen",
+         [] { NotificationCenter::defaultCenter().postNotification("Login", QStringLiteral("login")); }},
+        {"Login on the way to paying",
+         [] { NotificationCenter::defaultCenter().postNotification("Login", QStringLiteral("pay")); }},
+        {"Login as a bare session event", [] { NotificationCenter::defaultCenter().postNotification("Login"); }},
+        {"RefreshInfo", [] { NotificationCenter::defaultCenter().postNotification("RefreshInfo"); }},
+        {"pull-down", [&] { tab->myInfoTable()->simulatePull(120); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = server.requestCount(kMember);
+        c.trigger();
+        clock().advance(0.4);
+        settle();
+        EXPECT_EQ(server.requestCount(kMember), before) << "not before half a second";
+        clock().advance(0.1);
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == before + 1; }));
+        settle();
+        EXPECT_FALSE(tab->refreshHeader()->isRefreshing());
+    }
+}
+
+TEST_F(MyInfoTest, LoginShowsTheNewMemberAndLogoutTheGuestLook)
+{
+    open();
+    logIn();
+    // As the login screen announces it.
+    NotificationCenter::defaultCenter().postNotification("Login", QStringLiteral("login"));
+    clock().advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return name() == "13800138000"; }));
+
+    // A refused or failed reload keeps the profile.
+    server.scriptOnce(kMember, Reply::json(QJsonObject{{"status", 0}, {"msg", "busy"}}));
+    tab->refreshHeaderView();
+    clock().advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == 3; }));
+    settle();
+    EXPECT_EQ(tab->infoDic().misUserId(), "1");
+
+    // Logged out: the guest look as soon as the tab shows again.
+    delegate.setIsLogin(false);
+    auto* other = new ViewController;
+    nav->pushViewController(other, false);
+    nav->popViewController(false);
+    EXPECT_EQ(name(), QStringLiteral("未登录"));
+    EXPECT_EQ(level(), QStringLiteral("无"));
+}
+
+TEST_F(MyInfoTest, ServiceTelephoneCallsTheConfiguredNumber)
+{
+    open();
+    struct Case {
+        const char* name;
+        int tag;
+        bool canCall;
+        QStringList opened;
+        QStringList tips;
+    };
+    const QString number = AppSettings::value(AppSettings::CustomerServicePhone);
+    ASSERT_FALSE(number.isEmpty());
+    const QList<Case> cases = {
+        {"call", PhoneAlertView::CallTag, true, {"tel://" + number}, {}},
+        {"nothing here can call", PhoneAlertView::CallTag, false, {"tel://" + number}, {QStringLiteral("此设备无法拨打电话")}},
+        {"cancel", PhoneAlertView::CancelTag, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        canCall = c.canCall;
+        clock().advance(5); // earlier tips go
+        tab->serviceSelect();
+        const QList<PhoneAlertView*> alerts = PhoneAlertView::visibleViews(tab);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0]->recommendCode()->text(), number);
+        CustomButton* button = c.tag == PhoneAlertView::CallTag ? alerts[0]->acceptCLick() : alerts[0]->cancelButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(PhoneAlertView::visibleViews(tab).isEmpty());
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(Helper::visibleTips(window), c.tips);
+    }
+}
+
+TEST_F(MyInfoTest, LongPressOnTheCardSavesItToTheAlbum)
+{
+    logIn();
+    open();
+    QTest::mouseClick(header()->qrView(), Qt::LeftButton);
+    auto* qr = qobject_cast<MyQRViewController*>(nav->topViewController());
+    ASSERT_NE(qr, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !qr->qrcodeView()->image().isNull(); }));
+
+    struct Case {
+        const char* name;
+        QString folder;
+        QString message;
+    };
+    const QString album = QDir(home()).filePath("album");
+    // A plain file where the album's folder should be: nothing can be written.
+    QFile blocker(QDir(home()).filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QList<Case> cases = {
+        {"saved", album, QStringLiteral("保存图片成功")},
+        {"album out of reach", blocker.fileName() + "/album", QStringLiteral("保存图片失败")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoAlbum::setFolder(c.folder);
+        // A short press is not a long press.
+        QTest::mousePress(qr->backView(), Qt::LeftButton);
+        clock().advance(0.3);
+        QTest::mouseRelease(qr->backView(), Qt::LeftButton);
+        clock().advance(1);
+        EXPECT_TRUE(ActionSheet::visibleActionSheets(window).isEmpty());
+
+        QTest::mousePress(qr->backView(), Qt::LeftButton);
+        clock().advance(0.5);
+        ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("保存二维码")));
+        QTest::mouseRelease(qr->backView(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !AlertView::visibleAlerts(window).isEmpty(); }));
+        AlertView* alert = AlertView::visibleAlerts(window).first();
+        EXPECT_EQ(alert->message(), c.message);
+        alert->tapButton(QStringLiteral("确定"));
+    }
+    const QStringList saved = QDir(album).entryList({"*.png"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    QImage card(QDir(album).filePath(saved.first()));
+    EXPECT_EQ(card.width(), qr->backView()->width() * 10) << "drawn at ten times its size";
+}
