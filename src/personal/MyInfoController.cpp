@@ -13,6 +13,7 @@
 #include "personal/me/PersonHeaderView.h"
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
+#include "personal/settings/SystemSetViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/image/ImageView.h"
@@ -305,7 +306,7 @@ void MyInfoController::rightBtnClick()
 {
     if (!loggedInOrLogin())
         return;
-    // The settings screen opens here.
+    push(new SystemSetViewController);
 }
 
 int MyInfoController::numberOfSections(TableView*)

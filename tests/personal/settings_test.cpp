@@ -8,6 +8,8 @@
 #include "common/lists/KPRefreshHeader.h"
 #include "core/helpers/FileHelper.h"
 #include "core/network/NetRequest.h"
+#include "personal/MyInfoController.h"
+#include "personal/me/PersonHeaderView.h"
 #include "personal/settings/ModifyPasswordViewController.h"
 #include "personal/settings/SystemMessageCell.h"
 #include "personal/settings/SystemMessagesViewController.h"
@@ -266,6 +268,37 @@ TEST_F(SettingsTest, LogoutPopsOnlyWhenAcceptedAndNeverLeavesTheOverlayUp)
     EXPECT_FALSE(settings->isLoading());
     EXPECT_EQ(tips(), QStringList{"请先登录"});
     EXPECT_TRUE(qobject_cast<EnterLoginViewController*>(nav->topViewController()));
+}
+
+TEST_F(SettingsTest, LoggedOutEverywhereTheMeTabAndStartUpLook)
+{
+    logIn();
+    auto* tab = new MyInfoController;
+    auto* tabNav = new BaseNavigationController(tab);
+    window->setRootViewController(tabNav);
+    ASSERT_TRUE(answered(QStringLiteral("member"), 1));
+    EXPECT_EQ(tab->headerView()->usernames()->text(), testsupport::kDemoUser);
+
+    tab->rightBtnClick();
+    auto* settings = qobject_cast<SystemSetViewController*>(tabNav->topViewController());
+    ASSERT_TRUE(settings);
+    settings->exitButton()->click();
+    ASSERT_TRUE(answered(kLogout, 1));
+    EXPECT_EQ(tabNav->topViewController(), tab);
+    EXPECT_EQ(tab->headerView()->usernames()->text(), QStringLiteral("未登录"));
+    EXPECT_EQ(tab->headerView()->mulLable()->text(), QStringLiteral("无"));
+
+    // Settings now ask for a login first.
+    tab->rightBtnClick();
+    EXPECT_TRUE(qobject_cast<EnterLoginViewController*>(tabNav->topViewController()));
+
+    // The next start finds no session to log in with.
+    bool failed = false;
+    const int requests = server.requestCount();
+    LoginHelper::useTokenToLoginWithSuccess(nullptr, {}, [&] { failed = true; });
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(server.requestCount(), requests);
+    EXPECT_FALSE(delegate.isLogin());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageView.h"
 #include "platform/services/RemoteNotifications.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 
@@ -40,8 +41,7 @@ void SystemSetCell::setData(const Row& data, int row)
     m_pushSwitch->hide();
     m_titleLabel->setText(data.title);
     m_infoLabel->setText(data.info);
-    setAccessibleName(data.title);
-    setAccessibleDescription(data.info);
+    Accessibility::makeFigure(m_infoLabel, data.title);
 }
 
 void SystemSetCell::prepareForReuse()
