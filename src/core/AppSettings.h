@@ -14,6 +14,11 @@ inline constexpr const char* BankCardMerchantId = "bankCardMerchantId";
 inline constexpr const char* BankCardMerchantName = "bankCardMerchantName";
 inline constexpr const char* BankCardSigningKey = "bankCardSigningKey";
 inline constexpr const char* WalletReturnScheme = "walletReturnScheme";
+// Where the device is, for a desktop without a position source of its own
+// (or to try another city): both must be set, as numbers or decimal text.
+// No default: without them the desktop's source, else the start city's centre.
+inline constexpr const char* DeviceLatitude = "deviceLatitude";
+inline constexpr const char* DeviceLongitude = "deviceLongitude";
 // The messaging payment provider's address; empty means the shop server's
 // "payprovider/messaging/" (the demo provider).
 inline constexpr const char* MessagingProviderUrl = "messagingProviderUrl";

@@ -100,6 +100,22 @@ QRect TableView::rectForRow(const IndexPath& ip) const
     return QRect(0, item.y, width(), item.height);
 }
 
+QRect TableView::rectForSection(int section) const
+{
+    if (section < 0 || section >= int(m_sections.size()))
+        return QRect();
+    const Section& s = m_sections[section];
+    return QRect(0, s.header.y, width(), s.footer.y + s.footer.height - s.header.y);
+}
+
+void TableView::scrollToSection(int section)
+{
+    const QRect rect = rectForSection(section);
+    if (rect.isNull())
+        return;
+    setContentOffset(QPointF(0, qBound(minimumOffsetY(), qreal(rect.y()), maximumOffsetY())));
+}
+
 void TableView::adopt(QWidget* view)
 {
     if (view->parentWidget() != m_content)

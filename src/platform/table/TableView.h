@@ -67,6 +67,10 @@ public:
     QWidget* cellForRow(const IndexPath& indexPath) const;
     std::optional<IndexPath> indexPathForCell(const QWidget* cell) const;
     QRect rectForRow(const IndexPath& indexPath) const; // content coordinates
+    // From the section's header to the end of its footer; empty when out of range.
+    QRect rectForSection(int section) const;
+    // Brings the section's header to the top, as far as the content allows.
+    void scrollToSection(int section);
 
     void selectRow(const IndexPath& indexPath);
     void deselectRow(const IndexPath& indexPath, bool animated = false);

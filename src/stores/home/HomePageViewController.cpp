@@ -13,6 +13,7 @@
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
 #include "stores/detail/StoreDetailViewController.h"
+#include "stores/home/HomeCityHandler.h"
 #include "stores/home/HomeHeadlineCell.h"
 #include "stores/home/HomeItemsCell.h"
 #include "stores/home/HomeNavigationBar.h"
@@ -55,7 +56,10 @@ bool statusIsOk(const NetReply& reply)
 
 } // namespace
 
-HomePageViewController::HomePageViewController(QWidget* parent) : TabRootViewController(parent) {}
+HomePageViewController::HomePageViewController(QWidget* parent)
+    : TabRootViewController(parent), m_cityHandler(new HomeCityHandler(this))
+{
+}
 
 HomePageViewController::~HomePageViewController()
 {
@@ -82,6 +86,7 @@ void HomePageViewController::viewDidLoad()
     requestHomeHeadlineWithComplition([this] {
         requestHomepageDataWithComplition(1, [this] { requestHotCityWithComplition({}); });
     });
+    m_cityHandler->initLocationService();
 }
 
 void HomePageViewController::initData()
@@ -266,9 +271,28 @@ void HomePageViewController::headlineFailed(quint64 list)
     // The chain stops here; the list it was to replace stays.
     if (list != m_listSerial || !m_resetting)
         return;
+    if (list == m_clearOnFailureList)
+        clearStoreList();
     m_resetting = false;
     m_currentPage = qMax(1, m_loadedPage);
     endHeaderRefreshing();
+}
+
+void HomePageViewController::cityChangeStopped(quint64 list)
+{
+    if (list != m_listSerial)
+        return;
+    m_resetting = false;
+    m_currentPage = qMax(1, m_loadedPage);
+}
+
+void HomePageViewController::clearStoreList()
+{
+    m_clearOnFailureList = 0;
+    m_storeArray = QJsonArray();
+    m_loadedPage = 0;
+    m_storeCells.clear();
+    m_tableView->reloadData();
 }
 
 void HomePageViewController::requestHomepageDataWithComplition(int page, std::function<void()> completion)
@@ -352,8 +376,11 @@ void HomePageViewController::storePageFailed(int page, quint64 list)
     // A reply for a replaced list leaves the new one's refreshing alone.
     if (list != m_listSerial)
         return;
-    if (page == 1)
+    if (page == 1) {
+        if (list == m_clearOnFailureList)
+            clearStoreList();
         m_resetting = false;
+    }
     // The list keeps what it shows; the next pull-up asks for the page after it.
     m_currentPage = qMax(1, m_loadedPage);
     endHeaderRefreshing();
@@ -582,7 +609,10 @@ void HomePageViewController::pushStoreDetail(const QJsonObject& entry)
     nav->pushViewController(detail, true);
 }
 
-void HomePageViewController::openCityPicker() {}
+void HomePageViewController::openCityPicker()
+{
+    m_cityHandler->openCityPicker();
+}
 
 void HomePageViewController::openSearch() {}
 

@@ -9,6 +9,7 @@
 #include "core/shell/TabRootViewController.h"
 #include "platform/table/TableViewDataSource.h"
 
+class HomeCityHandler;
 class HomeHeadlineCell;
 class HomeItemsCell;
 class HomeNavigationBar;
@@ -43,6 +44,10 @@ public:
     QString currentAreaId() const { return m_currentAreaId; }
     QString currentLatitude() const { return m_currentLatitude; }
     QString currentLongitude() const { return m_currentLongitude; }
+    // The device's city, once found; empty until then.
+    QString locationCity() const { return m_locationCity; }
+    // The city logic: picker, location, change of city.
+    HomeCityHandler* cityHandler() const { return m_cityHandler; }
     // The store page last asked for; 1 after every reset.
     int currentPage() const { return m_currentPage; }
     // How many store pages the list holds.
@@ -79,6 +84,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class HomeCityHandler;
+
     void initData();
     void initNavigationBar();
     void initTableView();
@@ -96,6 +103,10 @@ private:
     void requestHotCityWithComplition(std::function<void()> completion);
 
     void headlineFailed(quint64 list);
+    // A change of city stopped before its lists were asked for.
+    void cityChangeStopped(quint64 list);
+    // The lists of a new city could not be had: the old city's stores go.
+    void clearStoreList();
     void applyStorePage(int page, const QJsonValue& reply);
     void storePageFailed(int page, quint64 list);
     void endHeaderRefreshing();
@@ -121,12 +132,16 @@ private:
     QString m_currentAreaId;
     QString m_currentLatitude;
     QString m_currentLongitude;
+    QString m_locationCity;
     int m_currentPage = 1;
     int m_loadedPage = 0;
     // Every reset makes a new list; replies for an older one are dropped.
     quint64 m_listSerial = 0;
     // From a reset until its first page has answered (or its chain stopped).
     bool m_resetting = false;
+    // The list of a new city, emptied should its first page fail.
+    quint64 m_clearOnFailureList = 0;
+    HomeCityHandler* m_cityHandler = nullptr;
 
     QJsonArray m_bannerArray;
     QJsonArray m_bannerShown; // what the banner was last given

@@ -1,0 +1,299 @@
+// The home page's city: a picked city's chain (id, headlines, store page,
+// saved keys, "changeCity"), its overlap guard and failures, a picked
+// district, and the located city's offer to switch.
+#include "support/TestSupport.h"
+
+#include "ShopServer.h"
+#include "common/controls/showError.h"
+#include "core/AppDelegate.h"
+#include "core/shell/BaseNavigationController.h"
+#include "platform/Config.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/overlay/AlertView.h"
+#include "platform/ui/Window.h"
+#include "stores/city/ZQCityPickerController.h"
+#include "stores/home/HomeCityHandler.h"
+#include "stores/home/HomeNavigationBar.h"
+#include "stores/home/HomePageViewController.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using shopserver::Reply;
+using shopserver::ShopServer;
+using testsupport::AppTest;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kCityId = "home/get_area_id";
+const QString kHeadlines = "home/advertIndex12";
+const QString kStorePage = "home";
+const QString kHotCities = "hatch/get_hatch_city";
+
+ZQCity city(const QString& name)
+{
+    for (const ZQCityGroup& group : CityData::groups())
+        for (const ZQCity& c : group.arrayCitys)
+            if (c.cityName == name)
+                return c;
+    return {};
+}
+
+class HomeCityTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(testsupport::startShopServer(server));
+        NotificationCenter::defaultCenter().addObserver(&observer, "changeCity", [this](const QVariant&) { ++changeCity; });
+    }
+
+    void TearDown() override
+    {
+        window.clear();
+        AppTest::TearDown();
+        Config::instance().reloadSettings();
+    }
+
+    // Where the device is, as a user sets it in settings.json.
+    void placeDevice(double latitude, double longitude)
+    {
+        QFile file(Config::instance().home() + "/settings.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"deviceLatitude", latitude}, {"deviceLongitude", longitude}}).toJson());
+        file.close();
+        Config::instance().reloadSettings();
+    }
+
+    // The home page with its start-up chain done and the device located.
+    HomePageViewController* open()
+    {
+        window = new Window;
+        window->makeKeyAndVisible();
+        auto* home = new HomePageViewController;
+        window->setRootViewController(new BaseNavigationController(home));
+        EXPECT_TRUE(waitUntil([&] { return !home->hotCityArray().isEmpty() && !home->locationCity().isEmpty(); }));
+        server.clearRequests();
+        return home;
+    }
+
+    QStringList apiOrder()
+    {
+        QStringList order;
+        for (const auto& request : server.requests())
+            if (!request.routeKey.startsWith("/images/"))
+                order << request.routeKey;
+        return order;
+    }
+
+    void pick(HomePageViewController* home, const QString& name)
+    {
+        home->cityHandler()->cityPickerControllerDidSelectCity(nullptr, city(name));
+    }
+
+    bool chainDone(HomePageViewController* home, const QString& cityId)
+    {
+        return waitUntil([&] { return UserDefaults::standard().stringForKey("lastCityID") == cityId && home->loadedPage() == 1; });
+    }
+
+    ShopServer server;
+    AppDelegate delegate;
+    QPointer<Window> window;
+    QObject observer;
+    int changeCity = 0;
+};
+
+TEST_F(HomeCityTest, PickedCityRunsTheWholeChain)
+{
+    placeDevice(22.532482, 114.027127);
+    HomePageViewController* home = open();
+    EXPECT_EQ(home->locationCity(), "深圳市");
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+
+    // Through the bar and the picker, as a user does it.
+    QTest::mouseClick(home->navigationBar()->cityArea(), Qt::LeftButton);
+    auto* picker = qobject_cast<ZQCityPickerController*>(home->navigationController()->topViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->locationCityID(), "2765");
+    EXPECT_EQ(picker->hotCitys(), home->hotCityArray());
+    picker->didSelctedCity(city("广州市"));
+
+    // The bar and the application's name change at once.
+    EXPECT_EQ(home->navigationBar()->cityName(), "广州市");
+    EXPECT_EQ(delegate.currentCity(), "广州市");
+    ASSERT_TRUE(chainDone(home, "2755"));
+
+    QStringList order = apiOrder();
+    order.removeAll("home/get_area"); // the picker's districts
+    EXPECT_EQ(order.mid(0, 3), (QStringList{kCityId, kHeadlines, kStorePage}));
+    EXPECT_EQ(server.lastRequest(kCityId).param("city"), "广州市");
+    EXPECT_EQ(server.lastRequest(kStorePage).param("city_id"), "2755");
+    EXPECT_EQ(server.lastRequest(kStorePage).param("region_ids"), "2755");
+    EXPECT_EQ(home->currentCityID(), "2755");
+    EXPECT_EQ(delegate.currentCityID(), "2755");
+    EXPECT_EQ(delegate.currentAreaId(), "");
+    const UserDefaults& defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults.stringForKey("lastCity"), "广州市");
+    EXPECT_EQ(defaults.stringForKey("lastLatitude"), home->currentLatitude());
+    EXPECT_EQ(defaults.stringForKey("lastLongitude"), home->currentLongitude());
+    EXPECT_EQ(changeCity, 1);
+    EXPECT_EQ(home->notOpenedNotice(), nullptr);
+    EXPECT_FALSE(home->storeArray().isEmpty());
+}
+
+TEST_F(HomeCityTest, OnlyTheLatestPickApplies)
+{
+    placeDevice(22.532482, 114.027127);
+    HomePageViewController* home = open();
+    // The first pick's id is late; a second pick overtakes it.
+    server.scriptOnce(kCityId, Reply::json(QJsonObject{{"status", 1}, {"data", "2786"}}).held());
+    pick(home, "东莞市");
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount(kCityId) == 1; }));
+    pick(home, "广州市");
+    ASSERT_TRUE(chainDone(home, "2755"));
+    server.release(kCityId);
+    waitUntil([] { return false; }, 200);
+
+    EXPECT_EQ(home->currentCity(), "广州市");
+    EXPECT_EQ(home->currentCityID(), "2755");
+    EXPECT_EQ(delegate.currentCityID(), "2755");
+    EXPECT_EQ(home->navigationBar()->cityName(), "广州市");
+    for (const auto& request : server.requestsFor(kStorePage))
+        EXPECT_EQ(request.param("city_id"), "2755");
+    EXPECT_EQ(UserDefaults::standard().stringForKey("lastCity"), "广州市");
+    EXPECT_EQ(changeCity, 1);
+}
+
+TEST_F(HomeCityTest, FailuresKeepNameAndIdTogether)
+{
+    placeDevice(22.532482, 114.027127);
+    struct Case {
+        const char* name;
+        QString failing;     // route that fails
+        QString shownCity;   // the bar and the application afterwards
+        QString shownId;
+        bool listEmptied;
+    };
+    const QList<Case> cases = {
+        // No id for the new city: the city before stays, name and id.
+        {"id refused", kCityId, "深圳市", "2765", false},
+        // The id came but the lists did not: the old city's stores go.
+        {"headlines fail", kHeadlines, "广州市", "2755", true},
+        {"store page fails", kStorePage, "广州市", "2755", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standard().removeObjectForKey("lastCity");
+        UserDefaults::standard().removeObjectForKey("lastCityID");
+        UserDefaults::standard().removeObjectForKey("lastLatitude");
+        UserDefaults::standard().removeObjectForKey("lastLongitude");
+        server.clearScripts();
+        HomePageViewController* home = open();
+        ASSERT_FALSE(home->storeArray().isEmpty());
+        changeCity = 0;
+        server.script(c.failing, Reply::json(QJsonObject{{"status", 0}, {"msg", "no"}}));
+        pick(home, "广州市");
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount(c.failing) >= 1; }));
+        waitUntil([] { return false; }, 200);
+
+        EXPECT_EQ(home->navigationBar()->cityName(), c.shownCity);
+        EXPECT_EQ(home->currentCity(), c.shownCity);
+        EXPECT_EQ(home->currentCityID(), c.shownId);
+        EXPECT_EQ(delegate.currentCity(), c.shownCity);
+        EXPECT_EQ(delegate.currentCityID(), c.shownId);
+        EXPECT_EQ(home->storeArray().isEmpty(), c.listEmptied);
+        EXPECT_TRUE(UserDefaults::standard().stringForKey("lastCity").isEmpty());
+        EXPECT_EQ(changeCity, 0);
+    }
+}
+
+TEST_F(HomeCityTest, PickedDistrictChangesOnlyTheBarAndTheApplication)
+{
+    placeDevice(22.532482, 114.027127);
+    HomePageViewController* home = open();
+    const int requests = int(apiOrder().size());
+    struct Case {
+        const char* name;
+        QString area;
+        QString id;
+        QString bar;
+    };
+    for (const Case& c : QList<Case>{{"a district", "南山区", "2768", "南山区"}, {"the whole city", "全城", "", "深圳市"}}) {
+        SCOPED_TRACE(c.name);
+        home->cityHandler()->cityPickerControllerDidSelectArea(nullptr, {{"region_name", c.area}, {"region_id", c.id}});
+        EXPECT_EQ(home->navigationBar()->cityName(), c.bar);
+        EXPECT_EQ(home->currentArea(), c.area);
+        EXPECT_EQ(delegate.currentArea(), c.area);
+        EXPECT_EQ(delegate.currentAreaId(), c.id);
+    }
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(apiOrder().size(), requests);
+    EXPECT_EQ(changeCity, 0);
+}
+
+TEST_F(HomeCityTest, NotOpenedCityShowsItsNotice)
+{
+    placeDevice(22.532482, 114.027127);
+    HomePageViewController* home = open();
+    pick(home, "东莞市");
+    ASSERT_TRUE(chainDone(home, "2786"));
+    ASSERT_NE(home->notOpenedNotice(), nullptr);
+    EXPECT_TRUE(home->storeArray().isEmpty());
+}
+
+TEST_F(HomeCityTest, LocatedCityElsewhereOffersTheSwitchOnce)
+{
+    placeDevice(23.13, 113.27); // 广州
+    HomePageViewController* home = open();
+    EXPECT_EQ(home->locationCity(), "广州市");
+    EXPECT_EQ(delegate.locationCity(), "广州市");
+    EXPECT_EQ(home->currentLatitude(), "23.130000");
+    EXPECT_EQ(home->currentLongitude(), "113.270000");
+    // The application keeps its position until the switch.
+    EXPECT_EQ(delegate.currentLatitude(), "22.532482");
+    const QList<AlertView*> alerts = AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0]->message(), "您的位置发生了改变,是否切换到广州市?");
+    EXPECT_EQ(alerts[0]->buttonTitles(), (QStringList{"取消", "确认"}));
+    EXPECT_EQ(alerts[0]->tag(), HomeCityHandler::kLocationAlertTag);
+
+    ASSERT_TRUE(alerts[0]->tapButton("确认"));
+    EXPECT_EQ(home->navigationBar()->cityName(), "广州市");
+    EXPECT_EQ(delegate.currentLatitude(), "23.130000");
+    ASSERT_TRUE(chainDone(home, "2755"));
+    EXPECT_EQ(server.lastRequest(kStorePage).param("lat"), "23.130000");
+    EXPECT_EQ(UserDefaults::standard().stringForKey("lastLatitude"), "23.130000");
+    EXPECT_EQ(delegate.currentCityID(), "2755");
+    // A switch by location tells the merchants tab nothing.
+    EXPECT_EQ(changeCity, 0);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+TEST_F(HomeCityTest, LocatedCityElsewhereCancelledKeepsTheCity)
+{
+    placeDevice(23.13, 113.27);
+    HomePageViewController* home = open();
+    ASSERT_TRUE(AlertView::tapButton(nullptr, "取消"));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(home->currentCity(), "深圳市");
+    EXPECT_EQ(server.requestCount(kCityId), 0);
+    // The picker shows the located city.
+    EXPECT_EQ(home->cityHandler()->transformCityId(), "2755");
+}
+
+TEST_F(HomeCityTest, LocatedInTheShownCityOnlySavesThePosition)
+{
+    placeDevice(22.6, 114.1);
+    HomePageViewController* home = open();
+    EXPECT_EQ(home->locationCity(), "深圳市");
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(UserDefaults::standard().stringForKey("lastLatitude"), "22.600000");
+    EXPECT_EQ(UserDefaults::standard().stringForKey("lastLongitude"), "114.100000");
+    EXPECT_EQ(delegate.currentLatitude(), "22.600000");
+}
+
+} // namespace
