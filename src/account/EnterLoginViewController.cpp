@@ -1,6 +1,9 @@
 #include "account/EnterLoginViewController.h"
 
+#include "account/AccountForm.h"
 #include "account/LoginHelper.h"
+#include "account/password/ForgettViewController.h"
+#include "account/register/EnterRegistViewController.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/entity/UserEntityPart.h"
@@ -9,7 +12,6 @@
 #include "stores/order/OrderPayViewController.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,29 +22,6 @@
 namespace {
 
 const QColor kIdleButtonColor(239, 239, 239);
-
-QLineEdit* makeField(const QString& placeholder, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
-    field->setFixedHeight(44);
-    field->setTextMargins(10, 0, 10, 0);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none;"
-                                        " border-bottom: 1px solid rgb(229, 229, 229); font-size: 15px; }"));
-    return field;
-}
-
-QPushButton* makeTextButton(const QString& title, QWidget* parent)
-{
-    auto* button = new QPushButton(title, parent);
-    button->setAccessibleName(title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                         " color: rgb(102, 102, 102); font-size: 14px; }"));
-    return button;
-}
 
 } // namespace
 
@@ -57,16 +36,16 @@ void EnterLoginViewController::viewDidLoad()
     pal.setColor(QPalette::Window, QColor(245, 245, 245));
     setPalette(pal);
 
-    m_userNameField = makeField(QStringLiteral("请输入手机号码"), this);
-    m_pswField = makeField(QStringLiteral("请输入登录密码"), this);
+    m_userNameField = AccountForm::makeField(QStringLiteral("请输入手机号码"), this);
+    m_pswField = AccountForm::makeField(QStringLiteral("请输入登录密码"), this);
     m_pswField->setEchoMode(QLineEdit::Password);
 
     m_loginButton = new CustomButton(0, 0, 0, 44, kIdleButtonColor, Qt::white, 17, QStringLiteral("登录"),
                                      QPixmap(), this);
     m_loginButton->setFixedHeight(44);
     m_loginButton->setCornerRadius(5);
-    m_registButton = makeTextButton(QStringLiteral("注册"), this);
-    m_forgetButton = makeTextButton(QStringLiteral("忘记密码"), this);
+    m_registButton = AccountForm::makeTextButton(QStringLiteral("注册"), this);
+    m_forgetButton = AccountForm::makeTextButton(QStringLiteral("忘记密码"), this);
 
     auto* links = new QHBoxLayout;
     links->setContentsMargins(0, 0, 0, 0);
@@ -182,12 +161,19 @@ void EnterLoginViewController::pushBillEntry()
 
 void EnterLoginViewController::registButtonClicked()
 {
-    // The registration screen is not part of the app yet.
+    auto* regist = new EnterRegistViewController;
+    if (!m_recommendCode.isEmpty())
+        regist->setRecommendCode(m_recommendCode);
+    if (m_isGoToPay) {
+        regist->setIsGoToPay(true);
+        regist->setOrderInfo(m_orderInfo);
+    }
+    navigationController()->pushViewController(regist, true);
 }
 
 void EnterLoginViewController::forgetButtonClicked()
 {
-    // The forgotten-password screen is not part of the app yet.
+    navigationController()->pushViewController(new ForgettViewController, true);
 }
 
 void EnterLoginViewController::textFiledReturnEditing()
@@ -197,9 +183,7 @@ void EnterLoginViewController::textFiledReturnEditing()
 
 void EnterLoginViewController::endEditing()
 {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused))
-        focused->clearFocus();
+    AccountForm::endEditing(this);
 }
 
 void EnterLoginViewController::mousePressEvent(QMouseEvent* event)

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         PersonalTest::SetUp();
+        // The shop's code clock runs on the test's clock.
+        server.demo().setClock([this] { return qint64(1480000000000) + qint64(clock().now() * 1000); });
         logIn();
         root->loadViewIfNeeded();
     }
@@ -74,8 +76,8 @@ TEST_F(BindingTest, CodesGoOnlyToWellFormedValues)
         {"NotAMobilePrefix", 1, "12800138000", "请输入正确的手机号"},
         {"NumberForEmail", 2, "13800138000", "请输入正确的邮箱号"},
         {"NoDomain", 2, "li@", "请输入正确的邮箱号"},
-        {"GoodNumber", 1, "13600136000", "验证码已发送"},
-        {"GoodAddress", 2, "li.hua@example.com", "验证码已发送"},
+        {"GoodNumber", 1, "13600136000", "验证码已发送,请注意查收"},
+        {"GoodAddress", 2, "li.hua@example.com", "验证码已发送,请注意查收"},
         // Another account's number: the server's words, and no countdown.
         {"TakenNumber", 1, "13900139000", "该手机号已被绑定"},
     };
@@ -85,11 +87,11 @@ TEST_F(BindingTest, CodesGoOnlyToWellFormedValues)
         const int before = server.requestCount(kSend);
         screen->numTextField()->setText(c.value);
         screen->verifyCodeButton()->timeButton()->click();
-        const bool sent = c.tip == "验证码已发送" || c.tip == "该手机号已被绑定";
+        const bool sent = c.tip == "验证码已发送,请注意查收" || c.tip == "该手机号已被绑定";
         ASSERT_TRUE(answered(kSend, before + (sent ? 1 : 0)));
         EXPECT_EQ(server.requestCount(kSend), before + (sent ? 1 : 0));
         EXPECT_EQ(tips(), QStringList{c.tip});
-        EXPECT_EQ(screen->verifyCodeButton()->isCounting(), c.tip == "验证码已发送");
+        EXPECT_EQ(screen->verifyCodeButton()->isCounting(), c.tip == "验证码已发送,请注意查收");
         if (sent) {
             const shopserver::Request request = server.lastRequest(kSend);
             EXPECT_EQ(request.param("user_name"), c.value);

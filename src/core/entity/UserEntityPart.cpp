@@ -76,6 +76,12 @@ std::optional<QVariantMap> UserEntityPart::getUserAccountPassword() const
     return value.toMap();
 }
 
+void UserEntityPart::setUserAccountPhone(const QString& phone)
+{
+    defaults().setObject(UserSessionKeys::UserAccountPwd, QVariantMap{{QStringLiteral("phone"), phone}});
+    defaults().synchronize();
+}
+
 void UserEntityPart::setUserLoginData(const QVariantMap& data)
 {
     defaults().setObject(UserSessionKeys::UserIdentity, data.value(QStringLiteral("token")));

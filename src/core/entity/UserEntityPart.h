@@ -32,8 +32,10 @@ public:
     QString getUserShopId() const;
 
     // The remembered {"phone", "password"} of older installs; nullopt when
-    // absent. Nothing writes it any more: a password is never stored.
+    // absent. The login screen fills its fields from it.
     std::optional<QVariantMap> getUserAccountPassword() const;
+    // Remembers the account as {"phone"} only: a password is never stored.
+    void setUserAccountPhone(const QString& phone);
 
     // "token", "userId", "userType", "shopStatus", "shopId"; absent ones
     // remove their key.

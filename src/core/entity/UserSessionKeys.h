@@ -11,5 +11,5 @@ inline const QString UserType = QStringLiteral("UserType");
 inline const QString UserShopStatus = QStringLiteral("UserShopStatus");
 inline const QString UserShopID = QStringLiteral("UserShopID");
 inline const QString UserLoginStatus = QStringLiteral("UserLoginStatus");
-inline const QString UserAccountPwd = QStringLiteral("UserAccountPwd"); // legacy remembered account; read only
+inline const QString UserAccountPwd = QStringLiteral("UserAccountPwd"); // remembered account; never a password
 } // namespace UserSessionKeys

@@ -1,6 +1,7 @@
 // The profile: the avatar upload, the profile form, and binding a telephone
 // or an e-mail address with a code. Changes go to "member_profiles"
 // (DemoMember.h).
+#include "DemoProfile.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 
@@ -149,6 +150,19 @@ QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* 
 
 } // namespace
 
+QString demoprofile::bindingRefusal(const DemoShop& shop, const Request& request)
+{
+    const QString userId = signedInUser(shop, request);
+    if (userId.isEmpty())
+        return kNeedLogin;
+    const QString value = request.param("user_name").trimmed();
+    if (!isTelephone(value) && !isEmail(value))
+        return QStringLiteral("请输入正确的手机号或邮箱");
+    if (boundElsewhere(shop, value, userId))
+        return isTelephone(value) ? QStringLiteral("该手机号已被绑定") : QStringLiteral("该邮箱已被绑定");
+    return {};
+}
+
 void registerProfileRoutes(DemoShop& shop)
 {
     // Multipart, the picture in the file part "portrait"; the token in the
@@ -188,25 +202,6 @@ void registerProfileRoutes(DemoShop& shop)
         return DemoShop::ok(QStringLiteral("修改成功"));
     });
 
-    // Sending a code is shared by registration, the forgotten password and
-    // binding, told apart by "type"; binding is "3": a code for a telephone
-    // or address that no other account holds.
-    shop.route("home", "send_verify", [&shop](const Request& request) {
-        if (request.param("type") != QLatin1String("3"))
-            return DemoShop::refuse(QStringLiteral("类型有误"));
-        const QString userId = signedInUser(shop, request);
-        if (userId.isEmpty())
-            return DemoShop::refuse(kNeedLogin);
-        const QString value = request.param("user_name").trimmed();
-        if (!isTelephone(value) && !isEmail(value))
-            return DemoShop::refuse(QStringLiteral("请输入正确的手机号或邮箱"));
-        if (boundElsewhere(shop, value, userId))
-            return DemoShop::refuse(isTelephone(value) ? QStringLiteral("该手机号已被绑定")
-                                                       : QStringLiteral("该邮箱已被绑定"));
-        shop.issueCode(value);
-        return DemoShop::ok(QStringLiteral("验证码已发送"));
-    });
-
     // user_name (the telephone or address), verify_code; binds it to the
     // user of the token.
     shop.route("home", "bind_mobile_email", [&shop](const Request& request) {
@@ -214,7 +209,7 @@ void registerProfileRoutes(DemoShop& shop)
         if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
         const QString value = request.param("user_name").trimmed();
-        if (!shop.checkCode(value, request.param("verify_code")))
+        if (!shop.checkCode(value, request.param("verify_code"), demoprofile::kBindingPurpose))
             return DemoShop::refuse(QStringLiteral("验证码错误"));
         if (boundElsewhere(shop, value, userId))
             return DemoShop::refuse(QStringLiteral("已被其他账号绑定"));

@@ -10,6 +10,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
     registerSettingsRoutes(shop);
     registerProfileRoutes(shop);

@@ -12,6 +12,7 @@ void registerRegionRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 void registerSettingsRoutes(DemoShop& shop);
 void registerProfileRoutes(DemoShop& shop);

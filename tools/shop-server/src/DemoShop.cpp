@@ -2,6 +2,7 @@
 
 #include "DemoRoutes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,12 +212,7 @@ void DemoShop::revokeToken(const QString& token)
 
 void DemoShop::revokeTokensOf(const QString& userId)
 {
-    for (auto it = m_tokens.begin(); it != m_tokens.end();) {
-        if (it.value() == userId)
-            it = m_tokens.erase(it);
-        else
-            ++it;
-    }
+    m_tokens.removeIf([&userId](const auto& entry) { return entry.value() == userId; });
 }
 
 QString DemoShop::tokenOwner(const QString& token) const
@@ -231,20 +227,51 @@ std::optional<QJsonObject> DemoShop::userForToken(const QString& token) const
 
 QString DemoShop::issueCode(const QString& phone)
 {
+    return issueCode(phone, QString());
+}
+
+QString DemoShop::issueCode(const QString& phone, const QString& purpose)
+{
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(phone, code);
+    m_codes.insert(phone, IssuedCode{code, purpose, nowMs()});
     say(QStringLiteral("verification code for %1: %2").arg(phone, code));
     return code;
 }
 
+int DemoShop::codeWaitSeconds(const QString& phone) const
+{
+    const auto it = m_codes.constFind(phone);
+    if (it == m_codes.constEnd())
+        return 0;
+    const qint64 left = it->issuedMs + kCodeIntervalSeconds * 1000 - nowMs();
+    return left > 0 ? int((left + 999) / 1000) : 0;
+}
+
 bool DemoShop::checkCode(const QString& phone, const QString& code) const
 {
-    return !code.isEmpty() && m_codes.value(phone) == code;
+    const auto it = m_codes.constFind(phone);
+    return !code.isEmpty() && it != m_codes.constEnd() && it->code == code
+           && nowMs() - it->issuedMs < kCodeLifetimeSeconds * 1000;
+}
+
+bool DemoShop::checkCode(const QString& phone, const QString& code, const QString& purpose) const
+{
+    return checkCode(phone, code) && m_codes.value(phone).purpose == purpose;
 }
 
 void DemoShop::forgetCode(const QString& phone)
 {
     m_codes.remove(phone);
+}
+
+void DemoShop::setClock(std::function<qint64()> msSinceEpoch)
+{
+    m_clock = std::move(msSinceEpoch);
+}
+
+qint64 DemoShop::nowMs() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
 QString DemoShop::imageUrl(const QString& fileName) const

@@ -61,15 +61,33 @@ public:
     // Session tokens, in memory only.
     QString issueToken(const QString& userId);
     void revokeToken(const QString& token);
-    // Ends every session of the user (a changed password).
-    void revokeTokensOf(const QString& userId);
+    void revokeTokensOf(const QString& userId); // every session of the user
     QString tokenOwner(const QString& token) const; // user id, or empty
     std::optional<QJsonObject> userForToken(const QString& token) const;
 
-    // Verification codes: a new code is printed on the console.
+    // Verification codes, one per number: a new code replaces the last one
+    // and is printed on the console. A code expires kCodeLifetimeSeconds
+    // after it was issued. issueCode() always issues; endpoints that send
+    // codes ask codeWaitSeconds() first, so that a number gets at most one
+    // code per kCodeIntervalSeconds.
+    static constexpr int kCodeLifetimeSeconds = 600;
+    static constexpr int kCodeIntervalSeconds = 60;
     QString issueCode(const QString& phone);
+    // The purpose ("register", "password", ...) is what checkCode() with a
+    // purpose asks for; issueCode(phone) issues one without a purpose.
+    QString issueCode(const QString& phone, const QString& purpose);
+    // Seconds before the number may be sent another code; 0 when it may now.
+    int codeWaitSeconds(const QString& phone) const;
+    // The number's current code, unexpired; any purpose.
     bool checkCode(const QString& phone, const QString& code) const;
+    // ... and issued for that purpose.
+    bool checkCode(const QString& phone, const QString& code, const QString& purpose) const;
     void forgetCode(const QString& phone);
+
+    // Milliseconds since the epoch for the codes' clock; the system clock
+    // unless replaced (tests move time by hand).
+    void setClock(std::function<qint64()> msSinceEpoch);
+    qint64 nowMs() const;
 
     // Base URL the server answers on, for addresses of images in replies.
     void setBaseUrl(const QString& baseUrl) { m_baseUrl = baseUrl; }
@@ -98,7 +116,13 @@ private:
     QJsonObject m_data;
     bool m_loaded = false;
     QHash<QString, QString> m_tokens; // token -> user id
-    QHash<QString, QString> m_codes;  // phone -> code
+    struct IssuedCode {
+        QString code;
+        QString purpose;
+        qint64 issuedMs = 0;
+    };
+    QHash<QString, IssuedCode> m_codes; // phone -> its last code
+    std::function<qint64()> m_clock;
     struct Upload {
         QByteArray data;
         QByteArray contentType;

@@ -1,0 +1,94 @@
+#include "account/AccountForm.h"
+
+#include "account/EnterLoginViewController.h"
+#include "common/controls/CustomButton.h"
+#include "core/AppSettings.h"
+#include "core/helpers/DesHelper.h"
+#include "core/shell/Brand.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace AccountForm {
+
+QLineEdit* makeField(const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setFixedHeight(44);
+    field->setTextMargins(10, 0, 10, 0);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none;"
+                                        " border-bottom: 1px solid rgb(229, 229, 229); font-size: 15px; }"
+                                        " QLineEdit:disabled { color: rgb(102, 102, 102); }"));
+    return field;
+}
+
+QPushButton* makeTextButton(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setAccessibleName(title);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                         " color: rgb(102, 102, 102); font-size: 14px; }"));
+    return button;
+}
+
+CustomButton* makeSubmitButton(const QString& title, QWidget* parent)
+{
+    auto* button = new CustomButton(0, 0, 0, 44, Brand::color(), Qt::white, 17, title, QPixmap(), parent);
+    button->setFixedHeight(44);
+    button->setCornerRadius(5);
+    button->setAccessibleName(title);
+    return button;
+}
+
+void endEditing(QWidget* screen)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && screen && screen->isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+QString secret(const QString& text)
+{
+    return DesHelper::encryptUseDES(text, AppSettings::value(AppSettings::DesKey)).value_or(QString());
+}
+
+namespace {
+const char* const kSavedTitleColor = "savedTitleColor";
+}
+
+void showRedTitle(QWidget* screen, NavigationController* nav)
+{
+    if (!nav)
+        return;
+    screen->setProperty(kSavedTitleColor, nav->navigationBar()->titleTextColor());
+    nav->navigationBar()->setTitleTextColor(QColor(245, 65, 64));
+}
+
+void restoreTitle(QWidget* screen, NavigationController* nav)
+{
+    const QVariant saved = screen->property(kSavedTitleColor);
+    if (nav && saved.isValid())
+        nav->navigationBar()->setTitleTextColor(saved.value<QColor>());
+}
+
+bool popToNearestLogin(NavigationController* nav)
+{
+    if (!nav)
+        return false;
+    const QList<ViewController*> stack = nav->viewControllers();
+    for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+        if (qobject_cast<EnterLoginViewController*>(stack.at(i))) {
+            nav->popToViewController(stack.at(i), true);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace AccountForm

@@ -1,0 +1,296 @@
+// Joining and getting back in: the number check, verification codes,
+// registration, the new password of a forgotten one, the user agreement, and
+// the same on the older users paths ("code"/"info" envelope).
+#include "DemoProfile.h"
+#include "DemoRoutes.h"
+#include "DemoShop.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace shopserver {
+
+namespace {
+
+// What a code is for. Codes for one purpose are refused for another.
+const QString kForRegister = QStringLiteral("register");
+const QString kForPassword = QStringLiteral("password");
+
+const QString kBadPhone = QStringLiteral("手机号码不正确");
+const QString kTaken = QStringLiteral("该手机号已注册");
+const QString kUnknown = QStringLiteral("该手机号码尚未注册");
+const QString kBadCode = QStringLiteral("验证码错误或已过期");
+const QString kSent = QStringLiteral("验证码已发送,请注意查收");
+
+bool isPhone(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^1[3-9][0-9]{9}$"));
+    return pattern.match(text).hasMatch();
+}
+
+// Passwords arrive as the app's MD5 digest: 32 lower-case hex digits.
+bool isDigest(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString waitMessage(int seconds)
+{
+    return QStringLiteral("请%1秒后再获取验证码").arg(seconds);
+}
+
+// The older users paths answer {"code": 1 = success, "info", "data"}.
+Reply usersReply(int code, const QString& info, const QJsonValue& data = QJsonValue(QJsonValue::Undefined))
+{
+    QJsonObject reply{{"code", code}, {"info", info}};
+    if (!data.isUndefined())
+        reply.insert("data", data);
+    return Reply::json(reply);
+}
+
+// "register" for a send without a type, "password" for "2"; any other type
+// is a code of its own kind (e.g. "3", binding a number to an account).
+QString purposeOfSend(const QString& type)
+{
+    if (type.isEmpty())
+        return kForRegister;
+    if (type == QLatin1String("2"))
+        return kForPassword;
+    return QStringLiteral("type-") + type;
+}
+
+// Checks: "4" registration, "1" a new password; other types check the code
+// whatever it was sent for.
+std::optional<QString> purposeOfCheck(const QString& type)
+{
+    if (type == QLatin1String("4"))
+        return kForRegister;
+    if (type == QLatin1String("1"))
+        return kForPassword;
+    return std::nullopt;
+}
+
+// Why a code may not go to the number now; empty when it may.
+QString sendRefusal(const DemoShop& shop, const QString& phone, const QString& purpose)
+{
+    if (purpose == kForRegister || purpose == kForPassword) {
+        if (!isPhone(phone))
+            return kBadPhone;
+        const bool known = shop.findUser(phone).has_value();
+        if (purpose == kForRegister && known)
+            return kTaken;
+        if (purpose == kForPassword && !known)
+            return kUnknown;
+    } else if (phone.isEmpty()) {
+        return kBadPhone;
+    }
+    if (const int wait = shop.codeWaitSeconds(phone))
+        return waitMessage(wait);
+    return {};
+}
+
+QString nextUserId(const DemoShop& shop)
+{
+    qint64 last = 0;
+    for (const QJsonValue& user : shop.table(QStringLiteral("users")))
+        last = std::max(last, DemoShop::text(user.toObject().value("user_id")).toLongLong());
+    return QString::number(last + 1);
+}
+
+// A new user whose name is the telephone number.
+QJsonObject addUser(DemoShop& shop, const QString& phone, const QString& passwordMd5, const QString& referee)
+{
+    const QJsonObject user{{"user_id", nextUserId(shop)},
+                           {"user_name", phone},
+                           {"phone", phone},
+                           {"password_md5", passwordMd5},
+                           {"share_man", referee}};
+    QJsonArray users = shop.table(QStringLiteral("users"));
+    users.append(user);
+    shop.setTable(QStringLiteral("users"), users);
+    // A member is known to the bank-card plug-in by an id of its own.
+    const QString userId = DemoShop::text(user.value("user_id"));
+    const QString day = QDateTime::fromMSecsSinceEpoch(shop.nowMs()).toString(QStringLiteral("yyyyMMdd"));
+    QJsonArray profiles = shop.table(QStringLiteral("member_profiles"));
+    profiles.append(QJsonObject{{"user_id", userId},
+                                {"hr_user_id", QStringLiteral("HR%1%2").arg(day).arg(userId.toInt(), 4, 10, QLatin1Char('0'))},
+                                {"phone_mob", phone}});
+    shop.setTable(QStringLiteral("member_profiles"), profiles);
+    shop.say(QStringLiteral("new user %1 (%2)").arg(userId, phone));
+    return user;
+}
+
+// Registration, however it arrives; an empty text when done, else why not.
+QString registrationRefusal(const DemoShop& shop, const QString& phone, const QString& code)
+{
+    if (!isPhone(phone))
+        return kBadPhone;
+    if (shop.findUser(phone))
+        return kTaken;
+    if (!shop.checkCode(phone, code, kForRegister))
+        return kBadCode;
+    return {};
+}
+
+QString passwordRefusal(const DemoShop& shop, const QString& phone, const QString& code)
+{
+    if (!isPhone(phone))
+        return kBadPhone;
+    if (!shop.findUser(phone))
+        return kUnknown;
+    if (!shop.checkCode(phone, code, kForPassword))
+        return kBadCode;
+    return {};
+}
+
+// A new password ends every session of the user.
+void setPassword(DemoShop& shop, const QString& phone, const QString& passwordMd5)
+{
+    QJsonObject user = shop.findUser(phone).value();
+    user.insert("password_md5", passwordMd5);
+    shop.updateUser(user);
+    shop.revokeTokensOf(DemoShop::text(user.value("user_id")));
+    shop.forgetCode(phone);
+}
+
+} // namespace
+
+void registerSignUpRoutes(DemoShop& shop)
+{
+    // user_name: 1 when the number may register; 0 with the reason otherwise.
+    shop.route("member", "check_user", [&shop](const Request& request) {
+        const QString phone = request.param("user_name");
+        if (!isPhone(phone))
+            return DemoShop::refuse(kBadPhone);
+        if (shop.findUser(phone))
+            return DemoShop::refuse(kTaken);
+        return DemoShop::ok(QStringLiteral("该手机号可以注册"));
+    });
+
+    // user_name, secret, type (see purposeOfSend). The code goes to the
+    // console only, never into the reply.
+    shop.route("home", "send_verify", [&shop](const Request& request) {
+        const QString phone = request.param("user_name");
+        const QString purpose = purposeOfSend(request.param("type"));
+        // Binding a number or address to an account has checks of its own.
+        QString refusal = purpose == demoprofile::kBindingPurpose ? demoprofile::bindingRefusal(shop, request)
+                                                                  : QString();
+        if (refusal.isEmpty())
+            refusal = sendRefusal(shop, phone, purpose);
+        if (!refusal.isEmpty())
+            return DemoShop::refuse(refusal);
+        shop.issueCode(phone, purpose);
+        return DemoShop::ok(kSent);
+    });
+
+    // user_name, verify_code, type (see purposeOfCheck). The code stays valid
+    // for the request that follows.
+    shop.route("home", "check_verify_code", [&shop](const Request& request) {
+        const QString phone = request.param("user_name");
+        const QString code = request.param("verify_code");
+        const std::optional<QString> purpose = purposeOfCheck(request.param("type"));
+        const bool valid = purpose ? shop.checkCode(phone, code, *purpose) : shop.checkCode(phone, code);
+        return valid ? DemoShop::ok(QStringLiteral("验证成功")) : DemoShop::refuse(kBadCode);
+    });
+
+    // user_name, password (MD5), valid_code, isfrom, share_man (the referee's
+    // recommendation code, kept with the user).
+    shop.route("member", "register", [&shop](const Request& request) {
+        const QString phone = request.param("user_name");
+        const QString password = request.param("password");
+        QString refusal = registrationRefusal(shop, phone, request.param("valid_code"));
+        if (refusal.isEmpty() && !isDigest(password))
+            refusal = QStringLiteral("密码格式不正确");
+        if (!refusal.isEmpty())
+            return DemoShop::refuse(refusal);
+        const QJsonObject user = addUser(shop, phone, password, request.param("share_man"));
+        shop.forgetCode(phone);
+        return DemoShop::ok(QStringLiteral("注册成功"), QJsonObject{{"user_id", user.value("user_id")}});
+    });
+
+    // tel, verify, new_password (MD5).
+    shop.route("member", "update_password", [&shop](const Request& request) {
+        const QString phone = request.param("tel");
+        const QString password = request.param("new_password");
+        QString refusal = passwordRefusal(shop, phone, request.param("verify"));
+        if (refusal.isEmpty() && !isDigest(password))
+            refusal = QStringLiteral("密码格式不正确");
+        if (!refusal.isEmpty())
+            return DemoShop::refuse(refusal);
+        setPassword(shop, phone, password);
+        return DemoShop::ok(QStringLiteral("密码修改成功"));
+    });
+
+    // code -> the agreement's HTML, percent-escaped ("+" as %2B, spaces as %20).
+    shop.route("home", "get_agreement", [&shop](const Request& request) {
+        const auto agreement = shop.findRow(QStringLiteral("agreements"), QStringLiteral("code"), request.param("code"));
+        if (!agreement)
+            return DemoShop::refuse(QStringLiteral("协议不存在"));
+        const QString html = agreement->value("html").toString();
+        return DemoShop::ok(QStringLiteral("获取成功"), QString::fromLatin1(QUrl::toPercentEncoding(html)));
+    });
+
+    // The older users paths, by POST. userPhone, secret.
+    shop.route("users/getRegPhoneVerifyCode", [&shop](const Request& request) {
+        const QString phone = request.param("userPhone");
+        if (const QString refusal = sendRefusal(shop, phone, kForRegister); !refusal.isEmpty())
+            return usersReply(0, refusal);
+        shop.issueCode(phone, kForRegister);
+        return usersReply(1, kSent);
+    });
+
+    shop.route("users/getPwdPhoneVerifyCode", [&shop](const Request& request) {
+        const QString phone = request.param("userPhone");
+        if (const QString refusal = sendRefusal(shop, phone, kForPassword); !refusal.isEmpty())
+            return usersReply(0, refusal);
+        shop.issueCode(phone, kForPassword);
+        return usersReply(1, kSent);
+    });
+
+    // userPhone, loginPwd and reUserPwd (in clear on this path), mobileCode,
+    // protocol "1". Answers the new user's id and a session token.
+    shop.route("users/regist", [&shop](const Request& request) {
+        const QString phone = request.param("userPhone");
+        const QString password = request.param("loginPwd");
+        QString refusal = registrationRefusal(shop, phone, request.param("mobileCode"));
+        if (refusal.isEmpty() && password.size() < 6)
+            refusal = QStringLiteral("密码不能少于6位");
+        else if (refusal.isEmpty() && password != request.param("reUserPwd"))
+            refusal = QStringLiteral("两次输入的密码不一致");
+        else if (refusal.isEmpty() && request.param("protocol") != QLatin1String("1"))
+            refusal = QStringLiteral("请先同意用户注册协议");
+        if (!refusal.isEmpty())
+            return usersReply(0, refusal);
+        const QJsonObject user = addUser(shop, phone, md5(password), QString());
+        shop.forgetCode(phone);
+        const QString userId = DemoShop::text(user.value("user_id"));
+        return usersReply(1, QStringLiteral("注册成功"),
+                          QJsonObject{{"userId", userId}, {"userName", phone}, {"token", shop.issueToken(userId)}});
+    });
+
+    // userPhone, loginPwd and reUserPwd (in clear), mobileCode.
+    shop.route("users/rePwd", [&shop](const Request& request) {
+        const QString phone = request.param("userPhone");
+        const QString password = request.param("loginPwd");
+        QString refusal = passwordRefusal(shop, phone, request.param("mobileCode"));
+        if (refusal.isEmpty() && password.size() < 6)
+            refusal = QStringLiteral("密码不能少于6位");
+        else if (refusal.isEmpty() && password != request.param("reUserPwd"))
+            refusal = QStringLiteral("两次输入的密码不一致");
+        if (!refusal.isEmpty())
+            return usersReply(0, refusal);
+        setPassword(shop, phone, md5(password));
+        return usersReply(1, QStringLiteral("修改成功"));
+    });
+}
+
+} // namespace shopserver
