@@ -10,6 +10,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/camera/QRCaptureSession.h"
+#include "platform/overlay/AlertView.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
 #include "stores/detail/StoreDetailViewController.h"
@@ -20,6 +22,7 @@
 #include "stores/home/HomePageCell.h"
 #include "stores/home/HomePageHeaderView.h"
 #include "stores/home/HomeRecommendCell.h"
+#include "stores/qrcode/QRCodeViewController.h"
 
 #include <QVariantAnimation>
 #include <cmath>
@@ -616,7 +619,22 @@ void HomePageViewController::openCityPicker()
 
 void HomePageViewController::openSearch() {}
 
-void HomePageViewController::openScanner() {}
+void HomePageViewController::openScanner()
+{
+    const CameraAuthorization::Status access = CameraAuthorization::status();
+    if (access == CameraAuthorization::Status::Restricted || access == CameraAuthorization::Status::Denied) {
+        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("请允许使用相机"), QStringLiteral("取消"),
+                                    {QStringLiteral("确定")}, [](int index) {
+                                        if (index == 1 && CameraAuthorization::canOpenSettings())
+                                            CameraAuthorization::openSettings();
+                                    });
+        alert->setTag(kCameraAlertTag);
+        alert->show();
+        return;
+    }
+    if (NavigationController* nav = navigationController())
+        nav->pushViewController(new QRCodeViewController, true);
+}
 
 void HomePageViewController::openCategory(const QString& cateId, const QString& cateName)
 {

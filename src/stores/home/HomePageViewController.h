@@ -32,6 +32,8 @@ public:
     static constexpr double kLoadDelay = 0.5;
     // Scrolled this far, the bar is wholly white.
     static constexpr double kFadeDistance = 64;
+    // Alert tag of "请允许使用相机".
+    static constexpr int kCameraAlertTag = 1;
 
     enum Section { ItemsSection = 0, RecommendSection = 1, StoreSection = 2, SectionCount = 3 };
 

@@ -7,6 +7,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerAccountRoutes(shop);
     registerHomeRoutes(shop);
     registerRegionRoutes(shop);
+    registerScanRoutes(shop);
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);

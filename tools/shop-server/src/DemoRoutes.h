@@ -9,6 +9,7 @@ void registerDemoRoutes(DemoShop& shop);
 void registerAccountRoutes(DemoShop& shop);
 void registerHomeRoutes(DemoShop& shop);
 void registerRegionRoutes(DemoShop& shop);
+void registerScanRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
