@@ -1,5 +1,7 @@
 #include "core/AppSettings.h"
 #include "platform/Config.h"
+#include "platform/map/MapView.h"
+#include "platform/services/MapsApplication.h"
 
 #include <QVariantMap>
 
@@ -19,6 +21,9 @@ void registerDefaults()
         {WalletReturnScheme, QStringLiteral("zadarivez")},
         {MessagingProviderUrl, QString()},
         {CustomerServicePhone, QStringLiteral("400-861-8618")},
+        // No tile server and no directions template: a plain grid and "geo:".
+        {MapView::kTileUrlSetting, QString()},
+        {MapsApplication::kDirectionsUrlSetting, QString()},
     });
 }
 

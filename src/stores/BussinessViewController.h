@@ -1,11 +1,162 @@
 #pragma once
-#include "core/shell/TabRootViewController.h"
+#include <QJsonArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
 
-class BussinessViewController : public TabRootViewController {
+#include "core/shell/TabRootViewController.h"
+#include "platform/location/LocationService.h"
+#include "platform/table/TableViewDataSource.h"
+#include "stores/merchants/MerchantFilters.h"
+#include "stores/merchants/YMDropMenuView.h"
+
+class HomeBarControl;
+class QPushButton;
+class TableView;
+
+// The merchants tab ("商家"): the paged stores of the browsed city under the
+// category / district / sort filter, a search box in the bar and a map
+// button. The tab shell makes one as its second tab's root; the home page
+// pushes more, each with a category and the district name set.
+class BussinessViewController : public TabRootViewController,
+                                public TableViewDataSource,
+                                public YMDropMenuViewDataSource,
+                                public YMDropMenuViewDelegate {
     Q_OBJECT
 public:
+    static constexpr int kPageSize = 10;
+    static constexpr int kRowHeight = 92;
+    // Pull-down and pull-up wait this long before they ask the server.
+    static constexpr double kLoadDelay = 0.5;
+    // Where the map opens when neither the device nor the list knows a position.
+    static constexpr double kDefaultLatitude = 22.532482;
+    static constexpr double kDefaultLongitude = 114.027127;
+
     explicit BussinessViewController(QWidget* parent = nullptr);
+    ~BussinessViewController() override;
+
+    // Set by the home page before the push.
+    void setCateId(const QString& cateId) { m_cateId = cateId; }
+    void setCateName(const QString& cateName) { m_cateName = cateName; }
+    void setCurrentArea(const QString& currentArea) { m_currentArea = currentArea; }
+
+    QString topId() const { return m_topId; }
+    QString cateId() const { return m_cateId; }
+    QString cateName() const { return m_cateName; }
+    QString currentArea() const { return m_currentArea; }
+    QString currentCity() const { return m_currentCity; }
+    QString currentCityId() const { return m_currentCityId; }
+    QString currentAreaId() const { return m_currentAreaId; }
+    QString currentRegionId() const { return m_currentRegionId; }
+    QString currentLatitude() const { return m_currentLatitude; }
+    QString currentLongitude() const { return m_currentLongitude; }
+    QString sort() const { return m_sort; }
+    int distance() const { return m_distance; }
+    bool showDistance() const { return m_showDistance; }
+    // The page last asked for, and how many pages the list holds.
+    int currentPage() const { return m_currentPage; }
+    int loadedPage() const { return m_loadedPage; }
+    int totalPage() const { return m_totalPage; }
+
+    const QJsonArray& storeList() const { return m_storeList; }
+    const QList<CategoryRecord>& itemList() const { return m_itemList; }
+    const QList<CategoryRecord>& subItemList() const { return m_subItemList; }
+    const QList<AreaRecord>& areaList() const { return m_areaList; }
+    const QList<SortRecord>& sortList() const { return m_sortList; }
+
+    TableView* tableView() const { return m_tableView; }
+    YMDropMenuView* menuView() const { return m_menuView; }
+    HomeBarControl* searchBox() const { return m_searchBox; }
+    QPushButton* mapButton() const { return m_mapButton; }
+
+    // The 13 parameters of the store-list request for a page.
+    QVariantMap storeListParameters(int page) const;
+
+    // The refresh header's and footer's actions, and "changeCity".
+    void refreshData();
+    void loadMoreData();
+    void changeCity();
+    // The bar's map button: a location fix, then the map.
+    void mapAction();
+    void openSearch();
+
+    // TableViewDataSource
+    int numberOfRows(TableView* table, int section) override;
+    QWidget* cellForRow(TableView* table, const IndexPath& indexPath) override;
+    int heightForRow(TableView* table, const IndexPath& indexPath) override;
+
+    // The menu's data source and delegate.
+    int dropMenuViewNumberWithIndexPath(YMDropMenuView* menu, const std::optional<YMIndexPath>& indexPath) override;
+    QString dropMenuViewTitleWithIndexPath(YMDropMenuView* menu, const YMIndexPath& indexPath) override;
+    void dropMenuViewDidSelectWithIndexPath(YMDropMenuView* menu, const YMIndexPath& indexPath) override;
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void initNavigationBar();
+    void initMenuView();
+    void initTableView();
+    void initData();
+
+    // Starts the list again from page 1; answers the new list's serial.
+    quint64 resetPaging();
+    // Page 1 of the list as the filter stands now.
+    void requestFirstPage();
+    void requestStoreList(int page, std::function<void()> completion);
+    void applyStorePage(int page, const QJsonValue& reply);
+    void storePageFailed(int page, quint64 list);
+    void endHeaderRefreshing();
+    void endFooterRefreshing();
+
+    void requestCategories(std::function<void()> completion);
+    void requestSubCategories(const QString& parentId);
+    void requestAreas(std::function<void()> completion);
+    // The lists of the menu that are not there yet (all after a city change).
+    void requestFilterLists();
+    void filterListsLoaded();
+
+    void pushStoreDetail(const QJsonObject& store);
+    void pushMap();
+
+    QString m_topId;
+    QString m_cateId;
+    QString m_cateName;
+    QString m_currentArea;
+    QString m_currentCity;
+    QString m_currentCityId;
+    QString m_currentAreaId;
+    QString m_currentRegionId;
+    QString m_currentLatitude;
+    QString m_currentLongitude;
+    QString m_sort;
+    int m_distance = 0;
+    bool m_showDistance = false;
+    bool m_filtersReady = false;
+
+    int m_currentPage = 1;
+    int m_loadedPage = 0;
+    int m_totalPage = 0;
+    quint64 m_listSerial = 0;
+    bool m_resetting = false;
+    // The parent whose sub-categories were asked for last.
+    QString m_subItemParent;
+    quint64 m_areaSerial = 0;
+
+    QJsonArray m_storeList;
+    QList<CategoryRecord> m_itemList;
+    QList<CategoryRecord> m_subItemList;
+    QList<AreaRecord> m_areaList;
+    QList<SortRecord> m_sortList;
+
+    TableView* m_tableView = nullptr;
+    YMDropMenuView* m_menuView = nullptr;
+    HomeBarControl* m_searchBox = nullptr;
+    QPushButton* m_mapButton = nullptr;
+    QPointer<LocationService> m_locationService;
 };

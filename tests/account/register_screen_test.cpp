@@ -10,6 +10,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/helpers/DesHelper.h"
 #include "core/network/NetRequest.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Switch.h"
 #include "stores/order/OrderPayViewController.h"
 
@@ -401,6 +402,35 @@ TEST_F(RegisterScreenTest, TransportFailuresHideTheOverlayAndKeepTheTexts)
         nav->popToRootViewController(false);
         clock().advance(2);
     }
+}
+
+TEST_F(RegisterScreenTest, EveryControlIsReachedByItsNameAndPressed)
+{
+    EnterRegistViewController* screen = openFromLogin();
+    struct Case {
+        const char* name;
+        QAccessible::Role role;
+    };
+    const QList<Case> cases = {
+        {"勾选", QAccessible::CheckBox},
+        {"同意用户注册协议", QAccessible::CheckBox},
+        {"获取验证码", QAccessible::Button},
+        {"注册", QAccessible::Button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testsupport::pressAccessible(screen, c.name, c.role));
+    }
+    EXPECT_TRUE(screen->selectButtonStatus());
+    EXPECT_TRUE(Accessibility::isChecked(screen->selectBtn()));
+    EXPECT_FALSE(screen->switchBtn()->isChecked());
+    // The send-code button asked for a code for no number; "注册" found the fields empty.
+    ASSERT_TRUE(waitForTip());
+    EXPECT_TRUE(tips().contains("手机号或验证码不能为空"));
+
+    // A push button's press is an animated click: it lands a moment later.
+    EXPECT_TRUE(testsupport::pressAccessible(screen, "用户注册协议", QAccessible::Button));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<RegisterProtocolViewController*>(nav->topViewController()); }));
 }
 
 TEST_F(RegisterScreenTest, TheTickBoxOnlyShowsATick)

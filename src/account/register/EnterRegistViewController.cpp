@@ -10,6 +10,7 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
@@ -114,7 +115,8 @@ QWidget* EnterRegistViewController::buildAgreementRow()
 
     m_selectBtn = new QPushButton(row);
     m_selectBtn->setFixedSize(16, 16);
-    m_selectBtn->setAccessibleName(QStringLiteral("勾选"));
+    Accessibility::makeControl(m_selectBtn, Accessibility::Role::CheckBox, QStringLiteral("勾选"),
+                               [this] { selectButtonClicked(); });
     m_selectBtn->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid lightgray;"
                                               " font-size: 12px; padding: 0; }"));
     connect(m_selectBtn, &QPushButton::clicked, this, &EnterRegistViewController::selectButtonClicked);
@@ -328,6 +330,7 @@ void EnterRegistViewController::loginSucceeded()
 void EnterRegistViewController::selectButtonClicked()
 {
     m_selectButtonStatus = !m_selectButtonStatus;
+    Accessibility::setChecked(m_selectBtn, m_selectButtonStatus);
     if (m_selectButtonStatus) {
         m_selectBtn->setText(QStringLiteral("√"));
         m_selectBtn->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid lightgray;"
@@ -335,7 +338,6 @@ void EnterRegistViewController::selectButtonClicked()
     } else {
         m_selectBtn->setText(QString());
     }
-    m_selectBtn->setAccessibleName(m_selectButtonStatus ? QStringLiteral("已勾选") : QStringLiteral("勾选"));
 }
 
 void EnterRegistViewController::protocolClicked()

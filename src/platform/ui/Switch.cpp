@@ -1,5 +1,7 @@
 #include "platform/ui/Switch.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +10,9 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    // Read and pressed as a check box; a press toggles as a tap does.
+    Accessibility::makeControl(this, Accessibility::Role::CheckBox, QString(), [this] { click(); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { Accessibility::setChecked(this, on); });
 }
 
 void Switch::setOnTintColor(const QColor& color)

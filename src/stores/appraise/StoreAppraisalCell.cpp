@@ -1,4 +1,6 @@
 #include "stores/appraise/StoreAppraisalCell.h"
+
+#include "common/PhotoViewer.h"
 #include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
@@ -26,55 +28,6 @@ QPixmap placeholder()
 {
     return Images::named(QStringLiteral("defaultStore"));
 }
-
-// The photos of one appraisal over the whole screen. A tap on a photo closes
-// it; it closes itself, so it works on after its row is gone.
-class PhotoViewer : public PagingScrollView {
-public:
-    explicit PhotoViewer(QWidget* host) : PagingScrollView(host)
-    {
-        setAccessibleName(QStringLiteral("评价图片"));
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::black);
-        setPalette(pal);
-    }
-
-    void addPhoto(const QString& url, const QRect& frame, bool fit)
-    {
-        auto* photo = new ImageView(placeholder(), contentView());
-        photo->setAccessibleName(QStringLiteral("评价图片"));
-        photo->setContentMode(fit ? ImageView::ContentMode::AspectFit : ImageView::ContentMode::ScaleToFill);
-        photo->setGeometry(frame);
-        photo->installEventFilter(this);
-        RemoteImageLoader::instance().setImageWithURL(photo, QUrl(url), placeholder());
-        photo->show();
-    }
-
-    void closeViewer()
-    {
-        hide();
-        deleteLater();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_pressed = watched;
-        if (event->type() == QEvent::MouseButtonRelease && watched == m_pressed) {
-            m_pressed = nullptr;
-            auto* photo = static_cast<QWidget*>(watched);
-            if (photo->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-                closeViewer();
-            return true;
-        }
-        return PagingScrollView::eventFilter(watched, event);
-    }
-
-private:
-    QObject* m_pressed = nullptr;
-};
 
 } // namespace
 
@@ -178,7 +131,7 @@ void StoreAppraisalCell::imageviewClicked(int tag)
     const int w = screenSize.width();
     const int h = screenSize.height();
 
-    auto* viewer = new PhotoViewer(host);
+    auto* viewer = new PhotoViewer(host, QStringLiteral("评价图片"));
     viewer->setGeometry(0, 0, w, h);
     viewer->setPagingEnabled(style.paging);
     viewer->setContentSize(QSize(w * count, 0));

@@ -6,7 +6,10 @@
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "stores/intro/IntroductionViewController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -90,7 +93,13 @@ void StoreDetailHeaderView::setData(const StoreDetailInfo& storeInfo)
 
 void StoreDetailHeaderView::lookStoreIntroductionButtonClciked()
 {
-    // Opens the store's introduction once that screen exists.
+    ViewController* screen = owningViewController(this);
+    NavigationController* nav = screen ? screen->navigationController() : nullptr;
+    if (!nav)
+        return;
+    auto* introduction = new IntroductionViewController;
+    introduction->setStoreInfo(m_storeInfo);
+    nav->pushViewController(introduction, true);
 }
 
 void StoreDetailHeaderView::resizeEvent(QResizeEvent* event)

@@ -36,7 +36,7 @@ public:
     QPushButton* locationButton() const { return m_locationButton; }
     QPushButton* introductionButton() const { return m_introductionButton; }
 
-    // The store's introduction (its screen comes with a later release).
+    // Pushes the store's introduction on the screen's stack.
     void lookStoreIntroductionButtonClciked();
 
 protected:

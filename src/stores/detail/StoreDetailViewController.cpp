@@ -6,6 +6,7 @@
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"
 #include "core/AppDelegate.h"
+#include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
@@ -22,6 +23,7 @@
 #include "stores/detail/StoreDetailAboutDiscountCell.h"
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailSectionView.h"
+#include "stores/map/BaiduMapViewController.h"
 #include "stores/order/OrderPayViewController.h"
 
 #include <QHBoxLayout>
@@ -324,8 +326,43 @@ void StoreDetailViewController::pushBillEntry()
 
 void StoreDetailViewController::naviToStoreButtonClicked()
 {
-    // The way to the store needs the store map, which comes with a later
-    // release.
+    creatMapView();
+}
+
+void StoreDetailViewController::creatMapView()
+{
+    // A fresh service for every tap; the one before is dropped with its answer.
+    if (m_locationService) {
+        m_locationService->stopUserLocationService();
+        m_locationService->deleteLater();
+    }
+    // Where the desktop cannot tell, the user is where the list measured from.
+    bool latOk = false;
+    bool lngOk = false;
+    const LocationService::Coordinate browsed{m_latitude.toDouble(&latOk), m_longitude.toDouble(&lngOk)};
+    AppDelegate* app = AppDelegate::shared();
+    const LocationService::Coordinate fallback = latOk && lngOk
+        ? browsed
+        : LocationService::Coordinate{app ? app->currentLatitude().toDouble() : 0, app ? app->currentLongitude().toDouble() : 0};
+    m_locationService = makeDeviceLocationService(this, fallback);
+    m_locationService->setDidUpdateLocation([this](LocationService::Coordinate fix) {
+        m_locationService->stopUserLocationService();
+        m_locationService->deleteLater();
+        m_locationService = nullptr;
+        NavigationController* navigation = navigationController();
+        if (!navigation)
+            return;
+        auto* map = new BaiduMapViewController;
+        map->setLatitude(QString::asprintf("%f", fix.latitude));
+        map->setLongitude(QString::asprintf("%f", fix.longitude));
+        QJsonArray stores;
+        for (const StoreDetailInfo& store : std::as_const(m_storeList))
+            stores.append(store.record());
+        map->setStoreArray(stores);
+        map->setIsPitchSelf(false);
+        navigation->pushViewController(map, true);
+    });
+    m_locationService->startUserLocationService();
 }
 
 int StoreDetailViewController::numberOfSections(TableView*)

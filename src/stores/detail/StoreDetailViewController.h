@@ -12,6 +12,7 @@
 #include "stores/detail/StoreDetailSectionView.h"
 
 class CustomButton;
+class LocationService;
 class QPushButton;
 class TableView;
 
@@ -64,7 +65,8 @@ public:
     void navigationRightButtonClick();
     // Call, customer service or buy, by the sender's tag.
     void bottomButtonClicked(CustomButton* sender);
-    // The header's way-to-the-store button (the map comes with a later release).
+    // The header's way-to-the-store button: a location fix, then the map
+    // centred on the store.
     void naviToStoreButtonClicked();
 
     // TableViewDataSource
@@ -92,6 +94,7 @@ private:
     void buy();
     void pushLogin();
     void pushBillEntry();
+    void creatMapView();
     static bool isLogin();
 
     QString m_storeId;
@@ -115,4 +118,6 @@ private:
     bool m_canOrder = false;
     // Row heights, measured on the rows as they are made.
     QHash<QPair<int, int>, int> m_rowHeights;
+    // Only while a fix for the map is awaited.
+    QPointer<LocationService> m_locationService;
 };

@@ -1,10 +1,9 @@
 #include "stores/home/HomeCityHandler.h"
 
 #include "core/AppDelegate.h"
-#include "core/AppSettings.h"
+#include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
-#include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
@@ -17,7 +16,6 @@
 #include "stores/home/HomeNavigationBar.h"
 #include "stores/home/HomePageViewController.h"
 
-#include <cmath>
 
 namespace {
 
@@ -29,17 +27,6 @@ const QString kLastCity = QStringLiteral("lastCity");
 const QString kLastCityID = QStringLiteral("lastCityID");
 const QString kLastLatitude = QStringLiteral("lastLatitude");
 const QString kLastLongitude = QStringLiteral("lastLongitude");
-
-// A setting as a number; none when missing or not one.
-std::optional<double> settingNumber(const char* key)
-{
-    const QVariant value = Config::instance().setting(QString::fromLatin1(key));
-    bool ok = false;
-    const double number = value.toString().trimmed().toDouble(&ok);
-    if (!value.isValid() || !ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
 
 } // namespace
 
@@ -206,12 +193,7 @@ void HomeCityHandler::initLocationService()
 {
     if (m_locService)
         return;
-    m_locService = new LocationService(this);
-    m_locService->setFallbackCoordinate({kDefaultLatitude, kDefaultLongitude});
-    const auto latitude = settingNumber(AppSettings::DeviceLatitude);
-    const auto longitude = settingNumber(AppSettings::DeviceLongitude);
-    if (latitude && longitude)
-        m_locService->setFixedCoordinate(LocationService::Coordinate{*latitude, *longitude});
+    m_locService = makeDeviceLocationService(this, {kDefaultLatitude, kDefaultLongitude});
     m_locService->setDidUpdateLocation(
         [this](LocationService::Coordinate c) { didUpdateLocation(c.latitude, c.longitude); });
     m_locService->startUserLocationService();

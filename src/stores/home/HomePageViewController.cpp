@@ -14,6 +14,7 @@
 #include "platform/overlay/AlertView.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
+#include "stores/BussinessViewController.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeCityHandler.h"
 #include "stores/home/HomeHeadlineCell.h"
@@ -23,6 +24,7 @@
 #include "stores/home/HomePageHeaderView.h"
 #include "stores/home/HomeRecommendCell.h"
 #include "stores/qrcode/QRCodeViewController.h"
+#include "stores/search/SearchViewController.h"
 
 #include <QVariantAnimation>
 #include <cmath>
@@ -617,7 +619,16 @@ void HomePageViewController::openCityPicker()
     m_cityHandler->openCityPicker();
 }
 
-void HomePageViewController::openSearch() {}
+void HomePageViewController::openSearch()
+{
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    auto* search = new SearchViewController;
+    AppDelegate* app = AppDelegate::shared();
+    search->setCurrentCityId(app ? app->currentCityID() : m_currentCityID);
+    nav->pushViewController(search, true);
+}
 
 void HomePageViewController::openScanner()
 {
@@ -638,8 +649,14 @@ void HomePageViewController::openScanner()
 
 void HomePageViewController::openCategory(const QString& cateId, const QString& cateName)
 {
-    Q_UNUSED(cateId);
-    Q_UNUSED(cateName);
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    auto* merchants = new BussinessViewController;
+    merchants->setCateId(cateId);
+    merchants->setCateName(cateName);
+    merchants->setCurrentArea(m_currentArea);
+    nav->pushViewController(merchants, true);
 }
 
 void HomePageViewController::openWebPage(const QString& title, const QJsonObject& entry)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the demo shop's pictures into data/images/.
 
-Store logos follow the stores of data/demo-stores.json; the other pictures
-are fixed. Each picture is written as SVG and turned into PNG by
+Store logos and store fronts follow the stores of data/demo-stores.json,
+album scenes the "album_scenes" of data/demo-merchants.json; the other
+pictures are fixed. Each picture is written as SVG and turned into PNG by
 ImageMagick's `convert`. Run again after adding stores:
 
     python3 tools/shop-server/scripts/make_demo_images.py
@@ -205,6 +206,78 @@ def photo(kind):
     return svg(320, 320, body)
 
 
+# Album pictures, 480 x 360: a store's front with its name on the sign, and
+# scenes of a category in the category's colour.
+def storefront(store, index):
+    colour = shade(COLOURS[store["cate_id"]], (index % 3 - 1) * 0.1)
+    name = store["store_name"]
+    size = 40 if len(name) <= 5 else 30
+    body = ('<rect x="0" y="0" width="480" height="250" fill="#dfe9f2"/>'
+            + '<rect x="0" y="250" width="480" height="110" fill="#b8b2a8"/>'
+            + '<rect x="40" y="40" width="400" height="230" fill="#f4efe6"/>'
+            + '<rect x="30" y="40" width="420" height="70" rx="6" fill="%s"/>' % colour
+            + text(240, 88, size, name)
+            + '<rect x="70" y="130" width="150" height="140" fill="#9fc9e4"/><rect x="260" y="130" width="150" height="140" fill="#9fc9e4"/>'
+            + '<rect x="143" y="130" width="4" height="140" fill="#ffffff"/><rect x="333" y="130" width="4" height="140" fill="#ffffff"/>'
+            + placed(store["cate_id"], colour, 100, 160, 80)
+            + '<rect x="30" y="268" width="420" height="10" fill="%s"/>' % shade(colour, -0.3)
+            + "".join('<circle cx="%d" cy="318" r="14" fill="#5aa845"/><rect x="%d" y="318" width="6" height="24" fill="#7a5230"/>'
+                      % (x, x - 3) for x in (20, 460)))
+    return svg(480, 360, body)
+
+
+def scene(kind, cate_id, seed):
+    c = COLOURS[cate_id]
+    light, dark = shade(c, 0.8), shade(c, -0.35)
+    floor = '<rect x="0" y="270" width="480" height="90" fill="%s"/>' % shade(c, 0.55)
+    wall = '<rect x="0" y="0" width="480" height="270" fill="%s"/>' % light
+    if kind == "counter":
+        body = (wall + floor + '<rect x="90" y="170" width="300" height="110" rx="8" fill="%s"/>' % c
+                + '<rect x="80" y="160" width="320" height="16" rx="6" fill="%s"/>' % dark
+                + '<rect x="180" y="40" width="120" height="70" rx="8" fill="#ffffff"/>'
+                + placed(cate_id, c, 215, 48, 52)
+                + '<rect x="300" y="128" width="50" height="34" rx="4" fill="#444444"/>')
+    elif kind == "feature":
+        body = (bubbles(480, 360, c, seed) + '<circle cx="240" cy="170" r="120" fill="#ffffff" fill-opacity="0.9"/>'
+                + placed(cate_id, c, 160, 90, 160))
+        return svg(480, 360, body, shade(c, 0.3))
+    elif kind == "lounge":
+        body = (wall + floor + '<rect x="60" y="190" width="220" height="70" rx="20" fill="%s"/>' % c
+                + '<rect x="60" y="160" width="220" height="50" rx="16" fill="%s"/>' % shade(c, 0.2)
+                + '<rect x="320" y="220" width="100" height="12" fill="#8b5a2b"/><rect x="364" y="232" width="12" height="50" fill="#8b5a2b"/>'
+                + '<circle cx="400" cy="110" r="30" fill="#5aa845"/><rect x="396" y="140" width="8" height="80" fill="#7a5230"/>'
+                + '<rect x="90" y="40" width="160" height="90" fill="#ffffff"/>' + placed(cate_id, c, 145, 55, 60))
+    elif kind == "night":
+        body = ('<rect x="0" y="0" width="480" height="360" fill="#1c2540"/>'
+                + "".join('<circle cx="%d" cy="%d" r="2" fill="#ffffff"/>' % ((seed * 53 + i * 97) % 480, (seed * 31 + i * 41) % 90) for i in range(12))
+                + '<rect x="60" y="110" width="360" height="200" fill="#2e3a5c"/>'
+                + '<rect x="50" y="90" width="380" height="50" rx="6" fill="%s"/>' % c
+                + '<rect x="100" y="170" width="120" height="140" fill="#ffd98a"/><rect x="260" y="170" width="120" height="140" fill="#ffd98a"/>'
+                + placed(cate_id, c, 120, 195, 80) + '<rect x="0" y="310" width="480" height="50" fill="#3b3b3b"/>')
+    elif kind == "window":
+        body = (wall + '<rect x="60" y="40" width="360" height="250" fill="#ffffff"/>'
+                + '<rect x="75" y="55" width="330" height="220" fill="%s"/>' % shade(c, 0.45)
+                + '<polygon points="75,275 185,150 270,230 330,170 405,275" fill="%s"/>' % shade(c, -0.1)
+                + '<circle cx="340" cy="100" r="26" fill="#ffd166"/>' + floor)
+    elif kind == "shelf":
+        body = (wall + floor + "".join(
+            '<rect x="50" y="%d" width="380" height="8" fill="#8b5a2b"/>' % y for y in (100, 170, 240))
+                + "".join('<rect x="%d" y="%d" width="34" height="%d" rx="4" fill="%s"/>'
+                          % (70 + i * 50, y - h, h, shade(c, (i % 3 - 1) * 0.25)) for y in (100, 170, 240) for i, h in enumerate((40, 52, 46, 58, 40, 50, 44))))
+    elif kind == "team":
+        body = (wall + floor + "".join(
+            '<circle cx="%d" cy="150" r="32" fill="#f2c9a0"/><path d="M%d 290 L%d 210 Q%d 186 %d 186 Q%d 186 %d 210 L%d 290 Z" fill="%s"/>'
+            % (x, x - 50, x - 50, x - 50, x, x + 50, x + 50, x + 50, c if i % 2 else dark) for i, x in enumerate((120, 240, 360)))
+                + '<rect x="150" y="40" width="180" height="50" rx="10" fill="#ffffff"/>' + placed(cate_id, c, 220, 45, 40))
+    else:  # hall
+        body = (wall + floor + "".join('<rect x="%d" y="60" width="90" height="150" fill="#bfe3f0"/><rect x="%d" y="60" width="4" height="150" fill="#ffffff"/>'
+                                       % (x, x + 43) for x in (40, 350))
+                + '<line x1="240" y1="0" x2="240" y2="50" stroke="#555555" stroke-width="3"/>'
+                + '<path d="M210 50 L270 50 L256 80 L224 80 Z" fill="#f6b73c"/>'
+                + placed(cate_id, c, 180, 130, 120))
+    return svg(480, 360, body)
+
+
 def avatar(colour, hair, seed):
     """A member's portrait: head and shoulders on a soft background."""
     body = (bubbles(200, 200, shade(colour, 0.55), seed)
@@ -231,6 +304,8 @@ def render(svg_text, out, transparent=False):
 def main():
     with open(os.path.join(DATA, "demo-stores.json"), encoding="utf-8") as f:
         data = json.load(f)
+    with open(os.path.join(DATA, "demo-merchants.json"), encoding="utf-8") as f:
+        merchants = json.load(f)
     os.makedirs(IMAGES, exist_ok=True)
     jobs = []
     for i, store in enumerate(data["stores"]):
@@ -254,6 +329,12 @@ def main():
             jobs.append((member["portrait"], avatar(colour, hair, 20 + i), False))
     for kind in ("dimsum", "milktea", "roast", "interior", "dishes", "hotpot", "coffee", "room"):
         jobs.append(("photo_%s.png" % kind, photo(kind), False))
+    for i, store in enumerate(data["stores"]):
+        jobs.append(("front_%s.png" % store["store_id"], storefront(store, i), False))
+    for i, row in enumerate(merchants["album_scenes"]):
+        if row["img"].startswith("album_"):
+            kind = row["img"][:-4].split("_", 2)[2]
+            jobs.append((row["img"], scene(kind, row["cate_id"], i), False))
     for name, picture, transparent in jobs:
         render(picture, os.path.join(IMAGES, name), transparent)
     print("%d pictures in %s" % (len(jobs), os.path.normpath(IMAGES)))

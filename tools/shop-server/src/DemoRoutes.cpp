@@ -13,6 +13,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerPayRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
+    registerMerchantRoutes(shop);
     registerSettingsRoutes(shop);
     registerProfileRoutes(shop);
 }

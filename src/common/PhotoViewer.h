@@ -1,0 +1,32 @@
+#pragma once
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+#include "platform/ui/PagingScrollView.h"
+
+// Photos over a whole screen, black behind them, paged or free. A tap on a
+// photo closes the viewer; it deletes itself when closed, so it works on
+// after whoever opened it is gone.
+class PhotoViewer : public PagingScrollView {
+    Q_OBJECT
+public:
+    explicit PhotoViewer(QWidget* host, const QString& accessibleName);
+
+    // A photo from an address at a place of the content (the placeholder
+    // "defaultStore" until it comes), fitted or stretched to the frame.
+    void addPhoto(const QString& url, const QRect& frame, bool fit);
+
+    void setDidClose(std::function<void()> callback) { m_didClose = std::move(callback); }
+    void closeViewer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_photoName;
+    QPointer<QObject> m_pressed;
+    std::function<void()> m_didClose;
+    bool m_closed = false;
+};
