@@ -14,4 +14,8 @@ for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
+# The web pages' browser engine refuses its sandbox when run as root.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 ./build/heyuefang --api-base "http://127.0.0.1:$port/" "$@"

@@ -8,6 +8,8 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "personal/help/AboutMeViewController.h"
+#include "personal/help/FeedbackViewController.h"
 #include "personal/me/MyQRViewController.h"
 #include "personal/me/OrderStatusCell.h"
 #include "personal/me/PersonHeaderView.h"
@@ -284,14 +286,14 @@ void MyInfoController::aboutSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The about page opens here.
+    push(new AboutMeViewController);
 }
 
 void MyInfoController::helpSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The feedback screen opens here.
+    push(new FeedbackViewController);
 }
 
 void MyInfoController::serviceSelect()

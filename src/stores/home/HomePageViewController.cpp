@@ -7,6 +7,7 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "core/web/ExplainWebViewController.h"
 #include "platform/Scheduler.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
@@ -662,7 +663,11 @@ void HomePageViewController::openCategory(const QString& cateId, const QString& 
 void HomePageViewController::openWebPage(const QString& title, const QJsonObject& entry)
 {
     const QString url = Json::text(entry.value(QStringLiteral("url")));
-    if (url.isEmpty())
+    NavigationController* nav = navigationController();
+    if (url.isEmpty() || !nav)
         return;
-    Q_UNUSED(title);
+    auto* page = new ExplainWebViewController;
+    page->setWebTitle(title);
+    page->setUrlString(url);
+    nav->pushViewController(page, true);
 }

@@ -32,19 +32,6 @@ QJsonArray entries(const DemoShop& shop, const QString& table, const QStringList
     return out;
 }
 
-QByteArray articlePage(const QString& title, const QStringList& paragraphs)
-{
-    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                                  "<title>%1</title></head><body style=\"font-family: sans-serif; padding: 12px;\">"
-                                  "<h2 style=\"color: #f64140;\">%1</h2>")
-                       .arg(title.toHtmlEscaped());
-    for (const QString& paragraph : paragraphs)
-        html += QStringLiteral("<p>%1</p>").arg(paragraph.toHtmlEscaped());
-    html += QStringLiteral("</body></html>");
-    return html.toUtf8();
-}
-
 } // namespace
 
 void registerHomeRoutes(DemoShop& shop)
@@ -92,17 +79,6 @@ void registerHomeRoutes(DemoShop& shop)
     // Names of the hot cities; this path answers in the "code" form, 0 = success.
     shop.route("hatch", "get_hatch_city", [&shop](const Request&) {
         return Reply::json(QJsonObject{{"code", 0}, {"data", shop.value("hot_cities").toArray()}});
-    });
-
-    // The pages that banners, headlines and recommendations open.
-    shop.route("/pages/article.html", [&shop](const Request& request) {
-        const auto article = shop.findRow("articles", "article_id", request.param("id"));
-        if (!article)
-            return Reply::raw(articlePage(QStringLiteral("页面不存在"), {}), "text/html; charset=utf-8", 404);
-        QStringList paragraphs;
-        for (const QJsonValue& paragraph : article->value("paragraphs").toArray())
-            paragraphs << paragraph.toString();
-        return Reply::raw(articlePage(article->value("title").toString(), paragraphs));
     });
 }
 

@@ -14,6 +14,8 @@ void registerDemoRoutes(DemoShop& shop)
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
     registerMerchantRoutes(shop);
+    registerPageRoutes(shop);
+    registerHelpRoutes(shop);
     registerSettingsRoutes(shop);
     registerProfileRoutes(shop);
 }

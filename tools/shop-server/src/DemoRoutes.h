@@ -16,6 +16,8 @@ void registerPayRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
+void registerPageRoutes(DemoShop& shop);
+void registerHelpRoutes(DemoShop& shop);
 void registerSettingsRoutes(DemoShop& shop);
 void registerProfileRoutes(DemoShop& shop);
 

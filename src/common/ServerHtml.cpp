@@ -1,0 +1,70 @@
+#include "common/ServerHtml.h"
+
+namespace ServerHtml {
+
+namespace {
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QString unescape(const QString& escaped)
+{
+    QByteArray bytes;
+    bytes.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (c == QLatin1Char('+')) {
+            bytes.append(' ');
+            continue;
+        }
+        if (c == QLatin1Char('%') && i + 2 < escaped.size() && hexValue(escaped.at(i + 1)) >= 0
+            && hexValue(escaped.at(i + 2)) >= 0) {
+            bytes.append(char(hexValue(escaped.at(i + 1)) * 16 + hexValue(escaped.at(i + 2))));
+            i += 2;
+            continue;
+        }
+        // Anything else (text the server left as it was) keeps its own bytes.
+        if (c.isHighSurrogate() && i + 1 < escaped.size() && escaped.at(i + 1).isLowSurrogate()) {
+            bytes.append(escaped.mid(i, 2).toUtf8());
+            ++i;
+        } else {
+            bytes.append(QString(c).toUtf8());
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace ServerHtml
+
+ServerHtmlView::ServerHtmlView(QWidget* parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setReadOnly(true);
+    document()->setDocumentMargin(12);
+    QFont f = font();
+    f.setPixelSize(15);
+    setFont(f);
+}
+
+void ServerHtmlView::loadHTMLString(const QString& html)
+{
+    setHtml(html);
+}
+
+QVariant ServerHtmlView::loadResource(int, const QUrl&)
+{
+    return {};
+}

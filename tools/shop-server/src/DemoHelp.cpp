@@ -1,0 +1,65 @@
+// The personal centre's help list and articles, and the feedback form.
+// Articles travel percent-escaped, spaces as "+", as the server's form
+// encoding writes them. The about text ("about_us") is one of the
+// agreements that DemoSignUp answers.
+#include "DemoRoutes.h"
+#include "DemoShop.h"
+#include "DemoStores.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QUrl>
+
+namespace shopserver {
+
+namespace ds = demostores;
+
+namespace {
+
+// Longest feedback kept, in characters; the app asks for at most 500.
+constexpr int kFeedbackLimit = 2000;
+
+QString formEscaped(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text).replace("%20", "+"));
+}
+
+} // namespace
+
+void registerHelpRoutes(DemoShop& shop)
+{
+    // "code" "help": a page ("p", "psize") of {"title", "content"}; the
+    // content is escaped HTML. No "page_total": the list pages until a page
+    // comes back empty.
+    shop.route("home", "help_center", [&shop](const Request& request) {
+        if (request.param("code") != QLatin1String("help"))
+            return DemoShop::refuse(QStringLiteral("没有该分类"));
+        QJsonArray items;
+        for (const QJsonValue& row : ds::pageRows(shop.table("help_items"), ds::pageOf(request, 10))) {
+            const QJsonObject item = row.toObject();
+            items.append(QJsonObject{{"help_id", DemoShop::text(item.value("help_id"))},
+                                     {"title", item.value("title")},
+                                     {"content", formEscaped(item.value("content").toString())}});
+        }
+        return DemoShop::ok(QStringLiteral("获取成功"), items);
+    });
+
+    // "content" is kept with the user of "token" (none for a guest).
+    shop.route("feedback", "add_feedback", [&shop](const Request& request) {
+        const QString content = request.param("content");
+        if (content.trimmed().isEmpty())
+            return DemoShop::refuse(QStringLiteral("请输入反馈内容"));
+        if (content.size() > kFeedbackLimit)
+            return DemoShop::refuse(QStringLiteral("反馈内容过长"));
+        QJsonArray feedbacks = shop.table("feedbacks");
+        feedbacks.append(QJsonObject{{"feedback_id", QString::number(feedbacks.size() + 1)},
+                                     {"user_id", shop.tokenOwner(request.param("token"))},
+                                     {"content", content},
+                                     {"add_time", QString::number(QDateTime::currentSecsSinceEpoch())}});
+        shop.setTable("feedbacks", feedbacks);
+        shop.say(QStringLiteral("feedback %1 kept").arg(feedbacks.size()));
+        return DemoShop::ok(QStringLiteral("提交成功，感谢您的反馈！"));
+    });
+}
+
+} // namespace shopserver
