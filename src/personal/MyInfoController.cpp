@@ -15,6 +15,7 @@
 #include "personal/me/PersonHeaderView.h"
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
+#include "personal/order/OrderListViewController.h"
 #include "personal/settings/SystemSetViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -244,8 +245,9 @@ void MyInfoController::orderSelect(int segment)
 {
     if (!loggedInOrLogin())
         return;
-    // The order list opens here on that segment.
-    Q_UNUSED(segment);
+    auto* list = new OrderListViewController;
+    list->setCuurentSeindex(segment);
+    push(list);
 }
 
 void MyInfoController::personSelect()

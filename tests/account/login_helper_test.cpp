@@ -356,7 +356,7 @@ TEST_F(LoginHelperTest, LogoutClearsTheSessionOnlyWhenAccepted)
     EXPECT_EQ(request.query.value("token"), loggedIn.token);
     EXPECT_TRUE(server.demo().tokenOwner(loggedIn.token).isEmpty());
     EXPECT_EQ(tips(), QStringList{"退出成功"});
-    EXPECT_EQ(Session::read(), (Session{{}, {}, {}, false, "HR9"}));
+    EXPECT_EQ(Session::read(), (Session{{}, {}, {}, false, ""}));
     EXPECT_FALSE(isLogin());
     EXPECT_EQ(logouts, QVariantList{QVariant()});
     EXPECT_EQ(statistics(), QStringList{"stats.profileSignOff"});

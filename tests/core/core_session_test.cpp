@@ -81,18 +81,19 @@ TEST_F(SessionStoreTest, StoredValuesReadBackAndSurviveRestart)
     EXPECT_EQ(account->value("phone").toString(), "13800000000");
 }
 
-TEST_F(SessionStoreTest, LogoutClearsSessionButKeepsPaymentId)
+TEST_F(SessionStoreTest, LogoutClearsSessionAndPaymentId)
 {
     fillSession();
     session().setUserLoginStatus(false);
     defaults().open(home());
     for (const QString& key : allKeys()) {
-        if (key == UserSessionKeys::HRUserID || key == UserSessionKeys::UserLoginStatus)
+        if (key == UserSessionKeys::UserLoginStatus)
             EXPECT_TRUE(defaults().contains(key)) << key.toStdString();
         else
             EXPECT_FALSE(defaults().contains(key)) << key.toStdString();
     }
-    EXPECT_EQ(session().getHRUserId(), "hr-7");
+    // The next member must not pay with this one's plug-in id.
+    EXPECT_EQ(session().getHRUserId(), "");
     EXPECT_FALSE(session().getUserLoginStatus());
     EXPECT_EQ(defaults().objectForKey(UserSessionKeys::UserLoginStatus), QVariant(false));
     // The login screen opens with empty fields.

@@ -92,6 +92,8 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(testsupport::startShopServer(server));
+        // A customer without orders yet: the seeded order history is not part of this road.
+        server.demo().setTable(QStringLiteral("orders"), {});
         server.demo().setConsole([](const QString&) {});
         // API replies only; pictures load beside them.
         QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,

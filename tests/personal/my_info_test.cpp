@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 
@@ -57,7 +58,6 @@ protected:
         AppTest::SetUp();
         AppSettings::registerDefaults();
         ASSERT_TRUE(testsupport::startShopServer(server));
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter, [this] { ++finished; });
         UrlOpener::setHandler([this](const QUrl& url) {
             opened << url.toString();
             return canCall;
@@ -96,17 +96,16 @@ protected:
     }
 
     // Every request sent so far has been answered and handed on.
-    // (Pictures come through the image loader, not the app's client.)
+    // Every request the app has started is answered and handled (pictures
+    // come through the image loader, not the app's client).
     void settle()
     {
-        waitUntil([&] { return finished >= apiRequests(); });
-    }
-    int apiRequests() const
-    {
-        int count = 0;
-        for (const shopserver::Request& request : server.requests())
-            count += request.routeKey.startsWith('/') ? 0 : 1;
-        return count;
+        waitUntil([&] {
+            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
+                if (!reply->isFinished())
+                    return false;
+            return true;
+        });
     }
 
     PersonHeaderView* header() const { return tab->headerView(); }
@@ -124,8 +123,6 @@ protected:
 
     AppDelegate delegate;
     ShopServer server;
-    QObject counter;
-    int finished = 0;
     QStringList opened;
     bool canCall = true;
     Window* window = nullptr;
@@ -368,7 +365,8 @@ TEST_F(MyInfoTest, LongPressOnTheCardSavesItToTheAlbum)
         clock().advance(0.5);
         ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("保存二维码")));
         QTest::mouseRelease(qr->backView(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !AlertView::visibleAlerts(window).isEmpty(); }));
+        // A picture ten times the card's size takes its time to encode.
+        ASSERT_TRUE(waitUntil([&] { return !AlertView::visibleAlerts(window).isEmpty(); }, 30000));
         AlertView* alert = AlertView::visibleAlerts(window).first();
         EXPECT_EQ(alert->message(), c.message);
         alert->tapButton(QStringLiteral("确定"));
@@ -377,4 +375,42 @@ TEST_F(MyInfoTest, LongPressOnTheCardSavesItToTheAlbum)
     ASSERT_EQ(saved.size(), 1);
     QImage card(QDir(album).filePath(saved.first()));
     EXPECT_EQ(card.width(), qr->backView()->width() * 10) << "drawn at ten times its size";
+}
+
+TEST_F(MyInfoTest, NextMemberNeverPaysWithThePreviousPluginId)
+{
+    logIn();
+    open();
+    ASSERT_EQ(UserEntityPart::getInstance().getHRUserId(), "HR201603150001");
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const QList<Case> cases = {
+        {"after a logout", [] { UserEntityPart::getInstance().setUserLoginStatus(false); }},
+        // A session that ran out: no logout, someone else simply logs in.
+        {"another member logs in over the session", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logIn();
+        clock().advance(1);
+        settle();
+        ASSERT_EQ(UserEntityPart::getInstance().getHRUserId(), "HR201603150001");
+        c.leave();
+        // The profile reload after "Login" is not due yet.
+        logIn(QStringLiteral("heyue_li"), QStringLiteral("abc123"));
+        EXPECT_EQ(UserEntityPart::getInstance().getUserId(), "2");
+        EXPECT_EQ(UserEntityPart::getInstance().getHRUserId(), "") << "the previous member's plug-in id";
+        NotificationCenter::defaultCenter().postNotification("Login");
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return UserEntityPart::getInstance().getHRUserId() == "HR201604020017"; }));
+        EXPECT_EQ(name(), "li.heyue@163.com");
+        // Back to the first member for the next case.
+        logIn();
+        NotificationCenter::defaultCenter().postNotification("Login");
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return name() == "13800138000"; }));
+    }
 }

@@ -9,6 +9,7 @@
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/BaseNavigationController.h"
+#include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayMoneyCell.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
@@ -386,8 +387,14 @@ TEST_F(PayMoneyTest, BankCardPaymentOpensTheSuccessPageOnlyOnSuccess)
     // The pay screen's record is not touched.
     EXPECT_FALSE(vc->orderInfo().contains("paywayName"));
 
-    // Its buttons wait for screens still to come.
+    // Look at the order: its detail, as not yet appraised.
     success->lookOrderButton()->click();
+    auto* detail = qobject_cast<OrderDetailViewController*>(nav->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->orderId(), "301");
+    EXPECT_EQ(detail->evaluationStatus(), "0");
+    nav->popViewController(false);
+    // The appraisal screen is still to come.
     success->evaluateButton()->click();
     EXPECT_EQ(nav->topViewController(), success);
     // Back leaves the whole payment flow.

@@ -2,6 +2,7 @@
 // the shop's clock moved by hand.
 #include "shopserver/ShopClient.h"
 
+#include "DemoOrder.h"
 #include "ShopServer.h"
 
 #include <QCryptographicHash>
@@ -264,8 +265,10 @@ TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)
                           {"pay_amount", "85.00"}, {"order_from", "5"}}))
             .json();
     EXPECT_EQ(order["status"].toInt(), 1) << order["msg"].toString().toStdString();
-    ASSERT_EQ(server.demo().table("orders").size(), 1);
-    EXPECT_EQ(server.demo().table("orders").at(0)["user_id"].toString(), "4");
+    // The newcomer's one order, beside the seeded members' history.
+    const QJsonArray mine = shopserver::demoorders::ordersOf(server.demo(), "4");
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine.at(0)["user_id"].toString(), "4");
 
     // A new password: the old one and the old session stop working.
     EXPECT_EQ(send(kNewcomer, "2")["status"].toInt(), 1);

@@ -39,6 +39,8 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(testsupport::startShopServer(server));
+        // A customer without orders yet: the seeded order history is not part of this road.
+        server.demo().setTable(QStringLiteral("orders"), {});
         token = server.demo().issueToken("1");
         UserEntityPart::getInstance().setUserIdentity(token);
         UserEntityPart::getInstance().setUserId("1");

@@ -34,7 +34,15 @@ QString UserEntityPart::getUserIdentity() const { return text(UserSessionKeys::U
 void UserEntityPart::setUserName(const QString& name) { storeText(UserSessionKeys::UserName, name); }
 QString UserEntityPart::getUserName() const { return text(UserSessionKeys::UserName); }
 
-void UserEntityPart::setUserId(const QString& userId) { storeText(UserSessionKeys::UserId, userId); }
+void UserEntityPart::setUserId(const QString& userId)
+{
+    // The plug-in id belongs to one member: another member's payments must
+    // never carry it, even before their own profile has come.
+    const QString before = getUserId();
+    if (!before.isEmpty() && !userId.isEmpty() && before != userId)
+        defaults().removeObjectForKey(UserSessionKeys::HRUserID);
+    storeText(UserSessionKeys::UserId, userId);
+}
 QString UserEntityPart::getUserId() const { return text(UserSessionKeys::UserId); }
 
 void UserEntityPart::setHRUserId(const QString& hrUserId) { storeText(UserSessionKeys::HRUserID, hrUserId); }
@@ -95,9 +103,10 @@ void UserEntityPart::setUserLoginData(const QVariantMap& data)
 void UserEntityPart::setUserLoginStatus(bool status)
 {
     if (!status) {
-        // "HRUserID" is kept on purpose: it belongs to the payment plug-in.
+        // "HRUserID" goes too: the next member must not pay with this one's
+        // plug-in id until their own profile has come.
         for (const QString& key : {UserSessionKeys::UserIdentity, UserSessionKeys::UserName,
-                                   UserSessionKeys::UserId, UserSessionKeys::UserType,
+                                   UserSessionKeys::UserId, UserSessionKeys::HRUserID, UserSessionKeys::UserType,
                                    UserSessionKeys::UserShopStatus, UserSessionKeys::UserShopID,
                                    UserSessionKeys::UserAccountPwd})
             defaults().removeObjectForKey(key);

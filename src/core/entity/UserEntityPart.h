@@ -19,6 +19,7 @@ public:
     QString getUserIdentity() const;
     void setUserName(const QString& name);
     QString getUserName() const;
+    // A different member's id drops the stored plug-in id ("HRUserID").
     void setUserId(const QString& userId);
     QString getUserId() const;
     void setHRUserId(const QString& hrUserId);
@@ -41,7 +42,7 @@ public:
     // remove their key.
     void setUserLoginData(const QVariantMap& data);
 
-    // false also clears the session (all keys but "HRUserID").
+    // false also clears the session, the plug-in id included.
     void setUserLoginStatus(bool status);
     bool getUserLoginStatus() const;
 

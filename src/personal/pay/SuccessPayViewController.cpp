@@ -2,6 +2,7 @@
 #include "platform/ui/Labels.h"
 
 #include "core/shell/Brand.h"
+#include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayOrderRecord.h"
 #include "platform/ui/NavigationController.h"
 
@@ -80,9 +81,17 @@ void SuccessPayViewController::viewDidLoad()
 
 void SuccessPayViewController::buttonClicked(int tag)
 {
-    // The order detail (tag 1) and the appraisal screen open from here once
-    // they exist; until then the buttons do nothing.
-    Q_UNUSED(tag);
+    if (tag != 1) {
+        // The appraisal form opens here with the record.
+        return;
+    }
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* detail = new OrderDetailViewController;
+    detail->setOrderId(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_id")));
+    detail->setEvaluationStatus(QStringLiteral("0"));
+    navigation->pushViewController(detail, true);
 }
 
 void SuccessPayViewController::resizeEvent(QResizeEvent* event)

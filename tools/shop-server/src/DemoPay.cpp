@@ -176,7 +176,7 @@ void registerPayRoutes(DemoShop& shop)
         if (!order || !sameAmount(request.param("pay_amount"), order->value("pay_amount")))
             return Reply::raw("fail", "text/plain; charset=utf-8");
         if (order->value("status").toInt(-1) != dorders::kStatusPaid) {
-            if (!dorders::markPaid(shop, orderSn, QStringLiteral("hrpay")))
+            if (!dorders::markPaid(shop, orderSn, QStringLiteral("huarong")))
                 return Reply::raw("fail", "text/plain; charset=utf-8");
             shop.say(QStringLiteral("order %1 paid").arg(orderSn));
         }

@@ -13,6 +13,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerPayRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
+    registerMemberOrderRoutes(shop);
     registerMerchantRoutes(shop);
     registerPageRoutes(shop);
     registerHelpRoutes(shop);

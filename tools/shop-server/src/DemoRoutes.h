@@ -15,6 +15,7 @@ void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
 void registerSignUpRoutes(DemoShop& shop);
 void registerMemberRoutes(DemoShop& shop);
+void registerMemberOrderRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
 void registerPageRoutes(DemoShop& shop);
 void registerHelpRoutes(DemoShop& shop);

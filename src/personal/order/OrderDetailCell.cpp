@@ -1,0 +1,88 @@
+#include "personal/order/OrderDetailCell.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Labels.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int kMargin = 15;
+constexpr int kTitleWidth = 80;
+} // namespace
+
+OrderDetailCell::OrderDetailCell(QWidget* parent) : TableViewCell(parent)
+{
+    setSelectionStyle(SelectionStyle::None);
+    m_titleLabel = makeLabel(this, 14, QColor(102, 102, 102));
+    m_contentLabel = makeLabel(this, 14, QColor(51, 51, 51));
+}
+
+OrderDetailCell::~OrderDetailCell()
+{
+    stopTimer();
+}
+
+QString OrderDetailCell::clockText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void OrderDetailCell::setRow(const QString& title, const QString& info)
+{
+    stopTimer();
+    m_nowTime = 0;
+    m_titleLabel->setText(title);
+    m_contentLabel->setText(info);
+}
+
+void OrderDetailCell::setCountdown(const QString& title, qint64 seconds)
+{
+    // A refill replaces the countdown rather than adding a second one.
+    stopTimer();
+    m_titleLabel->setText(title);
+    m_nowTime = std::max<qint64>(seconds, 0);
+    m_contentLabel->setText(clockText(m_nowTime));
+    if (m_nowTime > 0)
+        m_timer = Scheduler::instance().every(1.0, this, [this] { tick(); });
+}
+
+void OrderDetailCell::tick()
+{
+    if (m_nowTime < 1) {
+        stopTimer();
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("TimeOut"));
+        return;
+    }
+    --m_nowTime;
+    m_contentLabel->setText(clockText(m_nowTime));
+}
+
+bool OrderDetailCell::isCounting() const
+{
+    return m_timer != 0 && Scheduler::instance().isActive(m_timer);
+}
+
+void OrderDetailCell::stopTimer()
+{
+    if (m_timer)
+        Scheduler::instance().cancel(m_timer);
+    m_timer = 0;
+}
+
+void OrderDetailCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    stopTimer();
+    m_nowTime = 0;
+    m_titleLabel->clear();
+    m_contentLabel->clear();
+}
+
+void OrderDetailCell::resizeEvent(QResizeEvent* event)
+{
+    TableViewCell::resizeEvent(event);
+    m_titleLabel->setGeometry(kMargin, 0, kTitleWidth, height());
+    m_contentLabel->setGeometry(kMargin + kTitleWidth, 0, std::max(0, width() - 2 * kMargin - kTitleWidth), height());
+}

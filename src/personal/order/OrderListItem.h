@@ -1,0 +1,45 @@
+#pragma once
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+
+// One order of the "get_order_list" reply. Keys may be missing or of
+// another type; the readers answer empty text and 0.
+class OrderListItem {
+public:
+    // The list's own states ("status").
+    enum Status { Cancelled = 0, Submitted = 10, AwaitingPayment = 11, Paid = 20, AwaitingSignOff = 30, Refunded = 60 };
+
+    OrderListItem() = default;
+    explicit OrderListItem(const QJsonObject& record) : m_record(record) {}
+    static OrderListItem fromValue(const QJsonValue& value);
+
+    QJsonObject record() const { return m_record; }
+    QString text(const QString& key) const;
+
+    QString orderId() const { return text(QStringLiteral("order_id")); }
+    QString orderSn() const { return text(QStringLiteral("order_sn")); }
+    QString sellerId() const { return text(QStringLiteral("seller_id")); }
+    QString sellerName() const { return text(QStringLiteral("seller_name")); }
+    qint64 status() const;
+    QString evaluationStatus() const { return text(QStringLiteral("evaluation_status")); }
+    bool isAppraised() const { return evaluationStatus() == QLatin1String("1"); }
+    // Whole seconds left to pay: a fraction of a second is no time at all,
+    // the same reading for the button's colour as for its tap.
+    qint64 secondsLeft() const;
+    QString goodsAmount() const { return text(QStringLiteral("goods_amount")); }
+    QString norebate() const { return text(QStringLiteral("norebate")); }
+    QString payAmount() const { return text(QStringLiteral("pay_amount")); }
+    QString dod() const { return text(QStringLiteral("dod")); }
+    QString addTime() const { return text(QStringLiteral("add_time")); }
+    QString storeLogoMin() const { return text(QStringLiteral("store_logo_min")); }
+    QString storeLogo() const { return text(QStringLiteral("store_logo")); }
+
+    // The order as the payment screen takes it: the item with the store's
+    // name also under "store_name" (when it has one).
+    QVariantMap pendingOrder() const;
+
+private:
+    QJsonObject m_record;
+};

@@ -1,0 +1,244 @@
+#include "personal/order/OrderListViewController.h"
+
+#include "common/Helper.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "personal/order/OrderDetailViewController.h"
+#include "personal/order/OrderListCell.h"
+#include "personal/pay/PayMoneyViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QJsonArray>
+
+namespace {
+const QString kListPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_order_list");
+const QString kOrderCell = QStringLiteral("myCell");
+const QString kTimedOut = QStringLiteral("订单已经超时，请重新下单!");
+constexpr int kSegmentHeight = 40;
+constexpr double kPullDelay = 0.5;
+
+QString filterFor(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("");
+    case 1: return QStringLiteral("1");
+    case 2: return QStringLiteral("2");
+    default: return QStringLiteral("3");
+    }
+}
+} // namespace
+
+OrderListViewController::OrderListViewController(QWidget* parent) : BaseViewController(parent) {}
+
+void OrderListViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("买单记录"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(239, 239, 239));
+    setPalette(pal);
+    m_requestStatus = QStringLiteral("");
+    m_currentPage = 0;
+    m_orderList.clear();
+
+    m_tableView = new TableView(this);
+    m_tableView->setAccessibleName(QStringLiteral("订单列表"));
+    m_tableView->setDataSource(this);
+    m_tableView->setPalette(pal);
+    m_tableView->setDidSelectRow([this](const IndexPath& indexPath) { openDetail(indexPath.row); });
+
+    m_segment = new SegmentedControl(QRect(0, 0, width(), kSegmentHeight), this);
+    m_segment->setAutoFillBackground(true);
+    QPalette white = m_segment->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_segment->setPalette(white);
+    m_segment->initWithOriginY(0, {QStringLiteral("全部"), QStringLiteral("待付款"), QStringLiteral("待评价"),
+                                   QStringLiteral("已退款")},
+                               this);
+
+    m_header = KPRefreshHeader::headerWithRefreshingTarget(this, [this] { reload(); });
+    m_tableView->setRefreshHeader(m_header);
+    m_footer = KPRefreshAutoFooter::footerWithRefreshingTarget(this, [this] { loadMore(); });
+    m_tableView->setRefreshFooter(m_footer);
+    // Moving the control tells this screen, which asks for the first page.
+    m_segment->changeSegmentedControlWithIndex(std::clamp(m_cuurentSeindex, 0, 3));
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("TimeOut"), [this](const QVariant&) { reload(); });
+    center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { reload(); });
+    resizeEvent(nullptr);
+}
+
+void OrderListViewController::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        BaseViewController::resizeEvent(event);
+    if (!m_segment)
+        return;
+    m_segment->setGeometry(0, 0, width(), kSegmentHeight);
+    m_tableView->setGeometry(0, kSegmentHeight, width(), std::max(0, height() - kSegmentHeight));
+}
+
+void OrderListViewController::SegmentedControlSelectAtIndex(int index)
+{
+    m_requestStatus = filterFor(index);
+    ++m_generation;
+    requestPage(1);
+}
+
+void OrderListViewController::reload()
+{
+    Scheduler::instance().after(kPullDelay, this, [this] {
+        ++m_generation;
+        requestPage(1);
+    });
+}
+
+void OrderListViewController::loadMore()
+{
+    // The page is counted only once it has come: a page that failed is
+    // asked for again on the next pull-up.
+    Scheduler::instance().after(kPullDelay, this, [this] { requestPage(m_currentPage + 1); });
+}
+
+void OrderListViewController::requestPage(int page)
+{
+    showLoading();
+    const QVariantMap parameters{
+        {QStringLiteral("status"), m_requestStatus},
+        {QStringLiteral("review"), QStringLiteral("0")},
+        {QStringLiteral("p"), QString::number(page)},
+        {QStringLiteral("psize"), QString::number(kPageSize)},
+    };
+    const int generation = m_generation;
+    NetRequest::getInstance().getJsonWithUrl(
+        kListPath, parameters, this,
+        [this, page, generation](const NetReply& reply) {
+            requestFinished();
+            // A reply for a list that was replaced meanwhile (another
+            // segment, a newer first page) is dropped.
+            if (generation != m_generation)
+                return;
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+                return;
+            showPage(page, Json::array(Json::at(reply, QStringLiteral("data"))),
+                     int(Json::integer(Json::at(reply, QStringLiteral("page_total")))));
+        },
+        [this](const NetError&) { requestFinished(); });
+}
+
+void OrderListViewController::requestFinished()
+{
+    hideLoading();
+    if (m_header)
+        m_header->endRefreshing();
+    if (m_footer)
+        m_footer->endRefreshing();
+}
+
+void OrderListViewController::showPage(int page, const QJsonArray& rows, int pageTotal)
+{
+    const bool first = page == 1;
+    // Only the first page or the one after the last shown: anything else
+    // would leave a gap or repeat a page.
+    if (!first && page != m_currentPage + 1)
+        return;
+    if (first) {
+        m_orderList.clear();
+        m_currentPage = 0;
+    }
+    if (!rows.isEmpty())
+        m_currentPage = page;
+    for (const QJsonValue& row : rows)
+        m_orderList << OrderListItem::fromValue(row);
+    if (m_footer) {
+        if (rows.isEmpty() || m_currentPage >= pageTotal)
+            m_footer->endRefreshingWithNoMoreData();
+        else
+            m_footer->resetNoMoreData();
+    }
+    if (first)
+        m_tableView->reloadData();
+    else if (!rows.isEmpty())
+        m_tableView->appendRows(0, int(rows.size()));
+}
+
+void OrderListViewController::buttonClicked(int code, int row)
+{
+    if (row < 0 || row >= m_orderList.size())
+        return;
+    const OrderListItem item = m_orderList.at(row);
+    if (code == OrderListCell::PayCode) {
+        if (item.secondsLeft() <= 0) {
+            Helper::showTip(kTimedOut);
+            return;
+        }
+        auto* pay = new PayMoneyViewController;
+        pay->setStoreId(item.sellerId());
+        pay->setOrderInfo(item.pendingOrder());
+        if (NavigationController* navigation = navigationController())
+            navigation->pushViewController(pay, true);
+        else
+            delete pay;
+        return;
+    }
+    if (code == OrderListCell::AppraiseCode) {
+        // The appraisal form opens here with the item.
+        return;
+    }
+}
+
+void OrderListViewController::openDetail(int row)
+{
+    if (row < 0 || row >= m_orderList.size())
+        return;
+    const OrderListItem item = m_orderList.at(row);
+    auto* detail = new OrderDetailViewController;
+    detail->setOrderId(item.orderId());
+    detail->setEvaluationStatus(item.evaluationStatus());
+    // The list itself follows "RefreshInfo", as the me tab does.
+    detail->setCancelOrder([] { NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo")); });
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(detail, true);
+    else
+        delete detail;
+}
+
+int OrderListViewController::numberOfRows(TableView*, int)
+{
+    return int(m_orderList.size());
+}
+
+QWidget* OrderListViewController::cellForRow(TableView* table, const IndexPath& indexPath)
+{
+    const int row = indexPath.row;
+    if (row < 0 || row >= m_orderList.size())
+        return nullptr;
+    auto* cell = static_cast<OrderListCell*>(table->dequeueReusableCell(kOrderCell));
+    if (!cell) {
+        cell = new OrderListCell;
+        cell->setReuseIdentifier(kOrderCell);
+    }
+    const OrderListItem& item = m_orderList.at(row);
+    cell->setRecord(item);
+    QPointer<OrderListViewController> guard(this);
+    cell->setButtonClickedBlock([guard, row](int code) {
+        if (guard)
+            guard->buttonClicked(code, row);
+    });
+    Accessibility::makeButton(cell, QStringLiteral("订单 %1 %2").arg(item.sellerName(), item.orderSn()), [guard, row] {
+        if (guard)
+            guard->openDetail(row);
+    });
+    return cell;
+}
+
+int OrderListViewController::heightForRow(TableView*, const IndexPath&)
+{
+    return OrderListCell::kHeight;
+}
