@@ -5,6 +5,7 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/services/UrlOpener.h"
 
 #include <QLabel>
@@ -38,6 +39,9 @@ CallSellerView::CallSellerView(const QString& phoneNum) : m_phoneNum(phoneNum)
     m_phoneBgView->setFixedSize(kPhoneSize, kPhoneSize);
     m_phoneBgView->setStyleSheet(QStringLiteral("#callSellerPhone { background: rgb(246, 65, 64); border-radius: %1px; }")
                                      .arg(kPhoneSize / 2));
+    // A tap on the icon, as anywhere off the buttons, closes the sheet.
+    Accessibility::makeButton(m_phoneBgView, QStringLiteral("关闭"), [this] { removeFromSuperview(); });
+    m_phoneBgView->setAccessibleDescription(QStringLiteral("电话图标"));
 
     m_phoneNumLabel = new QLabel(QStringLiteral("拨打电话:%1").arg(phoneNum), m_bgView);
     m_phoneNumLabel->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 
 #include <QMouseEvent>
@@ -27,7 +28,9 @@ PhotoViewer::PhotoViewer(QWidget* host, const QString& accessibleName)
 void PhotoViewer::addPhoto(const QString& url, const QRect& frame, bool fit)
 {
     auto* photo = new ImageView(placeholder(), contentView());
-    photo->setAccessibleName(m_photoName);
+    // For a screen reader: a button by its place, which closes as a tap does.
+    Accessibility::makeButton(photo, m_photoName + QString::number(++m_photoCount), [this] { closeViewer(); });
+    photo->setAccessibleDescription(QStringLiteral("轻点关闭"));
     photo->setContentMode(fit ? ImageView::ContentMode::AspectFit : ImageView::ContentMode::ScaleToFill);
     photo->setGeometry(frame);
     photo->installEventFilter(this);

@@ -15,7 +15,8 @@ public:
     explicit PhotoViewer(QWidget* host, const QString& accessibleName);
 
     // A photo from an address at a place of the content (the placeholder
-    // "defaultStore" until it comes), fitted or stretched to the frame.
+    // "defaultStore" until it comes), fitted or stretched to the frame. A
+    // screen reader finds it as the viewer's name and its number, from 1.
     void addPhoto(const QString& url, const QRect& frame, bool fit);
 
     void setDidClose(std::function<void()> callback) { m_didClose = std::move(callback); }
@@ -26,6 +27,7 @@ protected:
 
 private:
     QString m_photoName;
+    int m_photoCount = 0;
     QPointer<QObject> m_pressed;
     std::function<void()> m_didClose;
     bool m_closed = false;

@@ -47,6 +47,70 @@ QString textOf(QWidget* cell)
     return label ? label->text() : QString();
 }
 
+// A row kind kept for reuse: it shows a number and counts its resets.
+class NumberRow : public TableViewCell {
+public:
+    QLabel* label;
+    int resets = 0;
+    NumberRow() : label(new QLabel(this)) { label->setObjectName(QStringLiteral("text")); }
+    void prepareForReuse() override
+    {
+        TableViewCell::prepareForReuse();
+        label->clear();
+        setAccessibleName(QString());
+        ++resets;
+    }
+};
+
+// Rows written as every list screen writes them: dequeue, else make.
+class ReusingRows : public TableViewDataSource {
+public:
+    int count = 0;
+    int height = 50;
+    bool dequeue = true;
+    int made = 0;
+    int stale = 0; // rows handed out still showing an earlier record
+
+    int numberOfRows(TableView*, int) override { return count; }
+    QWidget* cellForRow(TableView* table, const IndexPath& ip) override
+    {
+        auto* cell = dequeue ? static_cast<NumberRow*>(table->dequeueReusableCell(QStringLiteral("number"))) : nullptr;
+        if (!cell) {
+            cell = new NumberRow;
+            cell->setReuseIdentifier(QStringLiteral("number"));
+            ++made;
+        }
+        if (!cell->label->text().isEmpty() || cell->isSelected())
+            ++stale;
+        cell->label->setText(QString::number(ip.row));
+        cell->setAccessibleName(QStringLiteral("第%1行").arg(ip.row));
+        return cell;
+    }
+    int heightForRow(TableView*, const IndexPath&) override { return height; }
+};
+
+// Scrolls from top to end in steps; checks that each row with a widget
+// shows its own number where it belongs. Answers how many rows had widgets
+// at most.
+int scrollThrough(TableView* table, qreal step)
+{
+    int most = 0;
+    for (qreal y = table->minimumOffsetY();; y += step) {
+        table->setContentOffset(QPointF(0, qMin(y, table->maximumOffsetY())));
+        const QList<IndexPath> live = table->indexPathsForVisibleRows();
+        most = qMax(most, int(live.size()));
+        for (const IndexPath& ip : live) {
+            QWidget* row = table->cellForRow(ip);
+            EXPECT_EQ(textOf(row), QString::number(ip.row));
+            if (row)
+                EXPECT_EQ(row->geometry(), table->rectForRow(ip));
+        }
+        if (y >= table->maximumOffsetY())
+            break;
+    }
+    return most;
+}
+
 // Records every look change the state hook is asked for.
 class RecordingHeader : public RefreshHeader {
 public:
@@ -97,11 +161,13 @@ TEST_F(TableViewTest, AppendingAddsOnlyNewRowsAndKeepsEarlierWidgets)
     for (int r = 0; r < 10; ++r)
         before.emplace_back(table->cellForRow({0, r}));
     QPointer<QWidget> laterSection = table->cellForRow({1, 0});
+    ASSERT_TRUE(laterSection);
 
     rows.counts[0] = 20;
     table->appendRows(0, 10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // The ten new rows come into view, being within half a screen below it.
     EXPECT_EQ(rows.created, 23) << "only the ten new rows are made";
     for (int r = 0; r < 10; ++r) {
         ASSERT_TRUE(before[r]);
@@ -112,14 +178,167 @@ TEST_F(TableViewTest, AppendingAddsOnlyNewRowsAndKeepsEarlierWidgets)
         EXPECT_EQ(textOf(table->cellForRow({0, r})), QStringLiteral("0-%1").arg(r));
         EXPECT_EQ(table->rectForRow({0, r}), QRect(0, r * 50, 375, 50));
     }
-    // What comes after the section moves down by the ten new rows.
+    // What comes after the section moves down by the ten new rows; the later
+    // section's rows are out of reach now, kept (they have no identifier).
     EXPECT_EQ(footer->y(), 1000);
-    ASSERT_TRUE(laterSection);
-    EXPECT_EQ(table->cellForRow({1, 0}), laterSection.data());
-    EXPECT_EQ(laterSection->y(), 1020);
+    EXPECT_EQ(table->rectForRow({1, 0}), QRect(0, 1020, 375, 50));
+    EXPECT_EQ(table->cellForRow({1, 0}), nullptr);
     EXPECT_EQ(tableFooter->y(), 1020 + 150);
     EXPECT_EQ(table->contentSize().height(), 1020 + 150 + 30);
     EXPECT_EQ(table->totalRowCount(), 23);
+    table->setContentOffset(QPointF(0, table->maximumOffsetY()));
+    ASSERT_TRUE(laterSection);
+    EXPECT_EQ(table->cellForRow({1, 0}), laterSection.data());
+    EXPECT_EQ(laterSection->y(), 1020);
+    EXPECT_EQ(rows.created, 23);
+}
+
+TEST_F(TableViewTest, ATenThousandRowListHasWidgetsOnlyNearTheScreen)
+{
+    ReusingRows reusing;
+    reusing.count = 10000;
+    table->setDataSource(&reusing);
+    table->reloadData();
+    EXPECT_EQ(table->contentSize().height(), 500000);
+    EXPECT_EQ(table->rectForRow({0, 9999}), QRect(0, 499950, 375, 50));
+    EXPECT_EQ(table->cellForRow({0, 5000}), nullptr) << "far off screen";
+    // The screen and half a screen below it.
+    EXPECT_LE(reusing.made, 1000 / 50 + 1);
+
+    const int most = scrollThrough(table, 300);
+    EXPECT_LE(reusing.made, most + 1) << "rows that left the screen are reused";
+    EXPECT_EQ(reusing.stale, 0) << "a reused row is reset before it is handed out";
+    EXPECT_LE(table->contentView()->findChildren<NumberRow*>().size(), reusing.made);
+    EXPECT_FALSE(table->cellForRow({0, 0}));
+    EXPECT_EQ(textOf(table->cellForRow({0, 9999})), "9999");
+
+    // A data source that never dequeues still works, and what it leaves
+    // behind does not grow with the list.
+    reusing.dequeue = false;
+    table->scrollToTop();
+    scrollThrough(table, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(table->contentView()->findChildren<NumberRow*>().size(), 3 * most + 8);
+}
+
+TEST_F(TableViewTest, RowsWithoutAnIdentifierStayWithTheirRow)
+{
+    rows.counts = {100};
+    table->reloadData();
+    const int made = rows.created;
+    QPointer<QWidget> first = table->cellForRow({0, 0});
+    ASSERT_TRUE(first);
+
+    table->setContentOffset(QPointF(0, table->maximumOffsetY()));
+    const int madeAtTheEnd = rows.created;
+    EXPECT_GT(madeAtTheEnd, made);
+    EXPECT_EQ(table->cellForRow({0, 0}), nullptr);
+    ASSERT_TRUE(first) << "kept, not deleted";
+    EXPECT_TRUE(first->isHidden());
+    table->scrollToTop();
+    EXPECT_EQ(table->cellForRow({0, 0}), first.data());
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_EQ(textOf(first), "0-0");
+    EXPECT_EQ(rows.created, madeAtTheEnd) << "a kept row is not made again";
+}
+
+TEST_F(TableViewTest, ARegisteredRowKindIsMadeByTheTable)
+{
+    struct Registered : ReusingRows {
+        QWidget* cellForRow(TableView* table, const IndexPath& ip) override
+        {
+            auto* cell = static_cast<NumberRow*>(table->dequeueReusableCell(QStringLiteral("number")));
+            EXPECT_TRUE(cell);
+            EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("number"));
+            cell->label->setText(QString::number(ip.row));
+            return cell;
+        }
+    } registered;
+    registered.count = 500;
+    int made = 0;
+    table->registerCell(QStringLiteral("number"), [&made] {
+        ++made;
+        return new NumberRow;
+    });
+    table->setDataSource(&registered);
+    table->reloadData();
+    const int most = scrollThrough(table, 200);
+    EXPECT_LE(made, most + 1);
+}
+
+TEST_F(TableViewTest, SelectionBelongsToTheRowNotToTheWidget)
+{
+    ReusingRows reusing;
+    reusing.count = 1000;
+    table->setDataSource(&reusing);
+    table->reloadData();
+    std::vector<IndexPath> taps;
+    table->setDidSelectRow([&](const IndexPath& ip) { taps.push_back(ip); });
+    table->tapRow({0, 2});
+    ASSERT_EQ(taps.size(), 1u);
+    QPointer<TableViewCell> selected = static_cast<TableViewCell*>(table->cellForRow({0, 2}));
+    ASSERT_TRUE(selected && selected->isSelected());
+
+    // Scrolled away, its widget shows other rows, unselected.
+    scrollThrough(table, 400);
+    EXPECT_EQ(reusing.stale, 0);
+    for (const IndexPath& ip : table->indexPathsForVisibleRows())
+        EXPECT_FALSE(static_cast<TableViewCell*>(table->cellForRow(ip))->isSelected()) << ip.row;
+    // Back in view it is selected again, whichever widget shows it.
+    table->scrollToTop();
+    auto* again = static_cast<TableViewCell*>(table->cellForRow({0, 2}));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isSelected());
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
+}
+
+TEST_F(TableViewTest, RowsOfATappableListArePressedByAScreenReader)
+{
+    ReusingRows reusing;
+    reusing.count = 50;
+    table->setDataSource(&reusing);
+    table->reloadData();
+    table->show();
+    std::vector<IndexPath> taps;
+    table->setDidSelectRow([&](const IndexPath& ip) { taps.push_back(ip); });
+
+    EXPECT_TRUE(testsupport::pressAccessible(table, QStringLiteral("第3行"), QAccessible::Button));
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0], (IndexPath{0, 3}));
+
+    // A reused widget presses the row it shows now.
+    testsupport::scrollToRow(table, {0, 40});
+    EXPECT_FALSE(testsupport::findAccessible(table, QStringLiteral("第3行")));
+    EXPECT_TRUE(testsupport::pressAccessible(table, QStringLiteral("第40行")));
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[1], (IndexPath{0, 40}));
+}
+
+TEST_F(TableViewTest, RowsKeepTheirPlaceAsRowsArriveAndFollowTheWidth)
+{
+    struct WidthRows : ReusingRows {
+        int heightForRow(TableView* table, const IndexPath&) override { return table->width() / 5; }
+    } sized;
+    sized.count = 100;
+    table->setDataSource(&sized);
+    table->reloadData();
+    table->show();
+    EXPECT_EQ(table->rectForRow({0, 10}), QRect(0, 750, 375, 75));
+
+    table->setContentOffset(QPointF(0, 1000));
+    QPointer<QWidget> shown = table->cellForRow({0, 15});
+    ASSERT_TRUE(shown);
+    sized.count = 200;
+    table->appendRows(0, 100);
+    EXPECT_EQ(table->contentOffset().y(), 1000);
+    EXPECT_EQ(table->cellForRow({0, 15}), shown.data());
+    EXPECT_EQ(shown->y(), 15 * 75);
+
+    table->resize(500, 667);
+    EXPECT_EQ(table->rectForRow({0, 10}), QRect(0, 1000, 500, 100));
+    EXPECT_EQ(table->contentSize().height(), 200 * 100);
+    for (const IndexPath& ip : table->indexPathsForVisibleRows())
+        EXPECT_EQ(table->cellForRow(ip)->geometry(), table->rectForRow(ip));
 }
 
 TEST_F(TableViewTest, AppendingThatDisagreesWithTheDataSourceReloads)

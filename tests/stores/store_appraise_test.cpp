@@ -94,9 +94,14 @@ protected:
 
     QStringList rowKinds(StoreAppraiseViewController* list)
     {
+        // Every row in view at once: scrolling to the end would load more.
+        TableView* table = list->tableView();
+        const QSize size = table->size();
+        table->resize(size.width(), table->contentSize().height() + size.height());
         QStringList kinds;
-        for (int i = 0; i < list->tableView()->numberOfRows(0); ++i)
-            kinds << (qobject_cast<StoreDetailReplyCell*>(list->tableView()->cellForRow({0, i})) ? "reply" : "plain");
+        for (int i = 0; i < table->numberOfRows(0); ++i)
+            kinds << (qobject_cast<StoreDetailReplyCell*>(table->cellForRow({0, i})) ? "reply" : "plain");
+        table->resize(size);
         return kinds;
     }
 

@@ -36,6 +36,7 @@
 using shopserver::Reply;
 using shopserver::ShopServer;
 using testsupport::AppTest;
+using testsupport::scrollToRow;
 using testsupport::waitUntil;
 
 namespace {
@@ -188,7 +189,7 @@ TEST_F(StoreDetailTest, DetailThenStatusFillTheScreen)
     bool sawPhotos = false;
     for (int i = 0; i < comment.size(); ++i) {
         const StoreAppraisal appraisal = StoreAppraisal::fromValue(comment.at(i));
-        QWidget* row = screen->tableView()->cellForRow({1, i});
+        QWidget* row = scrollToRow(screen->tableView(), {1, i});
         EXPECT_EQ(screen->hadReplyArray().at(i), appraisal.hasReply() ? "1" : "0");
         auto* cell = qobject_cast<StoreAppraisalCell*>(row);
         ASSERT_TRUE(cell);

@@ -5,6 +5,7 @@
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/table/TableView.h"
 
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -48,6 +49,13 @@ QWidget* showKeyWindow()
     setKeyWindow(window);
     window->show();
     return window;
+}
+
+QWidget* scrollToRow(TableView* table, const IndexPath& indexPath)
+{
+    const qreal y = table->rectForRow(indexPath).top();
+    table->setContentOffset(QPointF(0, qBound(table->minimumOffsetY(), y, table->maximumOffsetY())));
+    return table->cellForRow(indexPath);
 }
 
 namespace {

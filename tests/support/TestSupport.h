@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "platform/Scheduler.h"
+#include "platform/table/IndexPath.h"
+
+class TableView;
 
 namespace shopserver {
 class ShopServer;
@@ -36,6 +39,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // alerts and sheets go on. Deleted with the other top-level widgets at the
 // end of an AppTest.
 QWidget* showKeyWindow();
+
+// Scrolls the table so that the row is in view (as far as the list goes)
+// and answers its widget: rows out of view have none.
+QWidget* scrollToRow(TableView* table, const IndexPath& indexPath);
 
 // Walks the accessibility tree under `root` as a screen reader does (shown
 // widgets only, depth first) for the first interface named `name`, of

@@ -73,6 +73,20 @@ void CollectionCell::setData(const QVariantMap& data, int type)
         fillStoreRecord(data);
     else if (type == CollectedItem)
         fillCollectedItem(data);
+    else
+        return;
+    // The row is pressed by a screen reader under the name it shows.
+    setAccessibleName(m_shopNameLabel->text());
+}
+
+void CollectionCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    RemoteImageLoader::instance().setImageWithURL(m_shopIcon, QUrl(), placeholder());
+    for (QLabel* label : {m_shopNameLabel, m_addressLabel, m_discountLabel, m_distanceLabel})
+        label->clear();
+    m_scoreStarView->setScore(0.0f, false, false);
+    setAccessibleName(QString());
 }
 
 void CollectionCell::fillStoreRecord(const QVariantMap& data)

@@ -25,8 +25,12 @@ public:
     QLabel* distanceLabel() const { return m_distanceLabel; }
 
     // Fills the row from a store record (2) or a collected item (1); any
-    // other type changes nothing.
+    // other type changes nothing. A null value keeps what the row shows, so
+    // a row handed out for reuse starts from prepareForReuse()'s blank.
     void setData(const QVariantMap& data, int type);
+    // Back to blank: no texts, the placeholder picture (a picture still on
+    // its way for the previous record goes nowhere), no stars.
+    void prepareForReuse() override;
     void setDistanceWithBOOL(bool show);
 
 protected:

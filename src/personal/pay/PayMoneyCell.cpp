@@ -2,6 +2,7 @@
 #include "platform/ui/Labels.h"
 
 #include "platform/image/ImageView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 
 #include <QLabel>
@@ -16,7 +17,8 @@ PayMoneyCell::PayMoneyCell(QWidget* parent)
     setSelectionStyle(SelectionStyle::None);
     m_payWayIcon->setContentMode(ImageView::ContentMode::AspectFit);
     m_selectedImageView->setHighlightedImage(Images::named(QStringLiteral("pay_selected"), QSize(20, 20)));
-    m_selectedImageView->setAccessibleName(QStringLiteral("选中"));
+    // Pressed as the row is tapped; the table gives the press.
+    Accessibility::makeControl(this, Accessibility::Role::RadioButton);
     resize(375, 50);
 }
 
@@ -41,6 +43,23 @@ void PayMoneyCell::setCellNum(int number)
     m_payWayNameLabel->setText(name);
     m_instructionLabel->setText(instruction);
     setAccessibleName(name);
+}
+
+void PayMoneyCell::setChosen(bool chosen)
+{
+    m_selectedImageView->setHighlighted(chosen);
+    Accessibility::setChecked(this, chosen);
+}
+
+void PayMoneyCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    m_payWayIcon->setImage(QPixmap());
+    m_payWayIcon->setAccessibleName(QString());
+    m_payWayNameLabel->clear();
+    m_instructionLabel->clear();
+    setAccessibleName(QString());
+    setChosen(false);
 }
 
 void PayMoneyCell::resizeEvent(QResizeEvent* event)

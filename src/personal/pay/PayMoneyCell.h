@@ -4,7 +4,8 @@
 class ImageView;
 class QLabel;
 
-// A payment route row: icon, name, instruction and the selection mark.
+// A payment route row: icon, name, instruction and the selection mark. For
+// a screen reader it is a radio button named after its route.
 class PayMoneyCell : public TableViewCell {
     Q_OBJECT
 public:
@@ -12,6 +13,9 @@ public:
 
     // 0 bank card, 2 messaging application; other numbers change nothing.
     void setCellNum(int number);
+    // The route chosen: the mark lit and the radio button checked.
+    void setChosen(bool chosen);
+    void prepareForReuse() override;
 
     ImageView* payWayIcon() const { return m_payWayIcon; }
     QLabel* payWayNameLabel() const { return m_payWayNameLabel; }

@@ -4,6 +4,7 @@
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
 #include "personal/pay/PayOrderRecord.h"
+#include "platform/ui/Accessibility.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -39,6 +40,9 @@ PayMoneyHeaderView::PayMoneyHeaderView(const QVariantMap& orderInfo, QWidget* pa
     m_moneyLabel->setText(PayOrderRecord::text(orderInfo, QStringLiteral("pay_amount")));
     m_orderNumLabel->setText(PayOrderRecord::text(orderInfo, QStringLiteral("order_sn")));
     m_shopNameLaebl->setText(PayOrderRecord::storeNameForHeader(orderInfo));
+    QLabel* values[] = {m_moneyLabel, m_shopNameLaebl, m_orderNumLabel};
+    for (int i = 0; i < 3; ++i)
+        Accessibility::makeFigure(values[i], m_captions[i]->text());
 
     // An order without a time given is a new one; one whose time is up
     // shows so at once and never counts.

@@ -14,6 +14,7 @@
 #include "platform/services/MessagingPayService.h"
 #include "platform/image/ImageView.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@ namespace {
 constexpr int kBottomBarHeight = 50;
 constexpr int kRowHeight = 50;
 constexpr qint64 kNewOrderSeconds = 1800;
+const QString kPayWayCell = QStringLiteral("PayMoneyCell");
 
 bool isSuccess(const NetReply& reply) { return Json::integer(Json::at(reply, "status")) == 1; }
 
@@ -55,6 +57,7 @@ void PayMoneyViewController::viewDidLoad()
     m_actualCaption = new QLabel(QStringLiteral("实付金额："), m_bottomBar);
     m_actualMoneyLabel = new QLabel(m_bottomBar);
     m_actualMoneyLabel->setStyleSheet(QStringLiteral("color: rgb(246, 65, 64); font-size: 18px;"));
+    Accessibility::makeFigure(m_actualMoneyLabel, QStringLiteral("实付金额"));
     m_surePayButton = new QPushButton(QStringLiteral("确认支付"), m_bottomBar);
     m_surePayButton->setAccessibleName(QStringLiteral("确认支付"));
     m_surePayButton->setCursor(Qt::PointingHandCursor);
@@ -177,12 +180,16 @@ void PayMoneyViewController::requestStoreStatus()
 
 int PayMoneyViewController::numberOfRows(TableView*, int) { return 2; }
 
-QWidget* PayMoneyViewController::cellForRow(TableView*, const IndexPath& indexPath)
+QWidget* PayMoneyViewController::cellForRow(TableView* table, const IndexPath& indexPath)
 {
-    auto* cell = new PayMoneyCell;
+    auto* cell = static_cast<PayMoneyCell*>(table->dequeueReusableCell(kPayWayCell));
+    if (!cell) {
+        cell = new PayMoneyCell;
+        cell->setReuseIdentifier(kPayWayCell);
+    }
     const int number = cellNumberForRow(indexPath.row);
     cell->setCellNum(number);
-    cell->selectedImageView()->setHighlighted(m_currentPayWayId == number + 1);
+    cell->setChosen(m_currentPayWayId == number + 1);
     return cell;
 }
 

@@ -4,6 +4,7 @@
 #include "core/shell/Brand.h"
 #include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayOrderRecord.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QLabel>
@@ -67,6 +68,12 @@ void SuccessPayViewController::viewDidLoad()
     }
     connect(m_lookOrderButton, &QPushButton::clicked, this, [this] { buttonClicked(1); });
     connect(m_evaluateButton, &QPushButton::clicked, this, [this] { buttonClicked(2); });
+
+    Accessibility::makeFigure(m_getDODLaebl, QStringLiteral("获得DOD"));
+    QLabel* values[] = {m_storeNameLabel, m_orderNumLabel, m_goodsMoneyLabel,
+                        m_lastPayMoneyLabel, m_paywayNameLabel, m_payMoneyTimeLabel};
+    for (int i = 0; i < 6; ++i)
+        Accessibility::makeFigure(values[i], m_captions[i]->text());
 
     // 3.
     m_getDODLaebl->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("myDOD")));

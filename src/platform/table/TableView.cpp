@@ -2,6 +2,7 @@
 
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableViewCell.h"
+#include "platform/ui/Accessibility.h"
 
 #include <QMouseEvent>
 #include <QScrollEvent>
@@ -9,6 +10,7 @@
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 TableView::TableView(QWidget* parent)
@@ -56,48 +58,93 @@ QScroller* TableView::scroller() const
 
 // --- rows -----------------------------------------------------------------
 
+namespace {
+
+// Rows this far above and below the visible part get widgets too, so that a
+// scroll step finds the rows it brings in already made.
+int overscan(int viewportHeight)
+{
+    return qMax(100, viewportHeight / 2);
+}
+
+} // namespace
+
 int TableView::numberOfRows(int section) const
 {
     if (section < 0 || section >= int(m_sections.size()))
         return 0;
-    return int(m_sections[section].rows.size());
+    return m_sections[size_t(section)].rowCount();
 }
 
-TableViewCell* TableView::dequeueReusableCell(const QString&)
+void TableView::registerCell(const QString& identifier, std::function<TableViewCell*()> factory)
 {
-    return nullptr;
+    if (factory)
+        m_factories.insert(identifier, std::move(factory));
+    else
+        m_factories.remove(identifier);
+}
+
+TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
+{
+    auto it = m_pool.find(identifier);
+    if (it != m_pool.end()) {
+        std::vector<QPointer<TableViewCell>>& kept = it.value();
+        while (!kept.empty()) {
+            QPointer<TableViewCell> cell = kept.back();
+            kept.pop_back();
+            if (cell)
+                return cell;
+        }
+    }
+    const auto factory = m_factories.value(identifier);
+    if (!factory)
+        return nullptr;
+    TableViewCell* cell = factory();
+    if (cell)
+        cell->setReuseIdentifier(identifier);
+    return cell;
+}
+
+bool TableView::isLive(const IndexPath& ip) const
+{
+    if (ip.section < 0 || ip.section >= int(m_sections.size()))
+        return false;
+    const Section& sec = m_sections[size_t(ip.section)];
+    return ip.row >= sec.liveFirst && ip.row < sec.liveEnd;
 }
 
 QWidget* TableView::cellForRow(const IndexPath& ip) const
 {
-    if (ip.section < 0 || ip.section >= int(m_sections.size()))
+    if (!isLive(ip))
         return nullptr;
-    const auto& rows = m_sections[ip.section].rows;
-    if (ip.row < 0 || ip.row >= int(rows.size()))
-        return nullptr;
-    return rows[ip.row].view;
+    return m_sections[size_t(ip.section)].views.value(ip.row);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const QWidget* cell) const
 {
-    if (!cell)
+    const auto it = m_rowOf.constFind(cell);
+    if (!cell || it == m_rowOf.constEnd())
         return std::nullopt;
-    for (int s = 0; s < int(m_sections.size()); ++s) {
-        const auto& rows = m_sections[s].rows;
-        for (int r = 0; r < int(rows.size()); ++r) {
-            if (rows[r].view == cell)
-                return IndexPath{s, r};
-        }
-    }
-    return std::nullopt;
+    return it.value();
 }
 
 QRect TableView::rectForRow(const IndexPath& ip) const
 {
     if (ip.row < 0 || ip.row >= numberOfRows(ip.section))
         return QRect();
-    const Item& item = m_sections[ip.section].rows[ip.row];
-    return QRect(0, item.y, width(), item.height);
+    const Section& sec = m_sections[size_t(ip.section)];
+    return QRect(0, sec.rowTop(ip.row), width(), sec.rowHeight(ip.row));
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    QList<IndexPath> rows;
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        const Section& sec = m_sections[size_t(s)];
+        for (int r = sec.liveFirst; r < sec.liveEnd; ++r)
+            rows << IndexPath{s, r};
+    }
+    return rows;
 }
 
 QRect TableView::rectForSection(int section) const
@@ -123,105 +170,149 @@ void TableView::adopt(QWidget* view)
     if (!m_adopted.contains(view)) {
         m_adopted.insert(view);
         view->installEventFilter(this);
+        connect(view, &QObject::destroyed, this, [this](QObject* object) { forget(object); });
     }
-    view->show();
 }
 
-TableView::Item TableView::makeRow(const IndexPath& ip)
+void TableView::forget(QObject* object)
 {
-    QWidget* view = m_dataSource->cellForRow(this, ip);
-    if (!view)
-        view = new QWidget;
-    int height = m_dataSource->heightForRow(this, ip);
+    // Only the address is used: the widget is already half gone.
+    auto* view = static_cast<QWidget*>(object);
+    m_adopted.remove(view);
+    m_rowOf.remove(view);
+}
+
+int TableView::askHeight(const IndexPath& ip)
+{
+    int height = m_dataSource ? m_dataSource->heightForRow(this, ip) : -1;
     if (height < 0)
         height = m_rowHeight;
-    adopt(view);
-    return Item{view, 0, height};
+    return height;
+}
+
+void TableView::measureRows(Section& sec, int section, int from)
+{
+    sec.rowEnds.resize(size_t(from));
+    const int rows = m_dataSource ? qMax(0, m_dataSource->numberOfRows(this, section)) : 0;
+    sec.rowEnds.reserve(size_t(rows));
+    int end = sec.rowsHeight();
+    for (int r = from; r < rows; ++r) {
+        end += askHeight(IndexPath{section, r});
+        sec.rowEnds.push_back(end);
+    }
 }
 
 TableView::Item TableView::makeSupplementary(QWidget* view, int height)
 {
     if (height < 0)
         height = view ? qMax(0, view->sizeHint().isValid() ? view->sizeHint().height() : view->height()) : 0;
-    if (view)
+    if (view) {
         adopt(view);
+        view->show();
+    }
     return Item{view, 0, height};
 }
 
-void TableView::place(Item& item, int y)
+void TableView::place(QWidget* view, int y, int height)
 {
-    item.y = y;
-    if (item.view)
-        item.view->setGeometry(0, y, width(), item.height);
+    if (view)
+        view->setGeometry(0, y, width(), height);
 }
 
-void TableView::forEachItem(const std::function<void(Item&)>& fn)
+void TableView::layoutSectionsFrom(int first)
 {
-    fn(m_tableHeader);
-    for (Section& s : m_sections) {
-        fn(s.header);
-        for (Item& r : s.rows)
-            fn(r);
-        fn(s.footer);
+    first = qBound(0, first, int(m_sections.size()));
+    int y = 0;
+    if (first == 0) {
+        m_tableHeader.y = 0;
+        place(m_tableHeader.view, 0, m_tableHeader.height);
+        y = m_tableHeader.height;
+    } else {
+        const Section& before = m_sections[size_t(first - 1)];
+        y = before.footer.y + before.footer.height;
     }
-    fn(m_tableFooter);
+    for (int s = first; s < int(m_sections.size()); ++s) {
+        Section& sec = m_sections[size_t(s)];
+        sec.header.y = y;
+        place(sec.header.view, y, sec.header.height);
+        y += sec.header.height;
+        sec.rowsTop = y;
+        y += sec.rowsHeight();
+        sec.footer.y = y;
+        place(sec.footer.view, y, sec.footer.height);
+        y += sec.footer.height;
+        for (int r = sec.liveFirst; r < sec.liveEnd; ++r)
+            place(sec.views.value(r), sec.rowTop(r), sec.rowHeight(r));
+    }
+    m_tableFooter.y = y;
+    place(m_tableFooter.view, y, m_tableFooter.height);
+    m_contentHeight = y + m_tableFooter.height;
 }
 
 void TableView::layoutAll()
 {
-    int y = 0;
-    forEachItem([&](Item& item) {
-        place(item, y);
-        y += item.height;
-    });
-    m_contentHeight = y;
+    layoutSectionsFrom(0);
     contentHeightChanged();
 }
 
 void TableView::reloadData()
 {
-    QSet<QWidget*> old;
-    for (Section& s : m_sections) {
-        if (s.header.view)
-            old.insert(s.header.view);
-        for (Item& r : s.rows) {
-            if (r.view)
-                old.insert(r.view);
-        }
-        if (s.footer.view)
-            old.insert(s.footer.view);
-    }
     if (m_selected) {
         if (auto* cell = qobject_cast<TableViewCell*>(cellForRow(*m_selected)))
             cell->setSelected(false, false);
         m_selected.reset();
     }
 
+    // Reusable rows go to the pool for the data source to take again; the
+    // other widgets stay until it has had the chance to hand them back.
+    QSet<QWidget*> old;
+    for (Section& sec : m_sections) {
+        if (sec.header.view)
+            old.insert(sec.header.view);
+        if (sec.footer.view)
+            old.insert(sec.footer.view);
+        for (auto it = sec.views.begin(); it != sec.views.end(); ++it) {
+            QWidget* view = it.value();
+            if (!view)
+                continue;
+            auto* cell = qobject_cast<TableViewCell*>(view);
+            if (cell && !cell->reuseIdentifier().isEmpty())
+                recycle(cell);
+            else
+                old.insert(view);
+        }
+    }
+    m_rowOf.clear();
+    if (m_pressedRow && old.contains(m_pressedRow))
+        m_pressedRow = nullptr;
+
     std::vector<Section> fresh;
     int total = 0;
-    const int sections = m_dataSource ? m_dataSource->numberOfSections(this) : 0;
-    fresh.reserve(qMax(0, sections));
+    const int sections = m_dataSource ? qMax(0, m_dataSource->numberOfSections(this)) : 0;
+    fresh.resize(size_t(sections));
     for (int s = 0; s < sections; ++s) {
-        Section sec;
+        Section& sec = fresh[size_t(s)];
         QWidget* header = m_dataSource->viewForHeaderInSection(this, s);
         sec.header = makeSupplementary(header, m_dataSource->heightForHeaderInSection(this, s));
-        const int rows = qMax(0, m_dataSource->numberOfRows(this, s));
-        sec.rows.reserve(rows);
-        for (int r = 0; r < rows; ++r)
-            sec.rows.push_back(makeRow(IndexPath{s, r}));
-        total += rows;
+        measureRows(sec, s, 0);
+        total += sec.rowCount();
         QWidget* footer = m_dataSource->viewForFooterInSection(this, s);
         sec.footer = makeSupplementary(footer, m_dataSource->heightForFooterInSection(this, s));
-        fresh.push_back(std::move(sec));
     }
     m_sections.swap(fresh);
     m_totalRows = total;
+    m_measuredWidth = width();
+
+    layoutAll();
+    clampOffset();
 
     QSet<QWidget*> kept;
-    forEachItem([&](Item& item) {
-        if (item.view)
-            kept.insert(item.view);
-    });
+    for (const Section& sec : m_sections) {
+        kept.insert(sec.header.view);
+        kept.insert(sec.footer.view);
+        for (const QPointer<QWidget>& view : sec.views)
+            kept.insert(view);
+    }
     for (QWidget* view : std::as_const(old)) {
         if (kept.contains(view))
             continue;
@@ -231,8 +322,6 @@ void TableView::reloadData()
         view->hide();
         view->deleteLater();
     }
-    layoutAll();
-    clampOffset();
 }
 
 void TableView::appendRows(int section, int count)
@@ -244,39 +333,190 @@ void TableView::appendRows(int section, int count)
         reloadData();
         return;
     }
-    Section& sec = m_sections[section];
-    const int have = int(sec.rows.size());
+    const int have = m_sections[size_t(section)].rowCount();
     if (m_dataSource->numberOfRows(this, section) != have + count) {
         reloadData();
         return;
     }
-    const int start = have ? sec.rows.back().y + sec.rows.back().height : sec.header.y + sec.header.height;
-    int y = start;
-    for (int i = 0; i < count; ++i) {
-        Item item = makeRow(IndexPath{section, have + i});
-        place(item, y);
-        y += item.height;
-        sec.rows.push_back(item);
-    }
-    m_totalRows += count;
-    shiftFrom(section, y - start);
-    m_contentHeight += y - start;
+    measureRows(m_sections[size_t(section)], section, have);
+    m_totalRows += m_sections[size_t(section)].rowCount() - have;
+    layoutSectionsFrom(section);
     contentHeightChanged();
 }
 
-void TableView::shiftFrom(int section, int delta)
+void TableView::updateVisibleRows()
 {
-    if (delta == 0)
+    if (!m_content)
         return;
-    auto shift = [&](Item& item) { place(item, item.y + delta); };
-    shift(m_sections[section].footer);
-    for (int s = section + 1; s < int(m_sections.size()); ++s) {
-        shift(m_sections[s].header);
-        for (Item& r : m_sections[s].rows)
-            shift(r);
-        shift(m_sections[s].footer);
+    // A data source that scrolls or reloads from cellForRow() comes back here;
+    // the outer pass starts over instead.
+    if (m_updatingRows) {
+        m_rowsDirty = true;
+        return;
     }
-    shift(m_tableFooter);
+    m_updatingRows = true;
+    int passes = 0;
+    do {
+        m_rowsDirty = false;
+        const int margin = overscan(height());
+        const int top = int(std::floor(m_offsetY)) - margin;
+        const int bottom = int(std::ceil(m_offsetY)) + height() + margin;
+        int live = 0;
+        for (int s = 0; s < int(m_sections.size()) && !m_rowsDirty; ++s) {
+            int first = 0;
+            int end = 0;
+            {
+                const Section& sec = m_sections[size_t(s)];
+                const int count = sec.rowCount();
+                if (count > 0 && sec.rowsTop < bottom && sec.rowsTop + sec.rowsHeight() > top) {
+                    const auto begin = sec.rowEnds.begin();
+                    first = int(std::upper_bound(begin, sec.rowEnds.end(), top - sec.rowsTop) - begin);
+                    end = qMin(count, int(std::lower_bound(begin, sec.rowEnds.end(), bottom - sec.rowsTop) - begin) + 1);
+                    first = qMin(first, end);
+                }
+                for (int r = sec.liveFirst; r < sec.liveEnd; ++r) {
+                    if (r < first || r >= end)
+                        retireRow(s, r);
+                }
+            }
+            m_sections[size_t(s)].liveFirst = first;
+            m_sections[size_t(s)].liveEnd = end;
+            for (int r = first; r < end && !m_rowsDirty; ++r)
+                showRow(s, r);
+            live += end - first;
+        }
+        m_peakLiveRows = qMax(m_peakLiveRows, live);
+    } while (m_rowsDirty && ++passes < 8);
+    m_updatingRows = false;
+}
+
+void TableView::showRow(int s, int r)
+{
+    const IndexPath ip{s, r};
+    QWidget* view = m_sections[size_t(s)].views.value(r);
+    if (!view) {
+        // A data source part way through a change (before its reload) is
+        // not asked for rows it no longer has.
+        if (!m_dataSource || r >= m_dataSource->numberOfRows(this, s))
+            return;
+        view = m_dataSource->cellForRow(this, ip);
+        if (m_rowsDirty || s >= int(m_sections.size()) || r >= m_sections[size_t(s)].rowCount()) {
+            // The list changed under the data source's feet; the next pass
+            // asks again. A row made for nothing waits in the pool.
+            if (auto* cell = qobject_cast<TableViewCell*>(view); cell && !cell->reuseIdentifier().isEmpty()) {
+                adopt(cell);
+                recycle(cell);
+            }
+            m_rowsDirty = true;
+            return;
+        }
+        if (!view)
+            view = new QWidget;
+        if (auto* cell = qobject_cast<TableViewCell*>(view)) {
+            // Handed back without being dequeued.
+            auto it = m_pool.find(cell->reuseIdentifier());
+            if (it != m_pool.end())
+                it.value().erase(std::remove(it.value().begin(), it.value().end(), cell), it.value().end());
+        }
+        if (const auto was = m_rowOf.constFind(view); was != m_rowOf.constEnd() && was.value() != ip)
+            detachRow(m_sections[size_t(was.value().section)], was.value().row);
+        adopt(view);
+        m_sections[size_t(s)].views.insert(r, view);
+        m_rowOf.insert(view, ip);
+        makePressable(view);
+    }
+    const Section& sec = m_sections[size_t(s)];
+    place(view, sec.rowTop(r), sec.rowHeight(r));
+    if (auto* cell = qobject_cast<TableViewCell*>(view)) {
+        const bool selected = m_selected && *m_selected == ip;
+        if (cell->isSelected() != selected)
+            cell->setSelected(selected, false);
+    }
+    if (view->isHidden())
+        view->show();
+}
+
+void TableView::detachRow(Section& sec, int row)
+{
+    if (QWidget* view = sec.views.take(row))
+        m_rowOf.remove(view);
+}
+
+void TableView::retireRow(int s, int r)
+{
+    Section& sec = m_sections[size_t(s)];
+    QWidget* view = sec.views.value(r);
+    if (!view) {
+        sec.views.remove(r);
+        return;
+    }
+    if (m_pressedRow == view)
+        m_pressedRow = nullptr;
+    auto* cell = qobject_cast<TableViewCell*>(view);
+    if (cell && !cell->reuseIdentifier().isEmpty()) {
+        detachRow(sec, r);
+        recycle(cell);
+    } else {
+        // Kept with its row, as the data source made it.
+        view->hide();
+    }
+}
+
+void TableView::recycle(TableViewCell* cell)
+{
+    cell->hide();
+    cell->prepareForReuse();
+    std::vector<QPointer<TableViewCell>>& kept = m_pool[cell->reuseIdentifier()];
+    // A data source that never dequeues must not grow the pool without end.
+    if (int(kept.size()) > m_peakLiveRows + 8) {
+        m_adopted.remove(cell);
+        cell->removeEventFilter(this);
+        cell->deleteLater();
+        return;
+    }
+    kept.push_back(cell);
+}
+
+void TableView::makePressable(QWidget* view)
+{
+    if (!m_didSelect)
+        return;
+    QPointer<TableView> table(this);
+    QPointer<QWidget> row(view);
+    auto press = [table, row] {
+        if (!table || !row)
+            return;
+        if (const auto ip = table->indexPathForCell(row))
+            table->tapRow(*ip);
+    };
+    if (Accessibility::isControl(view)) {
+        if (!Accessibility::hasPressAction(view))
+            Accessibility::setPressAction(view, press);
+        return;
+    }
+    auto* cell = qobject_cast<TableViewCell*>(view);
+    if (cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
+        Accessibility::makeButton(view, QString(), press);
+}
+
+void TableView::setDidSelectRow(std::function<void(const IndexPath&)> callback)
+{
+    m_didSelect = std::move(callback);
+    for (const IndexPath& ip : indexPathsForVisibleRows()) {
+        if (QWidget* view = cellForRow(ip))
+            makePressable(view);
+    }
+}
+
+void TableView::tapRow(const IndexPath& ip)
+{
+    if (ip.row < 0 || ip.row >= numberOfRows(ip.section))
+        return;
+    selectRow(ip);
+    if (m_didSelect) {
+        auto callback = m_didSelect;
+        callback(ip);
+    }
 }
 
 void TableView::setTableHeaderView(QWidget* view)
@@ -284,8 +524,10 @@ void TableView::setTableHeaderView(QWidget* view)
     if (m_tableHeader.view && m_tableHeader.view != view)
         m_tableHeader.view->hide();
     m_tableHeader = Item{view, 0, view ? view->height() : 0};
-    if (view)
+    if (view) {
         adopt(view);
+        view->show();
+    }
     layoutAll();
     clampOffset();
 }
@@ -295,8 +537,10 @@ void TableView::setTableFooterView(QWidget* view)
     if (m_tableFooter.view && m_tableFooter.view != view)
         m_tableFooter.view->hide();
     m_tableFooter = Item{view, 0, view ? view->height() : 0};
-    if (view)
+    if (view) {
         adopt(view);
+        view->show();
+    }
     layoutAll();
     clampOffset();
 }
@@ -309,7 +553,7 @@ void TableView::selectRow(const IndexPath& ip)
         if (auto* cell = qobject_cast<TableViewCell*>(cellForRow(*m_selected)))
             cell->setSelected(false, false);
     }
-    if (!cellForRow(ip)) {
+    if (ip.row < 0 || ip.row >= numberOfRows(ip.section)) {
         m_selected.reset();
         return;
     }
@@ -357,13 +601,8 @@ bool TableView::eventFilter(QObject* watched, QEvent* event)
         m_pressedRow = nullptr;
         if (m_dragSincePress || !view->rect().contains(me->position().toPoint()))
             break;
-        if (auto ip = indexPathForCell(view)) {
-            selectRow(*ip);
-            if (m_didSelect) {
-                auto callback = m_didSelect;
-                callback(*ip);
-            }
-        }
+        if (auto ip = indexPathForCell(view))
+            tapRow(*ip);
         break;
     }
     default:
@@ -471,6 +710,7 @@ void TableView::updatePositions()
         m_header->setGeometry(0, top - m_header->componentHeight(), width(), m_header->componentHeight());
     if (m_footer)
         m_footer->setGeometry(0, top + m_contentHeight, width(), m_footer->componentHeight());
+    updateVisibleRows();
 }
 
 void TableView::contentHeightChanged()
@@ -573,8 +813,21 @@ void TableView::wheelEvent(QWheelEvent* event)
 void TableView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    forEachItem([this](Item& item) { place(item, item.y); });
-    updatePositions();
+    // Heights may follow the width (wrapped texts): ask again, for the rows
+    // the table holds. A data source that changed meanwhile is reloaded.
+    if (width() != m_measuredWidth && m_dataSource) {
+        m_measuredWidth = width();
+        bool same = m_dataSource->numberOfSections(this) == int(m_sections.size());
+        for (int s = 0; same && s < int(m_sections.size()); ++s)
+            same = m_dataSource->numberOfRows(this, s) == m_sections[size_t(s)].rowCount();
+        if (!same) {
+            reloadData();
+            return;
+        }
+        for (int s = 0; s < int(m_sections.size()); ++s)
+            measureRows(m_sections[size_t(s)], s, 0);
+    }
+    layoutAll();
     clampOffset();
 }
 

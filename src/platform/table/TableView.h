@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QSet>
@@ -24,8 +26,13 @@ class TableViewCell;
 // visible top from the content's top, -adjustedInsetTop() when at rest at the
 // top, negative while pulled down.
 //
-// Rows are made once and kept: appendRows() adds widgets for new rows at the
-// end of a section without touching the rows already there.
+// Only rows in or near the visible part have widgets. Heights are asked of
+// the data source once per row (again when the width changes) and kept, so
+// a list of any length is laid out from numbers alone. A row that leaves
+// the screen is kept for reuse when it is a TableViewCell with a reuse
+// identifier (see dequeueReusableCell()); any other row widget stays with
+// its row, hidden while away, until the next reload. appendRows() adds rows
+// at the end of a section without touching the rows already there.
 class TableView : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +42,7 @@ public:
     void setDataSource(TableViewDataSource* dataSource) { m_dataSource = dataSource; }
     TableViewDataSource* dataSource() const { return m_dataSource; }
 
-    void setDidSelectRow(std::function<void(const IndexPath&)> callback) { m_didSelect = std::move(callback); }
+    void setDidSelectRow(std::function<void(const IndexPath&)> callback);
     void setDidScroll(std::function<void()> callback) { m_didScroll = std::move(callback); }
 
     int rowHeight() const { return m_rowHeight; }
@@ -56,6 +63,9 @@ public:
     //     if (!cell) { cell = new StoreCell; cell->setReuseIdentifier(kStoreCell); }
     //     cell->setStore(m_stores.at(indexPath.row)); // every field, every time
     TableViewCell* dequeueReusableCell(const QString& identifier);
+    // With a factory registered, dequeueReusableCell() never answers null:
+    // it makes a row (and gives it the identifier) when none is kept.
+    void registerCell(const QString& identifier, std::function<TableViewCell*()> factory);
 
     void reloadData();
     // The data source already answers `count` more rows in `section`.
@@ -64,9 +74,17 @@ public:
     int numberOfSections() const { return int(m_sections.size()); }
     int numberOfRows(int section) const;
     int totalRowCount() const { return m_totalRows; }
+    // The row's widget while the row is in or near view, else null: scroll
+    // the row into view first (rectForRow() and setContentOffset()).
     QWidget* cellForRow(const IndexPath& indexPath) const;
     std::optional<IndexPath> indexPathForCell(const QWidget* cell) const;
     QRect rectForRow(const IndexPath& indexPath) const; // content coordinates
+    // The rows that have widgets now, in order.
+    QList<IndexPath> indexPathsForVisibleRows() const;
+    // What a tap on the row does: select it and tell the didSelect callback.
+    // Rows of a table with a didSelect callback offer this as their press
+    // action to screen readers.
+    void tapRow(const IndexPath& indexPath);
     // From the section's header to the end of its footer; empty when out of range.
     QRect rectForSection(int section) const;
     // Brings the section's header to the top, as far as the content allows.
@@ -124,25 +142,45 @@ private:
     };
     struct Section {
         Item header;
-        std::vector<Item> rows;
         Item footer;
+        int rowsTop = 0; // content y of the first row
+        // rowEnds[i]: bottom of row i, measured from rowsTop. Appending
+        // only pushes; positions are found by binary search.
+        std::vector<int> rowEnds;
+        // Rows with a widget: those in the window, and kept rows.
+        QHash<int, QPointer<QWidget>> views;
+        // The rows in the window: [liveFirst, liveEnd).
+        int liveFirst = 0;
+        int liveEnd = 0;
+        int rowCount() const { return int(rowEnds.size()); }
+        int rowsHeight() const { return rowEnds.empty() ? 0 : rowEnds.back(); }
+        int rowTop(int row) const { return rowsTop + (row > 0 ? rowEnds[size_t(row - 1)] : 0); }
+        int rowHeight(int row) const { return rowEnds[size_t(row)] - (row > 0 ? rowEnds[size_t(row - 1)] : 0); }
     };
 
-    Item makeRow(const IndexPath& indexPath);
+    int askHeight(const IndexPath& indexPath);
+    void measureRows(Section& section, int sectionIndex, int from);
     Item makeSupplementary(QWidget* view, int height);
     void adopt(QWidget* view);
-    void place(Item& item, int y);
+    void forget(QObject* object);
+    void place(QWidget* view, int y, int height);
     void layoutAll();
-    void shiftFrom(int section, int delta);
+    void layoutSectionsFrom(int section);
     void contentHeightChanged();
     void updatePositions();
+    void updateVisibleRows();
+    void showRow(int section, int row);
+    void retireRow(int section, int row);
+    void detachRow(Section& section, int row);
+    void recycle(TableViewCell* cell);
+    void makePressable(QWidget* view);
+    bool isLive(const IndexPath& indexPath) const;
     void clampOffset();
     void applyOffset(qreal y);
     void notifyOffsetChanged();
     void notifyEndDragging();
     void stopKinetic();
     void scrollerStateChanged(int state);
-    void forEachItem(const std::function<void(Item&)>& fn);
 
     TableViewDataSource* m_dataSource = nullptr;
     std::function<void(const IndexPath&)> m_didSelect;
@@ -155,7 +193,15 @@ private:
     std::vector<Section> m_sections;
     int m_totalRows = 0;
     int m_contentHeight = 0;
+    int m_measuredWidth = -1;
     QSet<QWidget*> m_adopted;
+    QHash<const QWidget*, IndexPath> m_rowOf;
+    QHash<QString, std::vector<QPointer<TableViewCell>>> m_pool;
+    QHash<QString, std::function<TableViewCell*()>> m_factories;
+    int m_liveRows = 0;
+    int m_peakLiveRows = 0;
+    bool m_updatingRows = false;
+    bool m_rowsDirty = false;
 
     qreal m_offsetY = 0;
     QMargins m_contentInset;

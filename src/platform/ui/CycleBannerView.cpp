@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Accessibility.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -147,6 +148,10 @@ void CycleBannerView::rebuild()
             auto* image = new ImageView(this);
             image->setContentMode(ImageView::ContentMode::AspectFill);
             RemoteImageLoader::instance().setImageWithURL(image, QUrl(m_urls.at(i)), m_placeholder);
+            // For a screen reader each picture is a button: the banner's
+            // name and its place, pressed as a tap on it.
+            Accessibility::makeButton(image, QStringLiteral("%1%2").arg(accessibleName()).arg(i + 1),
+                                      [this, i] { click(i); });
             item = image;
         }
         item->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -393,8 +398,14 @@ void CycleBannerView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (delta.manhattanLength() > kTapSlop || !rect().contains(event->position().toPoint()))
         return;
-    if (itemCount() > 0 && m_clickBlock) {
+    if (itemCount() > 0)
+        click(m_index);
+}
+
+void CycleBannerView::click(int index)
+{
+    if (m_clickBlock) {
         auto block = m_clickBlock;
-        block(m_index);
+        block(index);
     }
 }

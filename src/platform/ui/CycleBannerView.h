@@ -18,7 +18,9 @@ class QVariantAnimation;
 // every autoScrollTimeInterval() seconds on the Scheduler, horizontally or
 // vertically, wrapping from the last item to the first; a swipe moves one
 // item, a tap reports the item shown. The current item changes at once; the
-// slide itself is only drawn.
+// slide itself is only drawn. For a screen reader the pictures are buttons
+// named after the banner's accessible name and their place (set the name
+// before the pictures).
 class CycleBannerView : public QWidget {
     Q_OBJECT
 public:
@@ -86,6 +88,7 @@ private:
     void layoutItems();
     void moveTo(int index, bool forward, bool animated);
     void restartTimer();
+    void click(int index);
     void stopTimer();
     void step();
 

@@ -9,8 +9,11 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagingScrollView.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "stores/appraise/StoreDetailReplyCell.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -22,6 +25,7 @@ namespace {
 constexpr int kMargin = 15;
 constexpr int kTimeWidth = 150;
 constexpr int kContentTop = 58;
+constexpr int kContentFont = 14;
 const char* const kTag = "tag";
 
 QPixmap placeholder()
@@ -40,6 +44,8 @@ StoreAppraisalCell::StoreAppraisalCell(QWidget* parent)
     , m_contentLabel(makeLabel(this, 14, QColor(51, 51, 51), Qt::AlignLeft))
 {
     setSelectionStyle(SelectionStyle::None);
+    // The row height is worked out from the record with this font.
+    m_contentLabel->setFont(TextLayout::labelFont(kContentFont));
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scroeStarView->setGeometry(kMargin, 36, 75, 14);
@@ -51,9 +57,52 @@ StoreAppraisalCell::StoreAppraisalCell(QWidget* parent)
 
 int StoreAppraisalCell::wrappedHeight(QLabel* label, int width)
 {
-    if (label->text().isEmpty() || width <= 0)
-        return 0;
-    return qMax(label->fontMetrics().height(), label->heightForWidth(width));
+    return TextLayout::wrappedHeight(label->font(), label->text(), width);
+}
+
+int StoreAppraisalCell::stripTop(const QString& content, int width)
+{
+    const int inner = qMax(0, width - 2 * kMargin);
+    return kContentTop + TextLayout::wrappedHeight(TextLayout::labelFont(kContentFont), content, inner) + 8;
+}
+
+int StoreAppraisalCell::heightBeforeExtra(const QString& content, bool photos, int width)
+{
+    return stripTop(content, width) + (photos ? kStripWithPhotos : kStripWithoutPhotos);
+}
+
+int StoreAppraisalCell::heightFor(const StoreAppraisal& appraisal, int width)
+{
+    int y = heightBeforeExtra(appraisal.content(), !appraisal.photoUrls().isEmpty(), width);
+    if (appraisal.hasReply())
+        y = StoreDetailReplyCell::replyBottom(y, appraisal.replies().value(0).content, width);
+    return y + 4;
+}
+
+void StoreAppraisalCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    m_appraiseNameLabel->clear();
+    m_appraiseTimeLabel->clear();
+    m_contentLabel->clear();
+    m_scroeStarView->setScore(0.0f, false, false);
+    m_imageModelArray.clear();
+    clearThumbnails();
+    m_stripHeight = kStripWithoutPhotos;
+    m_imageScrollView->setContentSize(QSize(0, 0));
+    m_imageScrollView->hide();
+    m_pressed = nullptr;
+    // Photos open full screen close by themselves; they are no longer this row's.
+    m_backScrollView = nullptr;
+}
+
+void StoreAppraisalCell::clearThumbnails()
+{
+    // Deleting a thumbnail also drops the picture it was waiting for.
+    for (const QPointer<ImageView>& thumbnail : std::as_const(m_thumbnails))
+        delete thumbnail.data();
+    m_thumbnails.clear();
+    clearThumbnailHolder();
 }
 
 void StoreAppraisalCell::setData(const StoreAppraisal& appraisal)
@@ -66,10 +115,7 @@ void StoreAppraisalCell::setData(const StoreAppraisal& appraisal)
 
     // The strip starts from nothing: a row shown again loses the
     // thumbnails of the appraisal it showed before.
-    for (const QPointer<ImageView>& thumbnail : std::as_const(m_thumbnails))
-        delete thumbnail.data();
-    m_thumbnails.clear();
-    clearThumbnailHolder();
+    clearThumbnails();
 
     const int count = int(m_imageModelArray.size());
     if (count > 0) {
@@ -77,7 +123,8 @@ void StoreAppraisalCell::setData(const StoreAppraisal& appraisal)
         QWidget* holder = thumbnailHolder(count);
         for (int i = 0; i < count; ++i) {
             auto* thumbnail = new ImageView(placeholder(), holder);
-            thumbnail->setAccessibleName(QStringLiteral("评价图片"));
+            Accessibility::makeButton(thumbnail, QStringLiteral("评价图片%1").arg(i + 1),
+                                      [this, tag = i + 1] { imageviewClicked(tag); });
             thumbnail->setProperty(kTag, i + 1);
             thumbnail->setGeometry(i * kThumbStep, 0, kThumbSize, kThumbSize);
             thumbnail->setContentMode(ImageView::ContentMode::AspectFill);
@@ -168,7 +215,7 @@ int StoreAppraisalCell::layoutContents(int width, bool apply)
 {
     const int inner = qMax(0, width - 2 * kMargin);
     const int contentHeight = wrappedHeight(m_contentLabel, inner);
-    int y = kContentTop + contentHeight + 8;
+    int y = stripTop(m_contentLabel->text(), width);
     if (apply) {
         m_appraiseNameLabel->setGeometry(kMargin, 12, qMax(0, inner - kTimeWidth), 18);
         m_appraiseTimeLabel->setGeometry(width - kMargin - kTimeWidth, 12, kTimeWidth, 18);

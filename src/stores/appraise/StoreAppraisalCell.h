@@ -25,6 +25,12 @@ public:
 
     // Fills the row; a row shown again with another appraisal is rebuilt.
     void setData(const StoreAppraisal& appraisal);
+    // Drops the appraisal shown: texts, stars, thumbnails and their pictures.
+    void prepareForReuse() override;
+
+    // The height of the row that shows this appraisal (a reply row when it
+    // has a reply) at the given width, from the record alone.
+    static int heightFor(const StoreAppraisal& appraisal, int width);
 
     RXStarRatingView* scroeStarView() const { return m_scroeStarView; }
     PagingScrollView* imageScrollView() const { return m_imageScrollView; }
@@ -71,9 +77,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
     static int wrappedHeight(QLabel* label, int width);
+    // Where the strip starts for this content text, and the row's height up
+    // to what follows the strip.
+    static int stripTop(const QString& content, int width);
+    static int heightBeforeExtra(const QString& content, bool photos, int width);
 
 private:
     int layoutContents(int width, bool apply);
+    void clearThumbnails();
 
     RXStarRatingView* m_scroeStarView;
     PagingScrollView* m_imageScrollView;

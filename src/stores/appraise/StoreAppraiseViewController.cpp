@@ -6,9 +6,7 @@
 #include "core/network/NetRequest.h"
 #include "platform/Scheduler.h"
 #include "platform/table/TableView.h"
-#include "platform/ui/Window.h"
-#include "stores/appraise/StoreDetailAppraiseCell.h"
-#include "stores/appraise/StoreDetailReplyCell.h"
+#include "stores/appraise/StoreAppraisalCell.h"
 
 #include <QJsonArray>
 #include <QVBoxLayout>
@@ -95,7 +93,7 @@ void StoreAppraiseViewController::showPage(int page, const QJsonArray& rows)
     if (first) {
         m_appraiseList.clear();
         m_hadReplyArray.clear();
-        m_rowHeights.clear();
+        m_rows.clear();
         m_currentPage = 0;
     }
     // Nothing more to ask for once a page comes back empty; a pull-down
@@ -131,19 +129,13 @@ QWidget* StoreAppraiseViewController::cellForRow(TableView* table, const IndexPa
     const int row = indexPath.row;
     if (row < 0 || row >= m_appraiseList.size())
         return nullptr;
-    StoreAppraisalCell* cell = nullptr;
-    if (m_hadReplyArray.value(row) == QLatin1String("1"))
-        cell = new StoreDetailReplyCell;
-    else
-        cell = new StoreDetailAppraiseCell;
-    const int width = table && table->width() > 0 ? table->width() : Window::kWidth;
-    cell->resize(width, cell->height());
-    cell->setData(m_appraiseList.at(row));
-    m_rowHeights.insert(row, cell->fittingHeight(width));
-    return cell;
+    return StoreAppraisalRows::cell(table, m_appraiseList.at(row));
 }
 
-int StoreAppraiseViewController::heightForRow(TableView*, const IndexPath& indexPath)
+int StoreAppraiseViewController::heightForRow(TableView* table, const IndexPath& indexPath)
 {
-    return m_rowHeights.value(indexPath.row, -1);
+    const int row = indexPath.row;
+    if (row < 0 || row >= m_appraiseList.size())
+        return 0;
+    return m_rows.height(table, row, m_appraiseList.at(row));
 }

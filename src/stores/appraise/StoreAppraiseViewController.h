@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -10,6 +9,7 @@
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
 #include "stores/appraise/StoreAppraisal.h"
+#include "stores/appraise/StoreAppraisalRows.h"
 
 class TableView;
 
@@ -59,7 +59,7 @@ private:
     QPointer<KPRefreshAutoFooter> m_footer;
     QList<StoreAppraisal> m_appraiseList;
     QStringList m_hadReplyArray;
-    QHash<int, int> m_rowHeights;
+    StoreAppraisalRows m_rows;
     int m_currentPage = 0;
     // Bumped by each pull-down: replies to pages asked before it are stale.
     int m_generation = 0;

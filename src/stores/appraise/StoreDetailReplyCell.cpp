@@ -2,6 +2,7 @@
 #include "platform/ui/Labels.h"
 
 #include "platform/ui/PagingScrollView.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 
@@ -9,6 +10,18 @@ namespace {
 constexpr int kMargin = 15;
 constexpr int kInset = 8;
 constexpr int kTimeWidth = 150;
+constexpr int kReplyFont = 13;
+
+int replyTextWidth(int width)
+{
+    return qMax(0, width - 2 * kMargin - 2 * kInset);
+}
+
+int replyBoxHeight(const QString& replyContent, int width)
+{
+    return 28 + TextLayout::wrappedHeight(TextLayout::labelFont(kReplyFont), replyContent, replyTextWidth(width))
+        + kInset;
+}
 } // namespace
 
 StoreDetailReplyCell::StoreDetailReplyCell(QWidget* parent)
@@ -23,6 +36,7 @@ StoreDetailReplyCell::StoreDetailReplyCell(QWidget* parent)
     pal.setColor(QPalette::Window, QColor(245, 245, 245));
     m_replyBgView->setPalette(pal);
     m_storeLaebl->setText(QStringLiteral("商家回复:"));
+    m_storeReplyContentLabel->setFont(TextLayout::labelFont(kReplyFont));
     m_storeReplyContentLabel->setWordWrap(true);
     m_storeReplyContentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -45,12 +59,24 @@ void StoreDetailReplyCell::fillExtra(const StoreAppraisal& appraisal)
     m_storeReplyTimeLabel->setText(first.addTime);
 }
 
+int StoreDetailReplyCell::replyBottom(int top, const QString& replyContent, int width)
+{
+    return top + replyBoxHeight(replyContent, width) + 10;
+}
+
+void StoreDetailReplyCell::prepareForReuse()
+{
+    StoreAppraisalCell::prepareForReuse();
+    m_storeReplyContentLabel->clear();
+    m_storeReplyTimeLabel->clear();
+}
+
 int StoreDetailReplyCell::layoutExtra(int top, int width, bool apply)
 {
     const int inner = qMax(0, width - 2 * kMargin);
-    const int textWidth = qMax(0, inner - 2 * kInset);
+    const int textWidth = replyTextWidth(width);
     const int contentHeight = wrappedHeight(m_storeReplyContentLabel, textWidth);
-    const int boxHeight = 28 + contentHeight + kInset;
+    const int boxHeight = replyBoxHeight(m_storeReplyContentLabel->text(), width);
     if (apply) {
         m_replyBgView->setGeometry(kMargin, top, inner, boxHeight);
         m_storeLaebl->setGeometry(kInset, 6, 80, 18);

@@ -15,6 +15,10 @@ public:
     QLabel* storeReplyTimeLabel() const { return m_storeReplyTimeLabel; }
     QLabel* storeReplyContentLabel() const { return m_storeReplyContentLabel; }
 
+    // Where the row ends when the reply box starts at `top`.
+    static int replyBottom(int top, const QString& replyContent, int width);
+    void prepareForReuse() override;
+
 protected:
     ViewerStyle viewerStyle() const override;
     QWidget* thumbnailHolder(int count) override;

@@ -13,6 +13,8 @@ public:
 
     // The row's height for its text at the given width.
     int fittingHeight(int width) const;
+    // The same for a notice not shown yet.
+    static int heightFor(const QString& notice, int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -18,8 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
-#include "stores/appraise/StoreDetailAppraiseCell.h"
-#include "stores/appraise/StoreDetailReplyCell.h"
+#include "stores/appraise/StoreAppraisalCell.h"
 #include "stores/detail/StoreDetailAboutDiscountCell.h"
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailSectionView.h"
@@ -77,6 +76,7 @@ void StoreDetailViewController::viewDidLoad()
     initNavigation();
     initialize();
     requestStoreDetail([this] {
+        m_appraisalRows.clear();
         sortData();
         m_tableView->reloadData();
         checkStoreStatus();
@@ -381,29 +381,30 @@ int StoreDetailViewController::numberOfRows(TableView*, int section)
 
 QWidget* StoreDetailViewController::cellForRow(TableView* table, const IndexPath& indexPath)
 {
-    const int width = table && table->width() > 0 ? table->width() : Window::kWidth;
     if (indexPath.section == 0) {
+        // The one discount row: made for the store shown, never reused.
+        const int width = table && table->width() > 0 ? table->width() : Window::kWidth;
         auto* cell = new StoreDetailAboutDiscountCell;
-        cell->discountContentLabel()->setText(m_storeDetailInfoDict.discountNotice());
         cell->resize(width, cell->height());
-        m_rowHeights.insert({indexPath.section, indexPath.row}, cell->fittingHeight(width));
+        cell->discountContentLabel()->setText(m_storeDetailInfoDict.discountNotice());
         return cell;
     }
     const QJsonArray comment = m_storeDetailInfoDict.comment();
-    StoreAppraisalCell* cell = nullptr;
-    if (m_hadReplyArray.value(indexPath.row) == QLatin1String("1"))
-        cell = new StoreDetailReplyCell;
-    else
-        cell = new StoreDetailAppraiseCell;
-    cell->resize(width, cell->height());
-    cell->setData(StoreAppraisal::fromValue(comment.at(indexPath.row)));
-    m_rowHeights.insert({indexPath.section, indexPath.row}, cell->fittingHeight(width));
-    return cell;
+    if (indexPath.row < 0 || indexPath.row >= comment.size())
+        return nullptr;
+    return StoreAppraisalRows::cell(table, StoreAppraisal::fromValue(comment.at(indexPath.row)));
 }
 
-int StoreDetailViewController::heightForRow(TableView*, const IndexPath& indexPath)
+int StoreDetailViewController::heightForRow(TableView* table, const IndexPath& indexPath)
 {
-    return m_rowHeights.value({indexPath.section, indexPath.row}, -1);
+    if (indexPath.section == 0) {
+        const int width = table && table->width() > 0 ? table->width() : Window::kWidth;
+        return StoreDetailAboutDiscountCell::heightFor(m_storeDetailInfoDict.discountNotice(), width);
+    }
+    const QJsonArray comment = m_storeDetailInfoDict.comment();
+    if (indexPath.row < 0 || indexPath.row >= comment.size())
+        return 0;
+    return m_appraisalRows.height(table, indexPath.row, StoreAppraisal::fromValue(comment.at(indexPath.row)));
 }
 
 QWidget* StoreDetailViewController::viewForHeaderInSection(TableView*, int section)

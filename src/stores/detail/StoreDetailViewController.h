@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -7,6 +6,7 @@
 
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
+#include "stores/appraise/StoreAppraisalRows.h"
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailInfo.h"
 #include "stores/detail/StoreDetailSectionView.h"
@@ -116,8 +116,7 @@ private:
     int m_commentNum = 0;
     QStringList m_hadReplyArray;
     bool m_canOrder = false;
-    // Row heights, measured on the rows as they are made.
-    QHash<QPair<int, int>, int> m_rowHeights;
+    StoreAppraisalRows m_appraisalRows;
     // Only while a fix for the map is awaited.
     QPointer<LocationService> m_locationService;
 };

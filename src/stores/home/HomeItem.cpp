@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "stores/home/HomeViewsCommon.h"
 
@@ -35,7 +36,7 @@ HomeItem::HomeItem(const QRect& frame, const QString& title, const QString& imag
     for (QWidget* child : {static_cast<QWidget*>(m_bgImagView), static_cast<QWidget*>(m_itemImageView),
                            static_cast<QWidget*>(m_titleLabel)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(title);
+    Accessibility::makeButton(this, title, [this] { tap(); });
     setGeometry(frame);
     layoutViews();
 }
@@ -92,8 +93,12 @@ void HomeItem::mouseReleaseEvent(QMouseEvent* event)
     m_bgImagView->setHighlighted(false);
     event->accept();
     // Letting go off the tile is a cancelled touch.
-    if (!rect().contains(event->position().toPoint()))
-        return;
+    if (rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void HomeItem::tap()
+{
     if (m_clickBlock) {
         auto block = m_clickBlock;
         block(m_cateId, m_cateName);

@@ -38,6 +38,7 @@ protected:
 
 private:
     void layoutViews();
+    void tap();
 
     ImageView* m_bgImagView;
     ImageView* m_itemImageView;

@@ -68,7 +68,10 @@ QString HomePageCell::discountText(const QVariant& discount)
 
 void HomePageCell::setInfoDic(const QVariantMap& infoDic)
 {
-    m_storeNameLabel->setText(HomeViews::textOf(infoDic, QStringLiteral("store_name")));
+    const QString name = HomeViews::textOf(infoDic, QStringLiteral("store_name"));
+    m_storeNameLabel->setText(name);
+    // The row is pressed by a screen reader under the store's name.
+    setAccessibleName(name);
     const AppDelegate* app = AppDelegate::shared();
     m_addressLabel->setText(shortAddress(HomeViews::textOf(infoDic, QStringLiteral("address")),
                                          app ? app->currentCity() : QString()));
@@ -77,6 +80,18 @@ void HomePageCell::setInfoDic(const QVariantMap& infoDic)
         m_pictureImageView, QUrl(HomeViews::textOf(infoDic, QStringLiteral("store_logo"))), placeholder());
     // A missing or unreadable score shows no stars.
     m_starView->setScore(infoDic.value(QStringLiteral("mark_all")).toFloat() / 5.0f, true, false);
+}
+
+void HomePageCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    m_storeNameLabel->clear();
+    m_addressLabel->clear();
+    m_discountLabel->clear();
+    setAccessibleName(QString());
+    // Bound to no address: a late picture for the last store goes nowhere.
+    RemoteImageLoader::instance().setImageWithURL(m_pictureImageView, QUrl(), placeholder());
+    m_starView->setScore(0.0f, false, false);
 }
 
 void HomePageCell::resizeEvent(QResizeEvent* event)

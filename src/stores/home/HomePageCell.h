@@ -26,7 +26,10 @@ public:
     RXStarRatingView* starView() const { return m_starView; }
 
     // A store entry: "store_name", "address", "store_disvalue", "store_logo", "mark_all".
+    // Every field is set, a missing one to nothing (the picture to the placeholder).
     void setInfoDic(const QVariantMap& infoDic);
+    // Drops the store shown, and the picture still on its way for it.
+    void prepareForReuse() override;
 
     // The address without a leading `city` (the browsed city, e.g. "深圳市"),
     // alone or after its province; any other address as it is.

@@ -42,6 +42,8 @@ const QString kLastCityID = QStringLiteral("lastCityID");
 const QString kLastLatitude = QStringLiteral("lastLatitude");
 const QString kLastLongitude = QStringLiteral("lastLongitude");
 
+const QString kStoreCell = QStringLiteral("HomePageCell");
+
 const int kBarHeight = 64;
 const int kBarFadeMs = 300;
 
@@ -297,7 +299,6 @@ void HomePageViewController::clearStoreList()
     m_clearOnFailureList = 0;
     m_storeArray = QJsonArray();
     m_loadedPage = 0;
-    m_storeCells.clear();
     m_tableView->reloadData();
 }
 
@@ -356,8 +357,6 @@ void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
         m_loadedPage = 1;
         m_resetting = false;
         m_tableView->reloadData();
-        while (m_storeCells.size() > m_storeArray.size())
-            m_storeCells.removeLast();
     } else {
         for (const QJsonValue& store : stores)
             m_storeArray.append(store);
@@ -438,7 +437,7 @@ int HomePageViewController::numberOfRows(TableView*, int section)
     }
 }
 
-QWidget* HomePageViewController::cellForRow(TableView*, const IndexPath& indexPath)
+QWidget* HomePageViewController::cellForRow(TableView* table, const IndexPath& indexPath)
 {
     // Each cell is filled only when its list has entries; otherwise it keeps
     // what it shows (the grid its built-in categories).
@@ -474,11 +473,11 @@ QWidget* HomePageViewController::cellForRow(TableView*, const IndexPath& indexPa
         return m_recommendCell;
     }
     if (indexPath.section == StoreSection) {
-        while (m_storeCells.size() <= indexPath.row)
-            m_storeCells.append(nullptr);
-        QPointer<HomePageCell>& cell = m_storeCells[indexPath.row];
-        if (!cell)
+        auto* cell = static_cast<HomePageCell*>(table->dequeueReusableCell(kStoreCell));
+        if (!cell) {
             cell = new HomePageCell;
+            cell->setReuseIdentifier(kStoreCell);
+        }
         cell->setInfoDic(entryAt(m_storeArray, indexPath.row).toVariantMap());
         return cell;
     }

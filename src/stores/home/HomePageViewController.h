@@ -161,7 +161,6 @@ private:
     QPointer<HomeItemsCell> m_itemsCell;
     QPointer<HomeHeadlineCell> m_headlineCell;
     QPointer<HomeRecommendCell> m_recommendCell;
-    QList<QPointer<HomePageCell>> m_storeCells;
     QPointer<showError> m_notOpenedNotice;
     QPointer<QVariantAnimation> m_barFade;
     qreal m_barTargetAlpha = 1;

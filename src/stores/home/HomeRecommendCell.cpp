@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "stores/home/HomeViewsCommon.h"
 
@@ -21,7 +22,7 @@ HomeRecommendCell::HomeRecommendCell(QWidget* parent)
                                    this);
         view->setContentMode(ImageView::ContentMode::AspectFill);
         view->setProperty("tag", i);
-        view->setAccessibleName(QStringLiteral("热门推荐%1").arg(i + 1));
+        Accessibility::makeButton(view, QStringLiteral("热门推荐%1").arg(i + 1), [this, i] { tapAction(i); });
         view->installEventFilter(this);
         m_imageViews[i] = view;
     }

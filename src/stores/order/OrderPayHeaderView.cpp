@@ -4,6 +4,7 @@
 #include "common/controls/CustomButton.h"
 #include "core/shell/Brand.h"
 #include "platform/image/ImageView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -38,7 +39,7 @@ QLabel* figure(const QString& name, const QString& text, QWidget* parent, int y,
     label->setGeometry(kWidth / 2, y, kWidth / 2 - 15, kFigureRow);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
-    label->setAccessibleName(name);
+    Accessibility::makeFigure(label, name);
     return label;
 }
 
@@ -85,7 +86,9 @@ void OrderPayHeaderView::build()
     m_optionButton->setGeometry(0, kFieldRow, kWidth, 25);
     m_optionButton->setFlat(true);
     m_optionButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    m_optionButton->setAccessibleName(QStringLiteral("输入不参与优惠金额"));
+    // A check box for a screen reader: its state is the option's.
+    Accessibility::makeControl(m_optionButton, Accessibility::Role::CheckBox, QStringLiteral("输入不参与优惠金额"),
+                               [this] { m_optionButton->click(); });
     m_checkView = new ImageView(Images::named(QStringLiteral("bill_option_off")), m_optionButton);
     m_checkView->setHighlightedImage(Images::named(QStringLiteral("bill_option_on")));
     m_checkView->setGeometry(15, 4, 18, 18);
@@ -104,7 +107,7 @@ void OrderPayHeaderView::build()
     m_discountLabel = new QLabel(m_figuresView);
     m_discountLabel->setGeometry(15, y, kWidth - 30, kFigureRow);
     m_discountLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(Brand::color().name()));
-    m_discountLabel->setAccessibleName(QStringLiteral("折扣"));
+    Accessibility::makeFigure(m_discountLabel, QStringLiteral("折扣"));
     y += kFigureRow;
     caption(QStringLiteral("已优惠"), m_figuresView, 15, y, 150, kFigureRow);
     m_savedLabel = figure(QStringLiteral("已优惠"), QStringLiteral("0.00"), m_figuresView, y, QColor(51, 51, 51));
@@ -181,6 +184,7 @@ void OrderPayHeaderView::showFigures()
 void OrderPayHeaderView::selectedExtraMoneyButtonClicked()
 {
     m_checkView->setHighlighted(!m_checkView->isHighlighted());
+    Accessibility::setChecked(m_optionButton, m_checkView->isHighlighted());
     if (isExtraMoneySelected()) {
         m_constraintH = 65;
         m_extraBgView->show();

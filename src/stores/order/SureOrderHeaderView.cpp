@@ -7,6 +7,7 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "stores/order/BillCalculator.h"
@@ -37,7 +38,7 @@ QLabel* figure(const QString& name, QWidget* parent, int y, const QColor& colour
     label->setGeometry(kWidth / 2, y, kWidth / 2 - 15, kRow);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
-    label->setAccessibleName(name);
+    Accessibility::makeFigure(label, name);
     return label;
 }
 
@@ -82,7 +83,7 @@ void SureOrderHeaderView::build()
     m_vouchersLabel = new QLabel(this);
     m_vouchersLabel->setGeometry(15, y, 170, kRow);
     m_vouchersLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); font-size: 15px;"));
-    m_vouchersLabel->setAccessibleName(QStringLiteral("可用消费券"));
+    Accessibility::makeFigure(m_vouchersLabel, QStringLiteral("可用消费券"));
     m_vouchersField = new QLineEdit(this);
     m_vouchersField->setGeometry(kWidth / 2, y + 4, kWidth / 2 - 15, kRow - 8);
     m_vouchersField->setPlaceholderText(QStringLiteral("输入使用的消费券"));
@@ -100,7 +101,7 @@ void SureOrderHeaderView::build()
     m_couponRateLabel = new QLabel(this);
     m_couponRateLabel->setGeometry(15, y, kWidth - 30, 24);
     m_couponRateLabel->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153); font-size: 12px;"));
-    m_couponRateLabel->setAccessibleName(QStringLiteral("消费券说明"));
+    Accessibility::makeFigure(m_couponRateLabel, QStringLiteral("消费券说明"));
     y += 24;
     caption(QStringLiteral("实付金额"), this, y);
     m_lastMoneyLabel = figure(QStringLiteral("实付金额"), this, y, Brand::color());

@@ -1,0 +1,26 @@
+#include "platform/ui/TextLayout.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QRect>
+
+namespace TextLayout {
+
+QFont labelFont(int pixelSize)
+{
+    QFont font = QApplication::font("QLabel");
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+int wrappedHeight(const QFont& font, const QString& text, int width)
+{
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    const QFontMetrics metrics(font);
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1 << 24),
+                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return qMax(metrics.height(), bounds.height());
+}
+
+} // namespace TextLayout

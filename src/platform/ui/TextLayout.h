@@ -1,0 +1,17 @@
+#pragma once
+#include <QFont>
+#include <QString>
+
+// Row heights from records: how tall a text is once wrapped, without a
+// label to measure. A word-wrapped label with no margins, laid out with
+// these figures, shows all of its text.
+namespace TextLayout {
+
+// The application's label font at a pixel size.
+QFont labelFont(int pixelSize);
+
+// Height of `text` wrapped at `width` pixels: 0 for no text (or no width),
+// at least one line otherwise.
+int wrappedHeight(const QFont& font, const QString& text, int width);
+
+} // namespace TextLayout
