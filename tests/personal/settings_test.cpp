@@ -21,8 +21,8 @@
 #include "platform/services/RemoteNotifications.h"
 #include "platform/services/ServiceLog.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Switch.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -323,11 +323,18 @@ protected:
         ASSERT_TRUE(answered(kMessages, before + 1));
     }
 
+    // The messages the list holds, checked against its row count and the
+    // rows on screen.
     QStringList contents(SystemMessagesViewController* list)
     {
         QStringList texts;
-        for (int i = 0; i < list->tableView()->numberOfRows(0); ++i)
-            texts << qobject_cast<SystemMessageCell*>(list->tableView()->cellForRow({0, i}))->content()->text();
+        for (const SystemMessage& message : list->dataArray())
+            texts << message.content;
+        EXPECT_EQ(list->tableView()->numberOfRows(0), texts.size());
+        for (const IndexPath& ip : list->tableView()->indexPathsForVisibleRows()) {
+            auto* cell = qobject_cast<SystemMessageCell*>(list->tableView()->cellForRow(ip));
+            EXPECT_TRUE(cell && cell->content()->text() == texts.value(ip.row)) << ip.row;
+        }
         return texts;
     }
 

@@ -5,8 +5,8 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Switch.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
 
@@ -19,12 +19,12 @@ SystemSetCell::SystemSetCell(QWidget* parent)
     : TableViewCell(parent)
     , m_titleLabel(makeLabel(this, 15, QColor(51, 51, 51)))
     , m_infoLabel(makeLabel(this, 14, QColor(153, 153, 153), Qt::AlignRight))
-    , m_pushSwitch(new QCheckBox(this))
+    , m_pushSwitch(new Switch(this))
     , m_rightIcon(new ImageView(Images::named(QStringLiteral("cell_arrow"), QSize(kArrowWidth, kArrowHeight)), this))
 {
     m_pushSwitch->setAccessibleName(QStringLiteral("消息推送"));
     m_pushSwitch->hide();
-    connect(m_pushSwitch, &QCheckBox::toggled, this, [this](bool on) { switchAction(on); });
+    connect(m_pushSwitch, &Switch::toggled, this, [this](bool on) { switchAction(on); });
     resize(375, 50);
 }
 
@@ -41,6 +41,7 @@ void SystemSetCell::setData(const Row& data, int row)
     m_pushSwitch->hide();
     m_titleLabel->setText(data.title);
     m_infoLabel->setText(data.info);
+    setAccessibleName(data.title);
     Accessibility::makeFigure(m_infoLabel, data.title);
 }
 
@@ -65,7 +66,7 @@ void SystemSetCell::resizeEvent(QResizeEvent* event)
     m_titleLabel->setGeometry(15, 0, width() / 2 - 15, h);
     m_infoLabel->setGeometry(width() / 2, 0, width() / 2 - 35, h);
     m_rightIcon->setGeometry(width() - 15 - kArrowWidth, (h - kArrowHeight) / 2, kArrowWidth, kArrowHeight);
-    m_pushSwitch->setGeometry(width() - 70, (h - 30) / 2, 50, 30);
+    m_pushSwitch->setGeometry(width() - 66, (h - 31) / 2, 51, 31);
 }
 
 void SystemSetCell::paintEvent(QPaintEvent* event)

@@ -5,7 +5,7 @@
 #include <functional>
 
 class ImageView;
-class QCheckBox;
+class Switch;
 class QLabel;
 
 // One settings row: its title, a value on the right and the arrow. The
@@ -29,7 +29,7 @@ public:
 
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* infoLabel() const { return m_infoLabel; }
-    QCheckBox* pushSwitch() const { return m_pushSwitch; }
+    Switch* pushSwitch() const { return m_pushSwitch; }
     ImageView* rightIcon() const { return m_rightIcon; }
 
 protected:
@@ -41,7 +41,7 @@ private:
 
     QLabel* m_titleLabel;
     QLabel* m_infoLabel;
-    QCheckBox* m_pushSwitch;
+    Switch* m_pushSwitch;
     ImageView* m_rightIcon;
     std::function<void(bool)> m_switchBlock;
 };

@@ -13,7 +13,6 @@
 #include "platform/overlay/AlertView.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/table/TableView.h"
-#include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QVBoxLayout>
@@ -175,7 +174,6 @@ QWidget* SystemSetViewController::cellForRow(TableView* table, const IndexPath& 
     const int row = indexPath.row;
     cell->setSwitchBlock([this](bool on) { switchChanged(on); });
     cell->setData(m_titleArray.value(row), row);
-    Accessibility::makeButton(cell, m_titleArray.value(row).title, [this, row] { didSelectRow(row); });
     return cell;
 }
 
