@@ -203,8 +203,10 @@ void BussinessViewController::viewWillDisappear(bool animated)
 {
     TabRootViewController::viewWillDisappear(animated);
     // A fix that comes after the screen has gone opens nothing.
-    if (m_locationService)
+    if (m_locationService && m_locationService->isRunning()) {
         m_locationService->stopUserLocationService();
+        hideLoading();
+    }
 }
 
 // --- paging -----------------------------------------------------------------
@@ -602,8 +604,11 @@ void BussinessViewController::mapAction()
         m_currentLatitude = QString::asprintf("%f", fix.latitude);
         m_currentLongitude = QString::asprintf("%f", fix.longitude);
         m_locationService->stopUserLocationService();
+        hideLoading();
         pushMap();
     });
+    // The fix may take a moment.
+    showLoading();
     m_locationService->startUserLocationService();
 }
 

@@ -50,6 +50,7 @@ void OrderDetailViewController::viewDidLoad()
     m_contactButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 16, QStringLiteral("联系商家"), QPixmap(),
                                        m_bottomBgView);
     m_contactButton->setAccessibleName(m_contactButton->text());
+    m_contactButton->setMinimumHeight(kBottomBarHeight);
     bar->addWidget(m_contactButton);
     connect(m_contactButton, &QPushButton::clicked, this, [this] { contactButtonClicked(); });
     m_bottomBgView->hide();

@@ -1,5 +1,6 @@
 #include "platform/location/LocationService.h"
 
+#include "platform/Scheduler.h"
 #include "platform/Trace.h"
 
 #include <QGeoPositionInfoSource>
@@ -71,6 +72,10 @@ void LocationService::startUserLocationService()
     if (m_source)
         m_source->startUpdates();
     DTRACE(QStringLiteral("location from %1").arg(sourceName()));
+    // Some desktop sources neither answer nor fail (a position service that
+    // is installed but not running); they get a while, then the fallback.
+    if (!m_usingFixed)
+        Scheduler::instance().after(kSourceTimeout, this, [this] { sourceFailed(); });
 }
 
 void LocationService::stopUserLocationService()

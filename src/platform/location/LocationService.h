@@ -14,7 +14,9 @@ class QGeoPositionInfoSource;
 // (QGeoPositionInfoSource::createDefaultSource) when there is one that
 // works; otherwise, and always when a fixed position was set, from a source
 // of our own that reports that fixed position through the same
-// QGeoPositionInfoSource interface. Updates arrive on the UI thread.
+// QGeoPositionInfoSource interface; so does a desktop source that has
+// neither answered nor failed kSourceTimeout seconds after the start.
+// Updates arrive on the UI thread.
 class LocationService : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
         double latitude = 0;
         double longitude = 0;
     };
+
+    // Seconds a desktop source has to answer before the fallback answers.
+    static constexpr double kSourceTimeout = 5;
 
     explicit LocationService(QObject* parent = nullptr);
     ~LocationService() override;

@@ -346,6 +346,7 @@ void StoreDetailViewController::creatMapView()
         : LocationService::Coordinate{app ? app->currentLatitude().toDouble() : 0, app ? app->currentLongitude().toDouble() : 0};
     m_locationService = makeDeviceLocationService(this, fallback);
     m_locationService->setDidUpdateLocation([this](LocationService::Coordinate fix) {
+        hideLoading();
         m_locationService->stopUserLocationService();
         m_locationService->deleteLater();
         m_locationService = nullptr;
@@ -362,6 +363,8 @@ void StoreDetailViewController::creatMapView()
         map->setIsPitchSelf(false);
         navigation->pushViewController(map, true);
     });
+    // The fix may take a moment.
+    showLoading();
     m_locationService->startUserLocationService();
 }
 

@@ -1,0 +1,393 @@
+// The merchants tab over loopback HTTP against the demo shop: the store-list
+// parameters each filter pick sends, a city change, paging and the map.
+#include "support/TestSupport.h"
+
+#include "ShopServer.h"
+#include "core/AppDelegate.h"
+#include "core/network/HttpTransfer.h"
+#include "core/shell/BaseNavigationController.h"
+#include "platform/Config.h"
+#include "platform/NotificationCenter.h"
+#include "platform/table/RefreshComponent.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "stores/BussinessViewController.h"
+#include "stores/detail/StoreDetailViewController.h"
+#include "stores/map/BaiduMapViewController.h"
+#include "stores/merchants/YMDropMenuView.h"
+#include "stores/home/HomeNavigationBar.h"
+#include "stores/search/SearchViewController.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTest>
+
+using shopserver::Reply;
+using shopserver::ShopServer;
+using testsupport::AppTest;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kStoreList = "store/get_store_list";
+const QString kCategories = "home/get_cat";
+const QString kAreas = "home/get_area_near";
+
+class MerchantsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(testsupport::startShopServer(server));
+        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
+                         [this](QNetworkReply* reply) {
+                             if (reply->url().path().contains("index.php"))
+                                 ++apiAnswered;
+                         });
+        delegate.setCurrentCity("深圳市");
+        delegate.setCurrentCityID("2765");
+        delegate.setCurrentAreaId("");
+        delegate.setCurrentLatitude("22.532482");
+        delegate.setCurrentLongitude("114.027127");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        window.clear();
+        AppTest::TearDown();
+    }
+
+    // The tab as the shell makes it, with its first page and filter lists in.
+    BussinessViewController* open(BussinessViewController* screen = new BussinessViewController)
+    {
+        window = new Window;
+        window->makeKeyAndVisible();
+        window->setRootViewController(new BaseNavigationController(screen));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return !screen->sortList().isEmpty(); }));
+        return screen;
+    }
+
+    int apiRequests() const
+    {
+        int count = 0;
+        for (const shopserver::Request& request : server.requests())
+            count += request.path.contains("index.php") ? 1 : 0;
+        return count;
+    }
+
+    // Every API request has been answered and handled.
+    void settle()
+    {
+        waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(waitUntil([&] { return apiAnswered >= apiRequests(); }));
+        QCoreApplication::processEvents();
+    }
+
+    void finishAnimations()
+    {
+        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(animation->totalDuration());
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Taps row `row` of a list of the menu, opening its column first.
+    void pick(BussinessViewController* screen, int column, bool second, int row)
+    {
+        YMDropMenuView* menu = screen->menuView();
+        if (!menu->isOpen(column)) {
+            QTest::mouseClick(menu->titleButton(column), Qt::LeftButton);
+            finishAnimations();
+        }
+        TableView* list = column == 0 ? (second ? menu->leftTableView2() : menu->leftTableView1())
+                        : column == 1 ? (second ? menu->centerTableView2() : menu->centerTableView1())
+                                      : menu->rightTableView1();
+        ASSERT_TRUE(waitUntil([&] { return list->cellForRow({0, row}) != nullptr; })) << "row " << row;
+        QWidget* cell = list->cellForRow({0, row});
+        const int before = apiRequests();
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        // A pick that asks the server has reached it before we wait for the answer.
+        waitUntil([&] { return apiRequests() > before; }, 400);
+        settle();
+        finishAnimations();
+    }
+
+    // The row of the list that shows `name`: first lists, then the second
+    // list of the column's current row.
+    static int rowNamed(BussinessViewController* screen, int column, bool second, const QString& name)
+    {
+        QStringList names;
+        const int row = screen->menuView()->currSelectRow(column);
+        if (column == 0 && !second)
+            for (const CategoryRecord& record : screen->itemList())
+                names << record.cateName;
+        if (column == 0 && second)
+            for (const CategoryRecord& record : screen->subItemList())
+                names << record.cateName;
+        if (column == 1 && !second)
+            for (const AreaRecord& record : screen->areaList())
+                names << record.regionName;
+        if (column == 1 && second && row >= 0 && row < screen->areaList().size())
+            for (const AreaBlock& block : screen->areaList().at(row).block)
+                names << block.regionName;
+        if (column == 2)
+            for (const SortRecord& record : screen->sortList())
+                names << record.sortName;
+        return int(names.indexOf(name));
+    }
+
+    void pickNamed(BussinessViewController* screen, int column, bool second, const QString& name)
+    {
+        if (second)
+            ASSERT_TRUE(waitUntil([&] { return rowNamed(screen, column, second, name) >= 0; })) << name.toStdString();
+        const int row = rowNamed(screen, column, second, name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        pick(screen, column, second, row);
+    }
+
+    QStringList storeNames(BussinessViewController* screen) const
+    {
+        QStringList names;
+        for (const QJsonValue& store : screen->storeList())
+            names << store["store_name"].toString();
+        return names;
+    }
+
+    void placeDevice(double latitude, double longitude)
+    {
+        QFile file(Config::instance().home() + "/settings.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"deviceLatitude", latitude}, {"deviceLongitude", longitude}}).toJson());
+        file.close();
+        Config::instance().reloadSettings();
+    }
+
+    ShopServer server;
+    AppDelegate delegate;
+    QPointer<Window> window;
+    QObject counter;
+    int apiAnswered = 0;
+};
+
+TEST_F(MerchantsTest, EachPickSendsItsParameters)
+{
+    BussinessViewController* screen = open();
+    QStringList order;
+    for (const auto& request : server.requests())
+        if (request.path.contains("index.php"))
+            order << request.routeKey;
+    EXPECT_EQ(order, (QStringList{kStoreList, kCategories, kAreas}));
+    EXPECT_EQ(server.lastRequest(kAreas).param("city"), "深圳市");
+    EXPECT_EQ(server.lastRequest(kStoreList).query,
+              (shopserver::Params{{"token", ""}, {"app", "store"}, {"act", "get_store_list"},
+                                  {"lng", "114.027127"}, {"lat", "22.532482"}, {"top_id", ""}, {"cate_id", ""},
+                                  {"sort", ""}, {"city_id", "2765"}, {"area_id", ""}, {"region_ids", ""},
+                                  {"distance", "0"}, {"recommended", ""}, {"store_id", ""}, {"p", "1"},
+                                  {"psize", "10"}}));
+    EXPECT_EQ(screen->menuView()->title(YMDropMenuView::DistrictColumn), "全城");
+    EXPECT_EQ(screen->storeList().size(), 10);
+
+    struct Step {
+        const char* name;
+        int column;
+        bool second;
+        QString row;             // the row's title
+        shopserver::Params sent; // what the store list then sends, beside p and city
+        QString oneStore;        // a store the list then holds
+    };
+    const Step steps[] = {
+        {"all categories", 0, false, "全部",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "0"}, {"sort", ""}}, {}},
+        {"a parent only opens its sub-categories", 0, false, "餐饮", {}, {}},
+        {"hot pot under food", 0, true, "火锅",
+         {{"top_id", "1"}, {"cate_id", "103"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "0"}, {"sort", ""}}, "潮汕牛肉火锅"},
+        {"all food again", 0, false, "全部",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "0"}, {"sort", ""}}, {}},
+        {"a district only opens its streets", 1, false, "福田区", {}, {}},
+        {"a street of 福田区", 1, true, "华富街道",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", "2766"}, {"region_ids", "276602"}, {"distance", "0"}, {"sort", ""}}, "禾悦小厨"},
+        {"nearby only opens its distances", 1, false, "附近", {}, {}},
+        {"within 3 km", 1, true, "3千米",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "3000"}, {"sort", ""}}, "粤香茶餐厅"},
+        {"nearest first", 2, false, "离我最近",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "3000"}, {"sort", "distance"}}, "粤香茶餐厅"},
+        {"the whole city", 1, false, "全城",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "0"}, {"sort", "distance"}}, "洁净干洗店"},
+        {"best rated", 2, false, "评分最高",
+         {{"top_id", "0"}, {"cate_id", "0"}, {"area_id", ""}, {"region_ids", ""}, {"distance", "0"}, {"sort", "grade"}}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = server.requestCount(kStoreList);
+        pickNamed(screen, step.column, step.second, step.row);
+        if (step.sent.isEmpty()) {
+            EXPECT_EQ(server.requestCount(kStoreList), before);
+            EXPECT_TRUE(screen->menuView()->isOpen(step.column)); // its second list shows
+            continue;
+        }
+        ASSERT_EQ(server.requestCount(kStoreList), before + 1);
+        const shopserver::Request sent = server.lastRequest(kStoreList);
+        for (auto it = step.sent.begin(); it != step.sent.end(); ++it)
+            EXPECT_EQ(sent.param(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(sent.param("p"), "1");
+        EXPECT_EQ(sent.param("city_id"), "2765");
+        EXPECT_FALSE(screen->menuView()->isOpen(step.column));
+        EXPECT_EQ(screen->menuView()->title(step.column), step.row);
+        if (!step.oneStore.isEmpty())
+            EXPECT_TRUE(storeNames(screen).contains(step.oneStore)) << storeNames(screen).join(",").toStdString();
+    }
+    // Nearest first, then best rated: the demo's best store leads.
+    EXPECT_EQ(screen->storeList().at(0)["mark_all"].toDouble(), 5.0);
+}
+
+TEST_F(MerchantsTest, PushedFromACategoryShowsItAndSendsItsId)
+{
+    auto* screen = new BussinessViewController;
+    screen->setCateId("2");
+    screen->setCateName("休闲娱乐");
+    screen->setCurrentArea("南山区");
+    open(screen);
+    EXPECT_EQ(server.lastRequest(kStoreList).param("cate_id"), "2");
+    EXPECT_EQ(server.lastRequest(kStoreList).param("top_id"), "");
+    EXPECT_EQ(screen->menuView()->title(YMDropMenuView::CategoryColumn), "休闲娱乐");
+    EXPECT_EQ(screen->menuView()->title(YMDropMenuView::DistrictColumn), "南山区");
+    EXPECT_TRUE(storeNames(screen).contains("星光KTV"));
+    EXPECT_FALSE(storeNames(screen).contains("粤香茶餐厅"));
+}
+
+TEST_F(MerchantsTest, ChangeCityFollowsTheHomePageAndReloadsItsDistricts)
+{
+    BussinessViewController* screen = open();
+    pickNamed(screen, 1, false, "福田区");
+    pickNamed(screen, 1, true, "福田街道");
+    ASSERT_EQ(server.lastRequest(kStoreList).param("region_ids"), "276601");
+
+    delegate.setCurrentCity("广州市");
+    delegate.setCurrentCityID("2755");
+    delegate.setCurrentLatitude("23.129162");
+    delegate.setCurrentLongitude("113.264434");
+    const int lists = server.requestCount(kStoreList);
+    const int areas = server.requestCount(kAreas);
+    NotificationCenter::defaultCenter().postNotification("changeCity");
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kStoreList) > lists && server.requestCount(kAreas) > areas; }));
+    settle();
+
+    const shopserver::Request sent = server.lastRequest(kStoreList);
+    EXPECT_EQ(sent.param("city_id"), "2755");
+    EXPECT_EQ(sent.param("area_id"), "");
+    EXPECT_EQ(sent.param("region_ids"), ""); // not the old city's street
+    EXPECT_EQ(sent.param("lat"), "23.129162");
+    EXPECT_EQ(server.lastRequest(kAreas).param("city"), "广州市");
+    EXPECT_EQ(screen->menuView()->title(YMDropMenuView::DistrictColumn), "全城");
+    EXPECT_TRUE(storeNames(screen).contains("西关早茶楼"));
+    QStringList districts;
+    for (const AreaRecord& area : screen->areaList())
+        districts << area.regionName;
+    EXPECT_TRUE(districts.contains("天河区"));
+    EXPECT_FALSE(districts.contains("福田区"));
+    EXPECT_EQ(screen->menuView()->currSelectRow(YMDropMenuView::DistrictColumn), -1);
+}
+
+TEST_F(MerchantsTest, PagesFollowOnAndAFailedPageIsAskedForAgain)
+{
+    BussinessViewController* screen = open();
+    RefreshAutoFooter* footer = screen->tableView()->refreshFooter();
+    ASSERT_EQ(screen->totalPage(), 4); // the demo's 34 stores of 深圳市
+
+    auto pullUp = [&] {
+        const int before = server.requestCount(kStoreList);
+        footer->beginRefreshing();
+        clock().advance(BussinessViewController::kLoadDelay);
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kStoreList) > before; }));
+        settle();
+    };
+    pullUp();
+    EXPECT_EQ(server.lastRequest(kStoreList).param("p"), "2");
+    EXPECT_EQ(screen->storeList().size(), 20);
+    EXPECT_EQ(screen->tableView()->numberOfRows(0), 20);
+
+    server.scriptOnce(kStoreList, Reply::json(QJsonObject{}, 500));
+    pullUp();
+    EXPECT_EQ(server.lastRequest(kStoreList).param("p"), "3");
+    EXPECT_EQ(screen->storeList().size(), 20);
+    EXPECT_EQ(footer->state(), RefreshComponent::State::Idle);
+
+    pullUp();
+    EXPECT_EQ(server.lastRequest(kStoreList).param("p"), "3"); // not skipped
+    pullUp();
+    EXPECT_EQ(server.lastRequest(kStoreList).param("p"), "4");
+    EXPECT_EQ(screen->storeList().size(), 34);
+    EXPECT_EQ(footer->state(), RefreshComponent::State::NoMoreData);
+
+    // A pull-down after a street pick starts again from page 1 of the whole
+    // city: the street goes with the district.
+    pickNamed(screen, 2, false, "评分最高");
+    pickNamed(screen, 1, false, "罗湖区");
+    pickNamed(screen, 1, true, "东门街道");
+    ASSERT_EQ(server.lastRequest(kStoreList).param("region_ids"), "276702");
+    const int before = server.requestCount(kStoreList);
+    screen->tableView()->simulatePull(100);
+    clock().advance(BussinessViewController::kLoadDelay);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kStoreList) > before; }));
+    settle();
+    const shopserver::Request sent = server.lastRequest(kStoreList);
+    EXPECT_EQ(sent.param("p"), "1");
+    EXPECT_EQ(sent.param("area_id"), "");
+    EXPECT_EQ(sent.param("region_ids"), "");
+    EXPECT_EQ(sent.param("sort"), "grade"); // the sort order stays
+    EXPECT_EQ(screen->menuView()->title(YMDropMenuView::DistrictColumn), "全城");
+    EXPECT_EQ(screen->storeList().size(), 10);
+}
+
+TEST_F(MerchantsTest, TheMapOpensOnTheFixWithTheListedStores)
+{
+    placeDevice(22.5431, 114.0579);
+    BussinessViewController* screen = open();
+    NavigationController* nav = screen->navigationController();
+    QTest::mouseClick(screen->mapButton(), Qt::LeftButton);
+    EXPECT_EQ(nav->topViewController(), screen); // not before the fix
+    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() != screen; }));
+    auto* map = qobject_cast<BaiduMapViewController*>(nav->topViewController());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->latitude(), "22.543100");
+    EXPECT_EQ(map->longitude(), "114.057900");
+    EXPECT_TRUE(map->isPitchSelf());
+    EXPECT_EQ(map->storeArray(), screen->storeList());
+    EXPECT_FALSE(screen->isLoading());
+
+    // The list measures from the fix from now on.
+    nav->popViewController(false);
+    pickNamed(screen, 2, false, "离我最近");
+    EXPECT_EQ(server.lastRequest(kStoreList).param("lat"), "22.543100");
+}
+
+TEST_F(MerchantsTest, SearchBoxAndRowsOpenTheirScreens)
+{
+    BussinessViewController* screen = open();
+    NavigationController* nav = screen->navigationController();
+    QTest::mouseClick(screen->searchBox(), Qt::LeftButton);
+    auto* search = qobject_cast<SearchViewController*>(nav->topViewController());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->currentCityId(), "2765");
+    nav->popViewController(false);
+
+    QWidget* row = screen->tableView()->cellForRow({0, 1});
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    auto* detail = qobject_cast<StoreDetailViewController*>(nav->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->storeId(), screen->storeList().at(1)["store_id"].toString());
+    EXPECT_EQ(detail->latitude(), "22.532482");
+}
+
+} // namespace
