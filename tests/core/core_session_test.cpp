@@ -218,3 +218,24 @@ TEST(BaseEntityTest, PartsAreKeyedByIdAndReplaced)
 }
 
 } // namespace
+
+TEST_F(SessionStoreTest, PaymentIdBelongsToOneMember)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString hrUserId;
+    };
+    const QList<Case> cases = {
+        {"same member again", [&] { session().setUserId(session().getUserId()); }, "hr-7"},
+        {"another member", [&] { session().setUserId("8"); }, ""},
+        {"another member's login data", [&] { session().setUserLoginData({{"token", "t"}, {"userId", "9"}}); }, ""},
+        {"no member named", [&] { session().setUserId(QString()); }, "hr-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillSession();
+        c.write();
+        EXPECT_EQ(session().getHRUserId(), c.hrUserId);
+    }
+}

@@ -92,6 +92,10 @@ void UserEntityPart::setUserAccountPhone(const QString& phone)
 
 void UserEntityPart::setUserLoginData(const QVariantMap& data)
 {
+    const QString before = getUserId();
+    const QString userId = data.value(QStringLiteral("userId")).toString();
+    if (!before.isEmpty() && !userId.isEmpty() && before != userId)
+        defaults().removeObjectForKey(UserSessionKeys::HRUserID);
     defaults().setObject(UserSessionKeys::UserIdentity, data.value(QStringLiteral("token")));
     defaults().setObject(UserSessionKeys::UserId, data.value(QStringLiteral("userId")));
     defaults().setObject(UserSessionKeys::UserType, data.value(QStringLiteral("userType")));
