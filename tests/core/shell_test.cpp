@@ -73,7 +73,8 @@ TEST_F(ShellTest, FirstLaunchShowsGuideUntilItsLowerHalfIsTapped)
     EXPECT_EQ(page->childAt(QPoint(200, 500)), guide->startButton());
     EXPECT_EQ(page->childAt(QPoint(20, 500)), nullptr);
     guide->scrollView()->scrollToPage(2);
-    guide->startButton()->click();
+    // Pressed as a screen reader presses it.
+    ASSERT_TRUE(testsupport::pressAccessible(delegate->window(), QStringLiteral("立即体验"), QAccessible::Button));
     QCoreApplication::processEvents();
     EXPECT_TRUE(UserDefaults::standard().boolForKey("firstLaunch"));
     EXPECT_NE(qobject_cast<MainViewController*>(delegate->window()->rootViewController()), nullptr);

@@ -518,3 +518,22 @@ TEST_F(HomePageTest, PlatformBarIsHiddenOnlyWhileTheHomePageShows)
 }
 
 } // namespace
+
+TEST_F(HomePageTest, ATenThousandStoreReplyMakesRowsOnlyForWhatIsOnScreen)
+{
+    server.script(kStorePage, Reply::json(storePageReply("s", 10000, 1, 10000)));
+    HomePageViewController* home = openLoaded();
+    ASSERT_EQ(home->storeArray().size(), 10000);
+    TableView* table = home->tableView();
+    EXPECT_EQ(table->numberOfRows(HomePageViewController::StoreSection), 10000);
+    auto storeRows = [&] { return table->contentView()->findChildren<HomePageCell*>().size(); };
+    EXPECT_LE(storeRows(), 6);
+
+    // The far end is reached, shows its own store and costs no more rows.
+    auto* last = qobject_cast<HomePageCell*>(
+        testsupport::scrollToRow(table, {HomePageViewController::StoreSection, 9999}));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->storeNameLabel()->text(), QStringLiteral("店9999"));
+    EXPECT_LE(storeRows(), 8);
+    EXPECT_EQ(footer(home)->state(), RefreshComponent::State::NoMoreData);
+}

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <QVariantAnimation>
 
 using testsupport::AppTest;
 
@@ -460,4 +461,45 @@ TEST_F(HomeViewsTest, RecommendationPicturesFillInOrderWithPlaceholdersAfterTheL
     cell->setInfoArray(entries(R"([{"url":"a"},{"img":null}])"));
     EXPECT_TRUE(shows(views[0]->image(), "placehold1"));
     EXPECT_TRUE(shows(views[1]->image(), "placehold2"));
+}
+
+TEST_F(HomeViewsTest, TilesBannersAndRecommendationsArePressedByAScreenReader)
+{
+    auto* header = add(new HomePageHeaderView);
+    auto* grid = add(new HomeItemsCell);
+    auto* recommend = add(new HomeRecommendCell);
+    grid->move(0, 200);
+    recommend->move(0, 420);
+    QStringList taps;
+    header->setClickBlock([&](int index) { taps << QStringLiteral("banner %1").arg(index); });
+    header->setInfoArray(entries(R"([{"thumb":"a.png"},{"thumb":"b.png"},{"thumb":"c.png"}])"));
+    grid->setClickBolck([&](const QString& id, const QString&) { taps << QStringLiteral("category ") + id; });
+    grid->setInfoArray(categories(4));
+    recommend->setClickBlock([&](int index) { taps << QStringLiteral("recommend %1").arg(index); });
+
+    const struct {
+        const char* name;
+        const char* tap;
+    } cases[] = {
+        // The banner shows its first picture; only that one is on screen.
+        {"热门活动1", "banner 0"},
+        {"分类2", "category 102"},
+        {"热门推荐1", "recommend 0"},
+        {"热门推荐3", "recommend 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        taps.clear();
+        ASSERT_TRUE(testsupport::pressAccessible(window, QString::fromUtf8(c.name), QAccessible::Button));
+        EXPECT_EQ(taps, QStringList{QString::fromUtf8(c.tap)});
+    }
+    // Pictures of the banner off screen are not offered.
+    EXPECT_FALSE(testsupport::findAccessible(window, QStringLiteral("热门活动2")));
+    header->bannerView()->scrollToIndex(1);
+    // The slide is only drawn: end it.
+    for (QVariantAnimation* slide : header->bannerView()->findChildren<QVariantAnimation*>())
+        slide->setCurrentTime(slide->totalDuration());
+    taps.clear();
+    ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("热门活动2"), QAccessible::Button));
+    EXPECT_EQ(taps, QStringList{QStringLiteral("banner 1")});
 }

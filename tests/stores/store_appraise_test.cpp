@@ -216,6 +216,22 @@ TEST_F(StoreAppraiseTest, PhotosOpenFullScreen)
     ASSERT_EQ(photos.size(), 4);
     EXPECT_EQ(photos[3]->geometry(), QRect(3 * Window::kWidth, 130, Window::kWidth, Window::kHeight - 300));
 
+    // A screen reader finds the photos by their place; the viewer's photos
+    // close it, as a tap does.
+    EXPECT_TRUE(testsupport::findAccessible(viewer, QStringLiteral("评价图片4"), QAccessible::Button));
+    ASSERT_TRUE(testsupport::pressAccessible(viewer, QStringLiteral("评价图片1"), QAccessible::Button));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    ASSERT_TRUE(testsupport::pressAccessible(plain, QStringLiteral("评价图片2"), QAccessible::Button));
+    viewer = plain->backScrollView();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->contentOffset(), QPoint(Window::kWidth, 0)) << "opens on the photo pressed";
+    plain->goBackToReminVC();
+    QTest::mouseClick(withReply->thumbnails().at(2), Qt::LeftButton);
+    viewer = withReply->backScrollView();
+    ASSERT_TRUE(viewer);
+    photos = viewer->contentView()->findChildren<ImageView*>();
+
     // The viewer outlives its row and still closes.
     gone = viewer;
     delete withReply;

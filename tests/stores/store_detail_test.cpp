@@ -463,6 +463,14 @@ TEST_F(StoreDetailTest, CallSheetCallsTheStore)
     ASSERT_EQ(sheets.size(), 1);
     QTest::mouseClick(sheets.first(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
+
+    // By a screen reader: the phone opens the sheet, and its icon, like any
+    // touch off the buttons, closes it.
+    ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("电话"), QAccessible::Button));
+    sheets = CallSellerView::visibleViews(window);
+    ASSERT_EQ(sheets.size(), 1);
+    ASSERT_TRUE(testsupport::pressAccessible(sheets.first(), QStringLiteral("关闭"), QAccessible::Button));
+    EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
 }
 
 TEST_F(StoreDetailTest, LeavingWhileARequestRunsIsSafe)

@@ -7,7 +7,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/table/TableView.h"
 
+#include <QAbstractButton>
 #include <QAccessibleActionInterface>
+#include <QPointer>
 #include <QApplication>
 #include <QEventLoop>
 #include <QWidget>
@@ -87,6 +89,27 @@ QAccessibleInterface* findAccessible(QWidget* root, const QString& name, QAccess
     return found;
 }
 
+QList<QAccessibleInterface*> findAllAccessible(QWidget* root, const QString& name, QAccessible::Role role)
+{
+    QList<QAccessibleInterface*> found;
+    walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* iface) {
+        if (iface->text(QAccessible::Name) == name && (role == QAccessible::NoRole || iface->role() == role))
+            found << iface;
+        return true;
+    });
+    return found;
+}
+
+QString accessibleFigure(QWidget* root, const QString& caption)
+{
+    for (QAccessibleInterface* iface : findAllAccessible(root, caption, QAccessible::StaticText)) {
+        const QString value = iface->text(QAccessible::Value);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QStringLiteral("<none>");
+}
+
 QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action)
 {
     QList<QAccessibleInterface*> found;
@@ -108,7 +131,11 @@ QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& 
     const QString press = QAccessibleActionInterface::pressAction();
     if (!actions || !actions->actionNames().contains(press))
         return ::testing::AssertionFailure() << name.toStdString() << " has no press action";
+    // Qt's own buttons click a moment later, as if pressed and let go.
+    QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(iface->object());
     actions->doAction(press);
+    if (button)
+        waitUntil([&button] { return !button || !button->isDown(); }, 2000);
     return ::testing::AssertionSuccess();
 }
 

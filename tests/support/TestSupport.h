@@ -49,6 +49,12 @@ QWidget* scrollToRow(TableView* table, const IndexPath& indexPath);
 // `role` unless that is NoRole. Null when there is none.
 QAccessibleInterface* findAccessible(QWidget* root, const QString& name,
                                      QAccessible::Role role = QAccessible::NoRole);
+// Every shown interface under `root` named `name` (and of `role`).
+QList<QAccessibleInterface*> findAllAccessible(QWidget* root, const QString& name,
+                                               QAccessible::Role role = QAccessible::NoRole);
+// What a reader hears for a figure shown beside its caption: the value of
+// the text named after the caption that has one.
+QString accessibleFigure(QWidget* root, const QString& caption);
 // Every shown interface under `root` with an action named `action`.
 QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action);
 // Finds the control named `name` and runs its press action; fails when
