@@ -320,12 +320,16 @@ TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)
     EXPECT_EQ(post.form.value("mark_all"), "3");
     EXPECT_EQ(post.form.value("comment"), QStringLiteral("菜品新鲜，服务周到"));
     // The ids in photo order: the first photo (400 wide) went up 100 wide.
+    // The shop keeps a file per upload, in the order the uploads came.
+    const QJsonArray files = server.demo().table("comment_files");
+    ASSERT_EQ(files.size(), 2);
     QList<int> sentWidths;
     for (const QString& id : post.form.value("file_ids").split(',')) {
-        const auto file = server.demo().findRow("comment_files", "file_id", id);
-        ASSERT_TRUE(file.has_value()) << id.toStdString();
-        const QString name = file->value("file").toString().section('/', -1);
-        sentWidths << QImageReader(server.demo().uploadsFolder() + '/' + name).size().width();
+        int index = 0;
+        while (index < files.size() && files.at(index)["file_id"].toString() != id)
+            ++index;
+        ASSERT_LT(index, files.size()) << id.toStdString();
+        sentWidths << QImage::fromData(uploads.at(index).file("comment_file")->data, "PNG").width();
     }
     EXPECT_EQ(sentWidths, (QList<int>{100, 200}));
 

@@ -97,9 +97,9 @@ void registerAppraiseRoutes(DemoShop& shop)
         const QString extension = pictureExtension(file->data);
         if (extension.isEmpty())
             return DemoShop::refuse(QStringLiteral("图片格式不正确"));
-        const QString saved = shop.saveUpload(file->data, QStringLiteral("comment"), extension);
-        if (saved.isEmpty())
-            return DemoShop::refuse(QStringLiteral("图片保存失败"));
+        const QString saved = shop.storeUpload(QStringLiteral("comment"), extension, file->data,
+                                               "image/" + (extension == QLatin1String("jpg") ? QByteArray("jpeg")
+                                                                                              : extension.toLatin1()));
         const QString fileId = nextId(shop, kFiles, "file_id", 500);
         QJsonArray files = shop.table(kFiles);
         files.append(QJsonObject{{"file_id", fileId},

@@ -95,6 +95,7 @@ void DemoShop::loadData(const QJsonObject& data)
     m_data = data;
     m_tokens.clear();
     m_codes.clear();
+    m_uploads.clear();
     m_loaded = true;
 }
 
@@ -105,6 +106,8 @@ void DemoShop::route(const QString& app, const QString& act, Handler handler)
 
 void DemoShop::route(const QString& key, Handler handler)
 {
+    if (m_routes.contains(key))
+        m_registeredTwice << key;
     m_routes.insert(key, std::move(handler));
 }
 
@@ -115,6 +118,9 @@ bool DemoShop::handles(const QString& key) const
 
 std::optional<Reply> DemoShop::handle(const Request& request) const
 {
+    const auto upload = m_uploads.constFind(request.path);
+    if (upload != m_uploads.constEnd())
+        return Reply::raw(upload->data, upload->contentType);
     const auto it = m_routes.constFind(request.routeKey);
     if (it == m_routes.constEnd())
         return std::nullopt;
@@ -273,38 +279,12 @@ QString DemoShop::imageUrl(const QString& fileName) const
     return m_baseUrl + QStringLiteral("images/") + fileName;
 }
 
-void DemoShop::setUploadsFolder(const QString& folder)
+QString DemoShop::storeUpload(const QString& stem, const QString& extension, const QByteArray& data,
+                              const QByteArray& contentType)
 {
-    m_uploadsFolder = folder;
-}
-
-QString DemoShop::uploadsFolder() const
-{
-    if (!m_uploadsFolder.isEmpty())
-        return m_uploadsFolder;
-    return m_temporaryUploads && m_temporaryUploads->isValid() ? m_temporaryUploads->path() : QString();
-}
-
-QString DemoShop::saveUpload(const QByteArray& data, const QString& prefix, const QString& extension)
-{
-    if (m_uploadsFolder.isEmpty() && !m_temporaryUploads)
-        m_temporaryUploads = std::make_shared<QTemporaryDir>();
-    const QString folder = uploadsFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return {};
-    // A fresh name each time: an upload never replaces another one's file.
-    QString name;
-    do {
-        name = QStringLiteral("%1_%2_%3.%4")
-                   .arg(prefix)
-                   .arg(QDateTime::currentMSecsSinceEpoch())
-                   .arg(++m_uploadCount)
-                   .arg(extension);
-    } while (QFileInfo::exists(QDir(folder).filePath(name)));
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return {};
-    return QStringLiteral("uploads/") + name;
+    const QString name = QStringLiteral("%1_%2.%3").arg(stem).arg(++m_uploadCount).arg(extension);
+    m_uploads.insert(QStringLiteral("/uploads/") + name, Upload{data, contentType});
+    return m_baseUrl + QStringLiteral("uploads/") + name;
 }
 
 void DemoShop::setConsole(std::function<void(const QString&)> console)

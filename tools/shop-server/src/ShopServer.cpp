@@ -258,16 +258,12 @@ void ShopServer::answer(const QByteArray& method, const QString& key, const Resp
 std::optional<Reply> ShopServer::imageReply(const Request& request) const
 {
     static const QString prefix = QStringLiteral("/images/");
-    static const QString uploads = QStringLiteral("/images/uploads/");
-    const bool uploaded = request.path.startsWith(uploads) && !m_demo.uploadsFolder().isEmpty();
-    if (!request.path.startsWith(prefix) || (m_imagesFolder.isEmpty() && !uploaded))
+    if (!request.path.startsWith(prefix) || m_imagesFolder.isEmpty())
         return std::nullopt;
     if (request.method != "GET" && request.method != "HEAD")
         return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("method not allowed")}}, 405);
-    const QString folder = uploaded ? m_demo.uploadsFolder() : m_imagesFolder;
-    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString file =
-        QDir::cleanPath(root + u'/' + request.path.mid(uploaded ? uploads.size() : prefix.size()));
+    const QString root = QDir::cleanPath(QFileInfo(m_imagesFolder).absoluteFilePath());
+    const QString file = QDir::cleanPath(root + u'/' + request.path.mid(prefix.size()));
     // Stay inside the images folder whatever the path says.
     if (!file.startsWith(root + u'/') || !QFileInfo(file).isFile())
         return notFound(request.path);

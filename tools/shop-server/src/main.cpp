@@ -61,7 +61,6 @@ int main(int argc, char** argv)
     }
     server.setDemoFallback(true);
     server.setImagesFolder(QFileInfo(dataFile).absolutePath() + QStringLiteral("/images"));
-    server.demo().setUploadsFolder(QFileInfo(dataFile).absolutePath() + QStringLiteral("/uploads"));
     if (!server.start(quint16(port), QHostAddress(QHostAddress::LocalHost))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.errorString()));
         return 1;
