@@ -16,6 +16,7 @@
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
 #include "personal/order/OrderListViewController.h"
+#include "personal/settings/SystemSetViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/image/ImageView.h"
@@ -309,7 +310,7 @@ void MyInfoController::rightBtnClick()
 {
     if (!loggedInOrLogin())
         return;
-    // The settings screen opens here.
+    push(new SystemSetViewController);
 }
 
 int MyInfoController::numberOfSections(TableView*)

@@ -17,6 +17,8 @@ void registerDemoRoutes(DemoShop& shop)
     registerMerchantRoutes(shop);
     registerPageRoutes(shop);
     registerHelpRoutes(shop);
+    registerSettingsRoutes(shop);
+    registerProfileRoutes(shop);
 }
 
 } // namespace shopserver

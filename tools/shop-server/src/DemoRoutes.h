@@ -19,5 +19,7 @@ void registerMemberOrderRoutes(DemoShop& shop);
 void registerMerchantRoutes(DemoShop& shop);
 void registerPageRoutes(DemoShop& shop);
 void registerHelpRoutes(DemoShop& shop);
+void registerSettingsRoutes(DemoShop& shop);
+void registerProfileRoutes(DemoShop& shop);
 
 } // namespace shopserver
