@@ -136,7 +136,7 @@ TEST_F(OlderHomeTest, HeaderDefaultsForAnEmptyProfile)
         EXPECT_EQ(header.callMeNumLabel()->text(), QString::fromUtf8(c.dod));
         EXPECT_EQ(header.vouchersNumLabel()->text(), QString::fromUtf8(c.coupons));
         EXPECT_EQ(header.VIPlevelLabel()->text(), QString::fromUtf8(c.level));
-        EXPECT_EQ(RemoteImageLoader::imageURL(reinterpret_cast<QObject*>(header.headerIcon())).isEmpty(),
+        EXPECT_EQ(RemoteImageLoader::imageURL(header.headerIcon()).isEmpty(),
                   !c.avatarFetched);
     }
 }

@@ -1,6 +1,8 @@
 #include "personal/older/PersonalHeaderView.h"
 
 #include "common/views/IconImageView.h"
+#include "personal/MemberProfile.h"
+#include "personal/profile/PersonalInfoViewController.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
@@ -9,9 +11,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-
-// The profile screen pushed by a tap; declared here to keep the header light.
-ViewController* makeOlderProfileScreen(const QJsonObject& infoDic);
 
 namespace {
 
@@ -86,7 +85,9 @@ void PersonalHeaderView::headerViewClicked()
     NavigationController* navigation = screen ? screen->navigationController() : nullptr;
     if (!navigation)
         return;
-    navigation->pushViewController(makeOlderProfileScreen(m_infoDic), true);
+    auto* profile = new PersonalInfoViewController;
+    profile->setDataInfo(MemberProfile(m_infoDic));
+    navigation->pushViewController(profile, true);
 }
 
 void PersonalHeaderView::mouseReleaseEvent(QMouseEvent* event)

@@ -13,7 +13,6 @@
 #include "personal/older/PersonalCell.h"
 #include "personal/older/PersonalHeaderView.h"
 #include "personal/order/OrderListViewController.h"
-#include "personal/profile/PersonalInfoViewController.h"
 #include "personal/settings/SystemSetViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -40,14 +39,6 @@ QString textOf(const QJsonObject& info, const QString& key)
 }
 
 } // namespace
-
-// The profile screen the header opens.
-ViewController* makeOlderProfileScreen(const QJsonObject& infoDic)
-{
-    auto* screen = new PersonalInfoViewController;
-    screen->setDataInfo(infoDic);
-    return screen;
-}
 
 PersonalViewController::PersonalViewController(QWidget* parent) : TabRootViewController(parent) {}
 
