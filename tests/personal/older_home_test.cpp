@@ -13,6 +13,7 @@
 #include "personal/dod/MyDODViewController.h"
 #include "personal/help/HelpCenterViewController.h"
 #include "personal/me/MyQRViewController.h"
+#include "common/views/IconImageView.h"
 #include "personal/older/PersonalHeaderView.h"
 #include "personal/older/PersonalViewController.h"
 #include "personal/order/OrderListViewController.h"
@@ -159,7 +160,7 @@ TEST_F(OlderHomeTest, EachMenuRowOpensItsScreen)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.title);
-        ASSERT_TRUE(testsupport::pressAccessible(window, QString::fromUtf8(r.title)));
+        ASSERT_TRUE(testsupport::pressAccessible(window, QString::fromUtf8(r.title), QAccessible::Button));
         ViewController* top = nav->topViewController();
         EXPECT_TRUE(r.is(top));
         if (auto* qr = qobject_cast<MyQRViewController*>(top)) {

@@ -55,7 +55,7 @@ PersonalHeaderView::PersonalHeaderView(const QJsonObject& infoDic, QWidget* pare
     m_bgImage->setImage(Images::named(QStringLiteral("personal_headerBg")));
     m_dodIcon->setImage(Images::named(QStringLiteral("personal_titleIcon1_0")));
     m_dodIcon->setContentMode(ImageView::ContentMode::AspectFit);
-    Accessibility::makeFigure(m_callMeNumLabel, QStringLiteral("DOD"));
+    Accessibility::makeFigure(m_callMeNumLabel, QStringLiteral("DOD余额"));
     Accessibility::makeFigure(m_vouchersNumLabel, QStringLiteral("消费券"));
     Accessibility::makeFigure(m_VIPlevelLabel, QStringLiteral("会员等级"));
     Accessibility::makeButton(this, QStringLiteral("我的资料"), [this] { headerViewClicked(); });
