@@ -16,6 +16,7 @@
 #include "platform/overlay/ActionSheet.h"
 #include "platform/services/ImagePicker.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QBuffer>
@@ -47,11 +48,11 @@ bool accepted(const NetReply& reply)
 // it did not give, which the server then keeps as it is.
 QString genderCode(const QString& gender)
 {
-    if (gender == QLatin1String("男") || gender == QLatin1String("1"))
+    if (gender == QStringLiteral("男") || gender == QLatin1String("1"))
         return QStringLiteral("1");
-    if (gender == QLatin1String("女") || gender == QLatin1String("2"))
+    if (gender == QStringLiteral("女") || gender == QLatin1String("2"))
         return QStringLiteral("2");
-    if (gender == QLatin1String("保密") || gender == QLatin1String("0"))
+    if (gender == QStringLiteral("保密") || gender == QLatin1String("0"))
         return QStringLiteral("0");
     return {};
 }
@@ -261,10 +262,10 @@ void EditInfoViewController::showGenderPicker()
     picker->setOwner(this);
     picker->show();
     picker->setGetSelectedBlock([this](const QString& title, int) {
-        if (title == QLatin1String("男")) {
+        if (title == QStringLiteral("男")) {
             m_sex = QStringLiteral("1");
             m_sexName = title;
-        } else if (title == QLatin1String("女")) {
+        } else if (title == QStringLiteral("女")) {
             m_sex = QStringLiteral("2");
             m_sexName = title;
         } else {
@@ -279,6 +280,10 @@ void EditInfoViewController::showDatePicker()
 {
     auto* sheet = new DatePickerView;
     sheet->setOwner(this);
+    // The wheel starts at the birthday the user has, else at today.
+    const QDate stored = QDate::fromString(m_birthday, QStringLiteral("yyyy-MM-dd"));
+    if (stored.isValid())
+        sheet->datePicker()->setDate(stored);
     sheet->show();
     sheet->setGetFormatDate([this](const QString& text, const QDate&) {
         const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
