@@ -8,6 +8,9 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "personal/appraise/AppraiseViewController.h"
+#include "personal/collection/CollectionViewController.h"
+#include "personal/consume/ConsumeController.h"
 #include "personal/help/AboutMeViewController.h"
 #include "personal/help/FeedbackViewController.h"
 #include "personal/me/MyQRViewController.h"
@@ -264,14 +267,14 @@ void MyInfoController::consumeSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The consumption records screen opens here.
+    push(new ConsumeController);
 }
 
 void MyInfoController::collectionSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The favourites list opens here.
+    push(new CollectionViewController);
 }
 
 void MyInfoController::browseSelect()
@@ -284,7 +287,7 @@ void MyInfoController::evalSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The member's appraisals open here.
+    push(new AppraiseViewController);
 }
 
 void MyInfoController::aboutSelect()

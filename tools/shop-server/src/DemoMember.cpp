@@ -2,6 +2,7 @@
 // code.
 #include "DemoMember.h"
 
+#include "DemoDod.h"
 #include "DemoOrder.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
@@ -58,6 +59,7 @@ std::optional<QJsonObject> profileOf(const DemoShop& shop, const QString& userId
         {"addressAreas", pick("addressAreas")},
         {"address", pick("address")},
         {"level_name", pick("level_name")},
+        {"dod", demodod::balanceOf(shop, userId)},
         {"consume_coupon", demoorders::couponBalance(shop, userId)},
     };
     const QString portrait = pick("portrait");

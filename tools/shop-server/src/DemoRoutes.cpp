@@ -11,6 +11,9 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerAppraiseRoutes(shop);
+    registerCollectRoutes(shop);
+    registerDodRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
     registerMemberOrderRoutes(shop);
