@@ -247,6 +247,8 @@ void BM_ScrollEndToEnd(benchmark::State& state)
                 ++stalls;
             slowest = qMax(slowest, ms);
             slowestCpu = qMax(slowestCpu, cpu);
+            // Between two frames the event loop runs, as it does for a finger.
+            settle();
             ++steps;
             if (y >= end)
                 break;
