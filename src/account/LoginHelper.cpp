@@ -116,15 +116,19 @@ void LoginHelper::useTokenToLoginWithSuccess(QObject* owner, Callback success, C
         });
 }
 
-void LoginHelper::logoutWithCompletion(QObject* owner, Callback completion)
+void LoginHelper::logoutWithCompletion(QObject* owner, Callback completion, Callback failure)
 {
     const QVariantMap parameters{{QStringLiteral("user_name"), UserEntityPart::getInstance().getUserName()}};
+    failure = guarded(owner, std::move(failure));
     NetRequest::getInstance().getJsonWithUrl(
         kLogoutPath, parameters, nullptr,
-        [completion = guarded(owner, std::move(completion))](const QJsonValue& reply) {
+        [completion = guarded(owner, std::move(completion)), failure](const QJsonValue& reply) {
             Helper::showTip(Json::text(Json::at(reply, "msg")));
-            if (Json::integer(Json::at(reply, "status")) != 1)
+            if (Json::integer(Json::at(reply, "status")) != 1) {
+                if (failure)
+                    failure();
                 return;
+            }
             UserEntityPart::getInstance().setUserLoginStatus(false);
             setIsLogin(false);
             NotificationCenter::defaultCenter().postNotification(QStringLiteral("Logout"));
@@ -132,5 +136,8 @@ void LoginHelper::logoutWithCompletion(QObject* owner, Callback completion)
             if (completion)
                 completion();
         },
-        {});
+        [failure](const NetError&) {
+            if (failure)
+                failure();
+        });
 }

@@ -30,8 +30,9 @@ public:
     static void useTokenToLoginWithSuccess(QObject* owner, Callback success, Callback failure);
 
     // completion only after an accepted logout; the server's "msg" shows
-    // either way.
-    static void logoutWithCompletion(QObject* owner, Callback completion);
+    // either way. failure after a refusal or a transport failure, with the
+    // session unchanged.
+    static void logoutWithCompletion(QObject* owner, Callback completion, Callback failure = {});
 
     LoginHelper() = delete;
 };

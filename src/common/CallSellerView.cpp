@@ -6,6 +6,7 @@
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Images.h"
 #include "platform/services/UrlOpener.h"
 
 #include <QLabel>
@@ -42,6 +43,11 @@ CallSellerView::CallSellerView(const QString& phoneNum) : m_phoneNum(phoneNum)
     // A tap on the icon, as anywhere off the buttons, closes the sheet.
     Accessibility::makeButton(m_phoneBgView, QStringLiteral("关闭"), [this] { removeFromSuperview(); });
     m_phoneBgView->setAccessibleDescription(QStringLiteral("电话图标"));
+    auto* phoneIcon = new QLabel(m_phoneBgView);
+    phoneIcon->setPixmap(Images::tinted(Images::named(QStringLiteral("personal_service"), QSize(28, 28)), Qt::white));
+    phoneIcon->setAlignment(Qt::AlignCenter);
+    phoneIcon->setGeometry(0, 0, kPhoneSize, kPhoneSize);
+    phoneIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_phoneNumLabel = new QLabel(QStringLiteral("拨打电话:%1").arg(phoneNum), m_bgView);
     m_phoneNumLabel->setAlignment(Qt::AlignCenter);

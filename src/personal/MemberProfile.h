@@ -27,6 +27,8 @@ public:
     QString portrait() const { return text(QStringLiteral("portrait")); }
     QString levelName() const { return text(QStringLiteral("level_name")); }
     QString consumeCoupon() const { return text(QStringLiteral("consume_coupon")); }
+    // The DOD balance.
+    QString dod() const { return text(QStringLiteral("dod")); }
     // The address of the member's recommendation QR picture.
     QString qrcode() const { return text(QStringLiteral("qrcode")); }
     QString nickname() const { return text(QStringLiteral("nickname")); }

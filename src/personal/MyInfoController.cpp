@@ -8,6 +8,9 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
+#include "personal/appraise/AppraiseViewController.h"
+#include "personal/collection/CollectionViewController.h"
+#include "personal/consume/ConsumeController.h"
 #include "personal/help/AboutMeViewController.h"
 #include "personal/help/FeedbackViewController.h"
 #include "personal/me/MyQRViewController.h"
@@ -16,6 +19,7 @@
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
 #include "personal/order/OrderListViewController.h"
+#include "personal/settings/SystemSetViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/image/ImageView.h"
@@ -260,14 +264,14 @@ void MyInfoController::consumeSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The consumption records screen opens here.
+    push(new ConsumeController);
 }
 
 void MyInfoController::collectionSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The favourites list opens here.
+    push(new CollectionViewController);
 }
 
 void MyInfoController::browseSelect()
@@ -280,7 +284,7 @@ void MyInfoController::evalSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The member's appraisals open here.
+    push(new AppraiseViewController);
 }
 
 void MyInfoController::aboutSelect()
@@ -309,7 +313,7 @@ void MyInfoController::rightBtnClick()
 {
     if (!loggedInOrLogin())
         return;
-    // The settings screen opens here.
+    push(new SystemSetViewController);
 }
 
 int MyInfoController::numberOfSections(TableView*)

@@ -424,6 +424,11 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
     EXPECT_TRUE(waitUntil([&] { return orderStatus(orderSn) == kPaid; })) << "the shop never heard of the payment";
     if (c.route == Route::BankCard)
         EXPECT_EQ(server.requestCount(kBankCardNotice), 1);
+    // The order keeps the route under the code its detail page names.
+    const auto paidOrder = server.demo().findRow(QStringLiteral("orders"), QStringLiteral("order_sn"), orderSn);
+    ASSERT_TRUE(paidOrder.has_value());
+    EXPECT_EQ(paidOrder->value(QStringLiteral("payment_code")).toString(),
+              c.route == Route::BankCard ? QStringLiteral("huarong") : QStringLiteral("app_wechat"));
 
     // Its back button leaves the whole road: the home page, with its tab bar.
     letTipsGo();

@@ -13,6 +13,9 @@
 #include "core/network/HttpTransfer.h"
 #include "core/shell/BaseNavigationController.h"
 #include "personal/MyInfoController.h"
+#include "personal/appraise/AppraiseViewController.h"
+#include "personal/collection/CollectionViewController.h"
+#include "personal/consume/ConsumeController.h"
 #include "personal/me/EntryButton.h"
 #include "personal/me/MyQRViewController.h"
 #include "personal/me/OrderStatusCell.h"
@@ -412,5 +415,28 @@ TEST_F(MyInfoTest, NextMemberNeverPaysWithThePreviousPluginId)
         NotificationCenter::defaultCenter().postNotification("Login");
         clock().advance(0.5);
         ASSERT_TRUE(waitUntil([&] { return name() == "13800138000"; }));
+    }
+}
+
+TEST_F(MyInfoTest, LoggedInTheEntriesOpenTheirScreens)
+{
+    logIn();
+    open();
+    struct Case {
+        const char* entry;
+        std::function<bool(ViewController*)> is;
+    };
+    const Case cases[] = {
+        {"消费记录", [](ViewController* vc) { return qobject_cast<ConsumeController*>(vc) != nullptr; }},
+        {"我的收藏", [](ViewController* vc) { return qobject_cast<CollectionViewController*>(vc) != nullptr; }},
+        {"我的评价", [](ViewController* vc) { return qobject_cast<AppraiseViewController*>(vc) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QTest::mouseClick(entry(QString::fromUtf8(c.entry)), Qt::LeftButton);
+        ASSERT_EQ(nav->viewControllers().size(), 2);
+        EXPECT_TRUE(c.is(nav->topViewController()));
+        settle();
+        nav->popViewController(false);
     }
 }

@@ -9,6 +9,7 @@
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/BaseNavigationController.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayMoneyCell.h"
 #include "personal/pay/PayMoneyHeaderView.h"
@@ -394,9 +395,13 @@ TEST_F(PayMoneyTest, BankCardPaymentOpensTheSuccessPageOnlyOnSuccess)
     EXPECT_EQ(detail->orderId(), "301");
     EXPECT_EQ(detail->evaluationStatus(), "0");
     nav->popViewController(false);
-    // The appraisal screen is still to come.
-    success->evaluateButton()->click();
+    // "去评价": the appraisal of this order.
     EXPECT_EQ(nav->topViewController(), success);
+    success->evaluateButton()->click();
+    auto* evaluate = qobject_cast<EvaluateViewController*>(nav->topViewController());
+    ASSERT_NE(evaluate, nullptr);
+    EXPECT_EQ(evaluate->orderInfo(), success->orderInfo());
+    nav->popViewController(false);
     // Back leaves the whole payment flow.
     success->navigationItem()->leftBarButtonItem()->trigger();
     EXPECT_EQ(nav->viewControllers().size(), 1);

@@ -199,6 +199,13 @@ TEST_F(DemoShopTest, KeepsChangesInMemoryAndAcceptsNewEndpoints)
     EXPECT_FALSE(shop.checkCode("13900139000", m.captured(1)));
 }
 
+TEST(DemoRoutes, EveryKeyHasOneHandler)
+{
+    // A key routed by two groups answers with whichever came last.
+    DemoShop shop;
+    EXPECT_EQ(shop.routesRegisteredTwice(), QStringList());
+}
+
 // The demo executable, started as a person would start it.
 TEST(DemoExecutable, AnswersFromItsDataFileOnLoopback)
 {

@@ -122,8 +122,10 @@ TEST_F(DemoSignUpTest, TheNumberCheckAndTheCodesByType)
         {"new password, a member", kMember, "2", ""},
         {"new password, nobody", "13600000000", "2", "该手机号码尚未注册"},
         {"new password, not a number", "abc", "2", "手机号码不正确"},
-        {"another kind, any address", "li.heyue@163.com", "3", ""},
-        {"another kind, nothing", "", "3", "手机号码不正确"},
+        {"another kind, any address", "li.heyue@163.com", "5", ""},
+        {"another kind, nothing", "", "5", "手机号码不正确"},
+        // Binding ("3") needs a signed-in member (tests/personal/binding_test.cpp).
+        {"binding, no session", "li.heyue@163.com", "3", "请先登录"},
     };
     for (const SendCase& c : sends) {
         SCOPED_TRACE(c.name);

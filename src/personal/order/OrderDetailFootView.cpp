@@ -4,6 +4,7 @@
 #include "common/controls/CustomButton.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/order/OrderDetailInfo.h"
 #include "personal/pay/PayMoneyViewController.h"
 #include "platform/NotificationCenter.h"
@@ -127,7 +128,13 @@ void OrderDetailFootView::cancelButtonClicked()
 
 void OrderDetailFootView::goToEvaluate()
 {
-    // The appraisal form opens here with the order.
+    ViewController* holder = owningViewController(this);
+    NavigationController* navigation = holder ? holder->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    auto* evaluate = new EvaluateViewController;
+    evaluate->setOrderInfo(m_orderInfo.toVariantMap());
+    navigation->pushViewController(evaluate, true);
 }
 
 void OrderDetailFootView::resizeEvent(QResizeEvent*)

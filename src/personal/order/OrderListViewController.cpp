@@ -3,6 +3,7 @@
 #include "common/Helper.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/order/OrderDetailViewController.h"
 #include "personal/order/OrderListCell.h"
 #include "personal/pay/PayMoneyViewController.h"
@@ -188,7 +189,12 @@ void OrderListViewController::buttonClicked(int code, int row)
         return;
     }
     if (code == OrderListCell::AppraiseCode) {
-        // The appraisal form opens here with the item.
+        auto* evaluate = new EvaluateViewController;
+        evaluate->setOrderInfo(item.record().toVariantMap());
+        if (NavigationController* navigation = navigationController())
+            navigation->pushViewController(evaluate, true);
+        else
+            delete evaluate;
         return;
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/Labels.h"
 
 #include "core/shell/Brand.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/order/OrderDetailViewController.h"
 #include "personal/pay/PayOrderRecord.h"
 #include "platform/ui/Accessibility.h"
@@ -88,13 +89,15 @@ void SuccessPayViewController::viewDidLoad()
 
 void SuccessPayViewController::buttonClicked(int tag)
 {
-    if (tag != 1) {
-        // The appraisal form opens here with the record.
-        return;
-    }
     NavigationController* navigation = navigationController();
     if (!navigation)
         return;
+    if (tag != 1) {
+        auto* evaluate = new EvaluateViewController;
+        evaluate->setOrderInfo(m_orderInfo);
+        navigation->pushViewController(evaluate, true);
+        return;
+    }
     auto* detail = new OrderDetailViewController;
     detail->setOrderId(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_id")));
     detail->setEvaluationStatus(QStringLiteral("0"));

@@ -127,9 +127,12 @@ void RemoteImageLoader::loadImage(const QUrl& url, QObject* context, Completion 
     start(context, url, QPixmap(), {}, std::move(done));
 }
 
-void RemoteImageLoader::start(QObject* target, const QUrl& url, const QPixmap& placeholder, Apply apply,
+void RemoteImageLoader::start(QObject* target, const QUrl& given, const QPixmap& placeholder, Apply apply,
                               Completion done)
 {
+    // A plain absolute path names a local file (a picture just picked).
+    const bool plainPath = given.isRelative() && given.scheme().isEmpty() && QDir::isAbsolutePath(given.path());
+    const QUrl url = plainPath ? QUrl::fromLocalFile(given.path()) : given;
     if (apply && !target)
         apply = {};
     if (apply) {

@@ -17,7 +17,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QThreadPool;
 
-// Sets pictures from web addresses (or local files), with a memory cache and
+// Sets pictures from web addresses (or local files: file: URLs or plain
+// absolute paths, read afresh each time), with a memory cache and
 // a disk cache under <caches>/images. A target shows its placeholder at once
 // and the picture when it arrives, unless it was given another address
 // meanwhile. Completions run on the UI thread; they are dropped when the

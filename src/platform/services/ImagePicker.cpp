@@ -1,7 +1,9 @@
 #include "platform/services/ImagePicker.h"
 
 #include "platform/Trace.h"
+#include "platform/services/CameraCapture.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QCameraDevice>
@@ -17,6 +19,12 @@ QList<QImage>& scriptedPicks()
 {
     static QList<QImage> picks;
     return picks;
+}
+
+QStringList& scriptedFiles()
+{
+    static QStringList files;
+    return files;
 }
 
 bool& scriptActive()
@@ -64,6 +72,11 @@ void ImagePicker::setScriptedPicks(const QList<QImage>& images)
     scriptActive() = !images.isEmpty();
 }
 
+void ImagePicker::setScriptedFiles(const QStringList& files)
+{
+    scriptedFiles() = files;
+}
+
 void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done)
 {
     if (scriptActive()) {
@@ -74,14 +87,34 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         return;
     }
     if (source == Source::Camera) {
-        // Camera capture is not offered where no camera exists.
-        DTRACE(QStringLiteral("image picker: no camera"));
-        answer(owner, owner != nullptr, QImage(), std::move(done));
+        if (!isSourceAvailable(Source::Camera)) {
+            // Callers offer the camera only where one exists.
+            DTRACE(QStringLiteral("image picker: no camera"));
+            answer(owner, owner != nullptr, QImage(), std::move(done));
+            return;
+        }
+        QPointer<QObject> guard(owner);
+        CameraCapture::open(nullptr, [guard, hadOwner = owner != nullptr, edited, done = std::move(done)](const QImage& image) {
+            if (!edited || image.isNull()) {
+                answer(guard, hadOwner, image, done);
+                return;
+            }
+            QThreadPool::globalInstance()->start(
+                [guard, hadOwner, image, done] { answer(guard, hadOwner, squareCrop(image), done); });
+        });
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
-                                                      QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    QString file;
+    if (!scriptedFiles().isEmpty()) {
+        file = scriptedFiles().takeFirst();
+    } else {
+        // Without a pictures folder the dialog would offer its name as the file to open.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
+        file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
+                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    }
     if (file.isEmpty()) {
         answer(owner, owner != nullptr, QImage(), std::move(done));
         return;

@@ -1,16 +1,18 @@
 #pragma once
 #include <QImage>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 // The phone's photo picker: the photo library or the camera hands back one
 // picture. On the desktop the library is a file dialog on the pictures
-// folder and the camera exists only where Qt Multimedia finds one.
+// folder; the camera is a capture screen over the key window, and exists
+// only where Qt Multimedia finds one (isSourceAvailable).
 //
 // The answer comes on the UI thread, and only while `owner` is alive; a
-// cancelled pick answers a null image. Files are read and decoded in a
-// worker, never on the UI thread.
+// cancelled pick answers a null image. Files and camera frames are decoded,
+// and pictures cropped, in a worker, never on the UI thread.
 class ImagePicker {
 public:
     enum class Source { PhotoLibrary, Camera };
@@ -25,6 +27,10 @@ public:
     // Tests: the next picks answer these without any dialog (a null image
     // is a cancel), in order. Reset with an empty list.
     static void setScriptedPicks(const QList<QImage>& images);
+
+    // Tests: the next library picks take these files instead of asking the
+    // dialog, in order; they are read and decoded as a chosen file is.
+    static void setScriptedFiles(const QStringList& files);
 
     // The square crop that `edited` applies.
     static QImage squareCrop(const QImage& image);

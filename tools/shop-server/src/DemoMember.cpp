@@ -2,6 +2,7 @@
 // code.
 #include "DemoMember.h"
 
+#include "DemoDod.h"
 #include "DemoOrder.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
@@ -58,10 +59,13 @@ std::optional<QJsonObject> profileOf(const DemoShop& shop, const QString& userId
         {"addressAreas", pick("addressAreas")},
         {"address", pick("address")},
         {"level_name", pick("level_name")},
+        {"dod", demodod::balanceOf(shop, userId)},
         {"consume_coupon", demoorders::couponBalance(shop, userId)},
     };
     const QString portrait = pick("portrait");
-    profile.insert("portrait", portrait.isEmpty() ? QString() : shop.imageUrl(portrait));
+    // A bundled picture by its file name, an uploaded one by its address.
+    const bool address = portrait.startsWith(QLatin1String("http"));
+    profile.insert("portrait", portrait.isEmpty() || address ? portrait : shop.imageUrl(portrait));
     QUrl qr(shop.baseUrl() + kQrPath.mid(1));
     qr.setQuery(QUrlQuery{{QStringLiteral("user_id"), userId}});
     profile.insert("qrcode", qr.toString());

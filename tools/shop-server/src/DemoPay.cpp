@@ -159,7 +159,7 @@ void registerPayRoutes(DemoShop& shop)
             if (!order || order->value("status").toInt(-1) != dorders::kStatusAwaitingPayment
                 || dorders::remainingTime(*order) == 0
                 || !sameAmount(DemoShop::text(prepay->value("total_fee")), order->value("pay_amount"))
-                || !dorders::markPaid(shop, orderSn, QStringLiteral("wxpay")))
+                || !dorders::markPaid(shop, orderSn, QStringLiteral("app_wechat")))
                 return Reply::json(QJsonObject{{"result_code", "FAIL"}, {"err_code_des", "order not payable"}});
             prepay->insert("paid", true);
             shop.updateRow(kPrepays, QStringLiteral("prepayid"), *prepay);

@@ -49,6 +49,14 @@ void registerRegionRoutes(DemoShop& shop)
         return DemoShop::ok(QStringLiteral("获取成功"), DemoShop::text(city->value("region_id")));
     });
 
+    // The regions under "parent_id" ("0": the provinces), in the tree's
+    // order: the profile's address, one level at a time.
+    shop.route("home", "get_city", [&shop](const Request& request) {
+        const QString parent = request.param("parent_id").trimmed();
+        return DemoShop::ok(QStringLiteral("获取成功"),
+                            childrenOf(shop, parent.isEmpty() ? QStringLiteral("0") : parent));
+    });
+
     // The districts of the city named "city", in the tree's order.
     shop.route("home", "get_area", [&shop](const Request& request) {
         const auto city = cityNamed(shop, request.param("city").trimmed());

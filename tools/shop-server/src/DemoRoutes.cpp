@@ -11,12 +11,17 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerAppraiseRoutes(shop);
+    registerCollectRoutes(shop);
+    registerDodRoutes(shop);
     registerSignUpRoutes(shop);
     registerMemberRoutes(shop);
     registerMemberOrderRoutes(shop);
     registerMerchantRoutes(shop);
     registerPageRoutes(shop);
     registerHelpRoutes(shop);
+    registerSettingsRoutes(shop);
+    registerProfileRoutes(shop);
 }
 
 } // namespace shopserver

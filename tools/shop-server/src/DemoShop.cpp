@@ -95,6 +95,7 @@ void DemoShop::loadData(const QJsonObject& data)
     m_data = data;
     m_tokens.clear();
     m_codes.clear();
+    m_uploads.clear();
     m_loaded = true;
 }
 
@@ -105,6 +106,8 @@ void DemoShop::route(const QString& app, const QString& act, Handler handler)
 
 void DemoShop::route(const QString& key, Handler handler)
 {
+    if (m_routes.contains(key))
+        m_registeredTwice << key;
     m_routes.insert(key, std::move(handler));
 }
 
@@ -115,6 +118,9 @@ bool DemoShop::handles(const QString& key) const
 
 std::optional<Reply> DemoShop::handle(const Request& request) const
 {
+    const auto upload = m_uploads.constFind(request.path);
+    if (upload != m_uploads.constEnd())
+        return Reply::raw(upload->data, upload->contentType);
     const auto it = m_routes.constFind(request.routeKey);
     if (it == m_routes.constEnd())
         return std::nullopt;
@@ -271,6 +277,14 @@ qint64 DemoShop::nowMs() const
 QString DemoShop::imageUrl(const QString& fileName) const
 {
     return m_baseUrl + QStringLiteral("images/") + fileName;
+}
+
+QString DemoShop::storeUpload(const QString& stem, const QString& extension, const QByteArray& data,
+                              const QByteArray& contentType)
+{
+    const QString name = QStringLiteral("%1_%2.%3").arg(stem).arg(++m_uploadCount).arg(extension);
+    m_uploads.insert(QStringLiteral("/uploads/") + name, Upload{data, contentType});
+    return m_baseUrl + QStringLiteral("uploads/") + name;
 }
 
 void DemoShop::setConsole(std::function<void(const QString&)> console)

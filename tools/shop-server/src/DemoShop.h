@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -38,6 +39,9 @@ public:
     void route(const QString& app, const QString& act, Handler handler);
     void route(const QString& key, Handler handler);
     bool handles(const QString& key) const;
+    // Keys given a handler more than once: the later one silently replaced
+    // the earlier, so two groups answering one key must share a handler.
+    QStringList routesRegisteredTwice() const { return m_registeredTwice; }
     std::optional<Reply> handle(const Request& request) const;
 
     // Data: top-level values of the data file; arrays of objects are tables.
@@ -90,6 +94,12 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     QString imageUrl(const QString& fileName) const; // <base>images/<file>
 
+    // Files the app uploads, kept in memory while the server runs and
+    // served at the answered address, <base>uploads/<name>. A name is used
+    // once: a new upload gets a new name, so no cache shows an old picture.
+    QString storeUpload(const QString& stem, const QString& extension, const QByteArray& data,
+                        const QByteArray& contentType);
+
     // Where console lines go; stdout unless replaced.
     void setConsole(std::function<void(const QString&)> console);
     void say(const QString& line) const;
@@ -102,6 +112,7 @@ public:
 
 private:
     QHash<QString, Handler> m_routes;
+    QStringList m_registeredTwice;
     QJsonObject m_data;
     bool m_loaded = false;
     QHash<QString, QString> m_tokens; // token -> user id
@@ -112,6 +123,12 @@ private:
     };
     QHash<QString, IssuedCode> m_codes; // phone -> its last code
     std::function<qint64()> m_clock;
+    struct Upload {
+        QByteArray data;
+        QByteArray contentType;
+    };
+    QHash<QString, Upload> m_uploads; // "/uploads/<name>" -> file
+    int m_uploadCount = 0;
     QString m_baseUrl;
     std::function<void(const QString&)> m_console;
 };

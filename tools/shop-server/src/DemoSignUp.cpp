@@ -1,6 +1,7 @@
 // Joining and getting back in: the number check, verification codes,
 // registration, the new password of a forgotten one, the user agreement, and
 // the same on the older users paths ("code"/"info" envelope).
+#include "DemoProfile.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 
@@ -180,7 +181,12 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("home", "send_verify", [&shop](const Request& request) {
         const QString phone = request.param("user_name");
         const QString purpose = purposeOfSend(request.param("type"));
-        if (const QString refusal = sendRefusal(shop, phone, purpose); !refusal.isEmpty())
+        // Binding a number or address to an account has checks of its own.
+        QString refusal = purpose == demoprofile::kBindingPurpose ? demoprofile::bindingRefusal(shop, request)
+                                                                  : QString();
+        if (refusal.isEmpty())
+            refusal = sendRefusal(shop, phone, purpose);
+        if (!refusal.isEmpty())
             return DemoShop::refuse(refusal);
         shop.issueCode(phone, purpose);
         return DemoShop::ok(kSent);

@@ -1,0 +1,196 @@
+#include "personal/collection/CollectionViewController.h"
+
+#include "common/Helper.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "personal/collection/CollectionSwipeCell.h"
+#include "platform/Scheduler.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/NavigationController.h"
+#include "stores/detail/StoreDetailViewController.h"
+
+#include <QJsonArray>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kListPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_collect_list");
+const QString kDeletePath = QStringLiteral("plugins/appapi/index.php?app=member&act=del_collect");
+const QString kCollectionCell = QStringLiteral("myCell");
+const QString kDeleted = QStringLiteral("删除成功");
+const QString kDeleteFailed = QStringLiteral("删除失败");
+constexpr double kPullDelay = 0.5;
+
+QString itemId(const QVariantMap& item)
+{
+    return item.value(QStringLiteral("item_id")).toString();
+}
+
+} // namespace
+
+CollectionViewController::CollectionViewController(QWidget* parent) : BaseViewController(parent) {}
+
+void CollectionViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("我的收藏"));
+
+    m_jjTableview = new TableView(this);
+    m_jjTableview->setAccessibleName(QStringLiteral("我的收藏"));
+    m_jjTableview->setDataSource(this);
+    m_jjTableview->setRowHeight(kRowHeight);
+    m_jjTableview->setDidSelectRow([this](const IndexPath& indexPath) { didSelectRow(indexPath); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_jjTableview);
+
+    setRefresh();
+    requestCollectionList(1);
+}
+
+void CollectionViewController::setRefresh()
+{
+    m_header = KPRefreshHeader::headerWithRefreshingTarget(this, [this] { backBeginDefaultData(); });
+    m_jjTableview->setRefreshHeader(m_header);
+    m_footer = KPRefreshAutoFooter::footerWithRefreshingTarget(this, [this] { loadMoreData(); });
+    m_jjTableview->setRefreshFooter(m_footer);
+}
+
+void CollectionViewController::backBeginDefaultData()
+{
+    Scheduler::instance().after(kPullDelay, this, [this] {
+        ++m_generation;
+        requestCollectionList(1);
+    });
+}
+
+void CollectionViewController::loadMoreData()
+{
+    // The page is counted once it has come: a page that failed is asked for
+    // again on the next load-more rather than skipped.
+    Scheduler::instance().after(kPullDelay, this, [this] { requestCollectionList(m_currentPage + 1); });
+}
+
+void CollectionViewController::requestCollectionList(int page)
+{
+    showLoading();
+    const QVariantMap parameters{{QStringLiteral("p"), QString::number(page)},
+                                 {QStringLiteral("psize"), QString::number(kPageSize)}};
+    const int generation = m_generation;
+    NetRequest::getInstance().getJsonWithUrl(
+        kListPath, parameters, this,
+        [this, page, generation](const NetReply& reply) {
+            requestFinished();
+            if (generation != m_generation || Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+                return;
+            showPage(page, Json::at(reply, QStringLiteral("data")));
+        },
+        [this](const NetError&) { requestFinished(); });
+}
+
+void CollectionViewController::requestFinished()
+{
+    hideLoading();
+    if (m_header)
+        m_header->endRefreshing();
+    if (m_footer)
+        m_footer->endRefreshing();
+}
+
+void CollectionViewController::showPage(int page, const QJsonValue& data)
+{
+    const bool first = page == 1;
+    // Only page 1 or the page after the last one shown: anything else went
+    // out before a pull-down replaced the list.
+    if (!first && page != m_currentPage + 1)
+        return;
+    if (first) {
+        m_collectionList.clear();
+        m_currentPage = 0;
+    }
+    const QJsonArray items = Json::array(data);
+    if (!items.isEmpty())
+        m_currentPage = page;
+    for (const QJsonValue& item : items)
+        m_collectionList << Json::object(item).toVariantMap();
+    if (!m_jjTableview)
+        return;
+    if (first)
+        m_jjTableview->reloadData();
+    else if (!items.isEmpty())
+        m_jjTableview->appendRows(0, int(items.size()));
+}
+
+void CollectionViewController::requestDeleteCollection(int row)
+{
+    if (row < 0 || row >= m_collectionList.size())
+        return;
+    const QString id = itemId(m_collectionList.at(row));
+    showLoading();
+    const QVariantMap parameters{{QStringLiteral("item_id"), id}, {QStringLiteral("item_type"), QStringLiteral("store")}};
+    NetRequest::getInstance().getJsonWithUrl(
+        kDeletePath, parameters, this,
+        [this, id](const NetReply& reply) {
+            hideLoading();
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1) {
+                const QString message = Json::text(Json::at(reply, QStringLiteral("msg")));
+                Helper::showTip(message.isEmpty() ? kDeleteFailed : message);
+                return;
+            }
+            Helper::showTip(kDeleted);
+            // By id: the list may have been reloaded while the delete was out.
+            for (int i = 0; i < m_collectionList.size(); ++i) {
+                if (itemId(m_collectionList.at(i)) == id) {
+                    m_collectionList.removeAt(i);
+                    break;
+                }
+            }
+            m_jjTableview->reloadData();
+        },
+        [this](const NetError&) { hideLoading(); });
+}
+
+void CollectionViewController::didSelectRow(const IndexPath& indexPath)
+{
+    m_jjTableview->deselectRow(indexPath);
+    // The end of a swipe, or a tap that puts a delete button away, opens nothing.
+    if (auto* cell = qobject_cast<CollectionSwipeCell*>(m_jjTableview->cellForRow(indexPath)); cell && cell->takeTap())
+        return;
+    const int row = indexPath.row;
+    if (row < 0 || row >= m_collectionList.size() || !navigationController())
+        return;
+    auto* detail = new StoreDetailViewController;
+    detail->setStoreId(itemId(m_collectionList.at(row)));
+    navigationController()->pushViewController(detail, true);
+}
+
+int CollectionViewController::numberOfRows(TableView*, int)
+{
+    return int(m_collectionList.size());
+}
+
+QWidget* CollectionViewController::cellForRow(TableView* table, const IndexPath& indexPath)
+{
+    const int row = indexPath.row;
+    if (row < 0 || row >= m_collectionList.size())
+        return nullptr;
+    auto* cell = static_cast<CollectionSwipeCell*>(table->dequeueReusableCell(kCollectionCell));
+    if (!cell) {
+        cell = new CollectionSwipeCell;
+        cell->setReuseIdentifier(kCollectionCell);
+    }
+    const QVariantMap& item = m_collectionList.at(row);
+    cell->setData(item, CollectionCell::CollectedItem);
+    const QString id = itemId(item);
+    cell->setDeleteBlock([this, id] {
+        for (int i = 0; i < m_collectionList.size(); ++i)
+            if (itemId(m_collectionList.at(i)) == id)
+                return requestDeleteCollection(i);
+    });
+    return cell;
+}
+
+int CollectionViewController::heightForRow(TableView*, const IndexPath&)
+{
+    return kRowHeight;
+}

@@ -1,0 +1,43 @@
+#include "personal/settings/SystemMessageCell.h"
+
+#include "platform/ui/Labels.h"
+
+#include <QLabel>
+
+namespace {
+const QColor kStripe(232, 234, 235);
+}
+
+SystemMessageCell::SystemMessageCell(QWidget* parent)
+    : TableViewCell(parent)
+    , m_content(makeLabel(this, 15, QColor(51, 51, 51), Qt::AlignLeft | Qt::AlignTop))
+    , m_time(makeLabel(this, 12, QColor(153, 153, 153)))
+{
+    setSelectionStyle(SelectionStyle::None);
+    m_content->setWordWrap(true);
+    resize(375, 90);
+}
+
+void SystemMessageCell::loadData(const SystemMessage& message, int row)
+{
+    m_content->setText(message.content);
+    m_time->setText(message.addTime);
+    setBackgroundColor(row % 2 == 1 ? kStripe : QColor(Qt::white));
+    setAccessibleName(message.content);
+    setAccessibleDescription(message.addTime);
+}
+
+void SystemMessageCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    m_content->clear();
+    m_time->clear();
+    setBackgroundColor(Qt::white);
+}
+
+void SystemMessageCell::resizeEvent(QResizeEvent* event)
+{
+    TableViewCell::resizeEvent(event);
+    m_content->setGeometry(15, 12, width() - 30, height() - 44);
+    m_time->setGeometry(15, height() - 28, width() - 30, 16);
+}

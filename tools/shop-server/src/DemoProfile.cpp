@@ -1,0 +1,224 @@
+// The profile: the avatar upload, the profile form, and binding a telephone
+// or an e-mail address with a code. Changes go to "member_profiles"
+// (DemoMember.h).
+#include "DemoProfile.h"
+#include "DemoRoutes.h"
+#include "DemoShop.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace shopserver {
+
+namespace {
+
+const QString kNeedLogin = QStringLiteral("请先登录");
+constexpr int kNicknameLimit = 30;
+constexpr int kAddressLimit = 100;
+
+bool isTelephone(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^1[3-9]\\d{9}$"));
+    return pattern.match(text).hasMatch();
+}
+
+bool isEmail(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}$"));
+    return pattern.match(text).hasMatch();
+}
+
+const QString kProfiles = QStringLiteral("member_profiles");
+
+// The member's own profile row (see DemoMember.h), a new one when none.
+QJsonObject memberRow(const DemoShop& shop, const QString& userId)
+{
+    return shop.findRow(kProfiles, QStringLiteral("user_id"), userId).value_or(QJsonObject{{"user_id", userId}});
+}
+
+void saveMemberRow(DemoShop& shop, const QJsonObject& row)
+{
+    if (shop.updateRow(kProfiles, QStringLiteral("user_id"), row))
+        return;
+    QJsonArray rows = shop.table(kProfiles);
+    rows.append(row);
+    shop.setTable(kProfiles, rows);
+}
+
+// The profile key that holds a bound telephone or e-mail address.
+QString boundKey(const QString& value)
+{
+    return isTelephone(value) ? QStringLiteral("phone_mob") : QStringLiteral("email");
+}
+
+// Another user than `userId` has this telephone or address.
+bool boundElsewhere(const DemoShop& shop, const QString& value, const QString& userId)
+{
+    for (const QJsonValue& row : shop.table(QStringLiteral("users"))) {
+        const QJsonObject user = row.toObject();
+        if (DemoShop::text(user.value("user_id")) != userId && user.value("phone").toString() == value)
+            return true;
+    }
+    for (const QJsonValue& row : shop.table(kProfiles)) {
+        const QJsonObject profile = row.toObject();
+        if (DemoShop::text(profile.value("user_id")) != userId
+            && (profile.value("phone_mob").toString() == value || profile.value("email").toString() == value))
+            return true;
+    }
+    return false;
+}
+
+QString signedInUser(const DemoShop& shop, const Request& request)
+{
+    return shop.tokenOwner(request.param("token"));
+}
+
+std::optional<QJsonObject> region(const DemoShop& shop, const QString& id)
+{
+    return shop.findRow(QStringLiteral("regions"), QStringLiteral("region_id"), id);
+}
+
+bool hasChildren(const DemoShop& shop, const QString& id)
+{
+    return shop.findRow(QStringLiteral("regions"), QStringLiteral("parent_id"), id).has_value();
+}
+
+// Province, city and district names of a district id; empty when the id is
+// not a district of three levels.
+QStringList regionNames(const DemoShop& shop, const QString& districtId)
+{
+    QStringList names;
+    QString id = districtId;
+    while (id != QLatin1String("0") && names.size() <= 3) {
+        const auto row = region(shop, id);
+        if (!row)
+            return {};
+        names.prepend(row->value("region_name").toString());
+        id = DemoShop::text(row->value("parent_id"));
+    }
+    if (names.size() != 3 || hasChildren(shop, districtId))
+        return {};
+    return names;
+}
+
+// Applies one profile form to the member's row; the refusal text, or empty.
+QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* user)
+{
+    const QString nickname = request.param("nickName").trimmed();
+    const QString stored = user->value("nickname").toString();
+    if (nickname.size() > kNicknameLimit)
+        return QStringLiteral("用户名不能超过30个字");
+    if (!stored.isEmpty() && !nickname.isEmpty() && nickname != stored)
+        return QStringLiteral("用户名一旦设置无法修改");
+
+    static const QStringList genders{QStringLiteral("保密"), QStringLiteral("男"), QStringLiteral("女")};
+    const QString gender = request.param("gender");
+    bool genderOk = false;
+    const int genderCode = gender.toInt(&genderOk);
+    if (!gender.isEmpty() && (!genderOk || genderCode < 0 || genderCode > 2))
+        return QStringLiteral("性别有误");
+
+    const QString birthday = request.param("birthday");
+    const QDate day = QDate::fromString(birthday, QStringLiteral("yyyy-MM-dd"));
+    if (!birthday.isEmpty() && (!day.isValid() || day > QDate::currentDate()))
+        return QStringLiteral("生日有误");
+
+    const QString regionId = request.param("region_id");
+    const QStringList names = regionId.isEmpty() ? QStringList() : regionNames(shop, regionId);
+    if (!regionId.isEmpty() && (names.isEmpty() || request.param("region_name") != names.join(';')))
+        return QStringLiteral("地区有误");
+
+    const QString address = request.param("address").trimmed();
+    if (address.size() > kAddressLimit)
+        return QStringLiteral("详细地址太长");
+
+    // Empty values leave what is stored, except the address, which may be
+    // cleared.
+    if (stored.isEmpty() && !nickname.isEmpty())
+        user->insert("nickname", nickname);
+    if (!gender.isEmpty())
+        user->insert("gender", genders.at(genderCode));
+    if (!birthday.isEmpty())
+        user->insert("birthday", birthday);
+    if (!regionId.isEmpty()) {
+        user->insert("region_id", regionId);
+        user->insert("addressAreas", names.join(';'));
+    }
+    user->insert("address", address);
+    return {};
+}
+
+} // namespace
+
+QString demoprofile::bindingRefusal(const DemoShop& shop, const Request& request)
+{
+    const QString userId = signedInUser(shop, request);
+    if (userId.isEmpty())
+        return kNeedLogin;
+    const QString value = request.param("user_name").trimmed();
+    if (!isTelephone(value) && !isEmail(value))
+        return QStringLiteral("请输入正确的手机号或邮箱");
+    if (boundElsewhere(shop, value, userId))
+        return isTelephone(value) ? QStringLiteral("该手机号已被绑定") : QStringLiteral("该邮箱已被绑定");
+    return {};
+}
+
+void registerProfileRoutes(DemoShop& shop)
+{
+    // Multipart, the picture in the file part "portrait"; the token in the
+    // URL. The profile's "portrait" then points at the stored picture.
+    shop.route("member", "portrait", [&shop](const Request& request) {
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
+            return DemoShop::refuse(kNeedLogin);
+        const Part* file = request.file("portrait");
+        if (!file || file->data.isEmpty())
+            return DemoShop::refuse(QStringLiteral("请选择头像图片"));
+        const bool png = file->data.startsWith("\x89PNG\r\n\x1a\n");
+        const bool jpeg = file->data.startsWith("\xff\xd8\xff");
+        if (!png && !jpeg)
+            return DemoShop::refuse(QStringLiteral("头像必须是图片"));
+        const QString url = shop.storeUpload(QStringLiteral("portrait_") + userId,
+                                             png ? QStringLiteral("png") : QStringLiteral("jpg"), file->data,
+                                             png ? "image/png" : "image/jpeg");
+        QJsonObject profile = memberRow(shop, userId);
+        profile.insert("portrait", url);
+        saveMemberRow(shop, profile);
+        return DemoShop::ok(QStringLiteral("头像上传成功"), QJsonObject{{"portrait", url}});
+    });
+
+    // nickName (set once), gender ("0" 保密, "1" 男, "2" 女), birthday
+    // (yyyy-MM-dd, not after today), region_id (a district) with region_name
+    // (its three names joined by ";"), address.
+    shop.route("member", "profile", [&shop](const Request& request) {
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
+            return DemoShop::refuse(kNeedLogin);
+        QJsonObject profile = memberRow(shop, userId);
+        const QString refusal = applyProfile(shop, request, &profile);
+        if (!refusal.isEmpty())
+            return DemoShop::refuse(refusal);
+        saveMemberRow(shop, profile);
+        return DemoShop::ok(QStringLiteral("修改成功"));
+    });
+
+    // user_name (the telephone or address), verify_code; binds it to the
+    // user of the token.
+    shop.route("home", "bind_mobile_email", [&shop](const Request& request) {
+        const QString userId = signedInUser(shop, request);
+        if (userId.isEmpty())
+            return DemoShop::refuse(kNeedLogin);
+        const QString value = request.param("user_name").trimmed();
+        if (!shop.checkCode(value, request.param("verify_code"), demoprofile::kBindingPurpose))
+            return DemoShop::refuse(QStringLiteral("验证码错误"));
+        if (boundElsewhere(shop, value, userId))
+            return DemoShop::refuse(QStringLiteral("已被其他账号绑定"));
+        shop.forgetCode(value);
+        QJsonObject profile = memberRow(shop, userId);
+        profile.insert(boundKey(value), value);
+        saveMemberRow(shop, profile);
+        return DemoShop::ok(QStringLiteral("绑定成功"));
+    });
+}
+
+} // namespace shopserver
