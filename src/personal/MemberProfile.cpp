@@ -1,6 +1,35 @@
 #include "personal/MemberProfile.h"
 
+#include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+
+namespace {
+const QString kMemberPath = QStringLiteral("plugins/appapi/index.php?app=member");
+}
+
+void MemberProfile::request(QObject* owner, std::function<void(const MemberProfile&)> accepted,
+                            std::function<void()> finished)
+{
+    NetRequest::getInstance().getJsonWithUrl(
+        kMemberPath, {}, owner,
+        [accepted, finished](const NetReply& reply) {
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1) {
+                const MemberProfile profile = fromValue(Json::at(reply, QStringLiteral("data")));
+                UserEntityPart& session = UserEntityPart::getInstance();
+                session.setUserId(profile.misUserId());
+                session.setHRUserId(profile.userId());
+                if (accepted)
+                    accepted(profile);
+            }
+            if (finished)
+                finished();
+        },
+        [finished](const NetError&) {
+            if (finished)
+                finished();
+        });
+}
 
 MemberProfile MemberProfile::fromValue(const QJsonValue& data)
 {

@@ -2,6 +2,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // The signed-in member as GET "app=member" answers it (its "data" object).
 // Every key may be missing or of another type: the readers answer text,
@@ -12,6 +15,13 @@ public:
     MemberProfile() = default;
     explicit MemberProfile(const QJsonObject& data) : m_data(data) {}
     static MemberProfile fromValue(const QJsonValue& data);
+
+    // GET "app=member" for the signed-in member. An accepted reply first
+    // writes the member's two ids into the session, then reaches `accepted`;
+    // `finished` runs after every answer, refusals and transport failures
+    // included. Callbacks are dropped once `owner` is gone.
+    static void request(QObject* owner, std::function<void(const MemberProfile& profile)> accepted,
+                        std::function<void()> finished);
 
     // No profile has come yet.
     bool isEmpty() const { return m_data.isEmpty(); }

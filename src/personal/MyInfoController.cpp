@@ -4,9 +4,7 @@
 #include "common/Helper.h"
 #include "common/lists/KPRefreshHeader.h"
 #include "core/AppDelegate.h"
-#include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
-#include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "personal/appraise/AppraiseViewController.h"
 #include "personal/collection/CollectionViewController.h"
@@ -37,7 +35,6 @@
 
 namespace {
 
-const QString kMemberPath = QStringLiteral("plugins/appapi/index.php?app=member");
 const QString kOrderStatusCell = QStringLiteral("orderStatusCell");
 const QString kPersonInfoCell = QStringLiteral("personInfoCell");
 const QString kLoggedOutName = QStringLiteral("未登录");
@@ -160,25 +157,16 @@ void MyInfoController::refreshHeaderView()
 void MyInfoController::updateInfo()
 {
     showLoading();
-    NetRequest::getInstance().getJsonWithUrl(
-        kMemberPath, {}, this,
-        [this](const NetReply& reply) {
-            hideLoading();
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1) {
-                const MemberProfile profile = MemberProfile::fromValue(Json::at(reply, QStringLiteral("data")));
-                UserEntityPart& session = UserEntityPart::getInstance();
-                session.setUserId(profile.misUserId());
-                session.setHRUserId(profile.userId());
-                m_infoDic = profile;
-                // The server's scheme: the recommendation code is how the
-                // member is known (telephone, e-mail or id).
-                m_commandCode = profile.displayName();
-                setHeaderViewData();
-            }
-            if (m_refreshHeader)
-                m_refreshHeader->endRefreshing();
+    MemberProfile::request(
+        this,
+        [this](const MemberProfile& profile) {
+            m_infoDic = profile;
+            // The server's scheme: the recommendation code is how the
+            // member is known (telephone, e-mail or id).
+            m_commandCode = profile.displayName();
+            setHeaderViewData();
         },
-        [this](const NetError&) {
+        [this] {
             hideLoading();
             if (m_refreshHeader)
                 m_refreshHeader->endRefreshing();

@@ -2,9 +2,8 @@
 
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
-#include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
-#include "core/network/NetRequest.h"
+#include "personal/MemberProfile.h"
 #include "personal/appraise/AppraiseViewController.h"
 #include "personal/collection/CollectionViewController.h"
 #include "personal/dod/MyDODViewController.h"
@@ -27,7 +26,6 @@
 
 namespace {
 
-const QString kMemberPath = QStringLiteral("plugins/appapi/index.php?app=member");
 const QString kMenuCell = QStringLiteral("myCell");
 constexpr double kReloadDelay = 0.5;
 constexpr int kRowHeight = 50;
@@ -97,24 +95,16 @@ void PersonalViewController::refreshData()
 void PersonalViewController::requestProfile()
 {
     showLoading();
-    NetRequest::getInstance().getJsonWithUrl(
-        kMemberPath, {}, this,
-        [this](const NetReply& reply) {
-            hideLoading();
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1) {
-                const QJsonObject data = Json::object(Json::at(reply, QStringLiteral("data")));
-                UserEntityPart& session = UserEntityPart::getInstance();
-                session.setUserId(textOf(data, QStringLiteral("mis_user_id")));
-                session.setHRUserId(textOf(data, QStringLiteral("user_id")));
-                m_infoDic = data;
-                m_commandCode = textOf(data, QStringLiteral("mis_user_id"));
-                if (m_headerView)
-                    m_headerView->setInfoDic(m_infoDic);
-                m_tableView->reloadData();
-            }
-            endRefreshing();
+    MemberProfile::request(
+        this,
+        [this](const MemberProfile& profile) {
+            m_infoDic = profile.record();
+            m_commandCode = profile.misUserId();
+            if (m_headerView)
+                m_headerView->setInfoDic(m_infoDic);
+            m_tableView->reloadData();
         },
-        [this](const NetError&) {
+        [this] {
             hideLoading();
             endRefreshing();
         });
