@@ -5,7 +5,7 @@ packages=(cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   qt6-positioning-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
   libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
-  fonts-noto-cjk)
+  fonts-noto-cjk qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,6 +15,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("heyuefang"));
     QApplication::setApplicationDisplayName(QStringLiteral("禾悦坊"));
+    // Qt's own dialogs (the picture file picker) speak the app's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     Config::instance().load(app.arguments());
     UserDefaults::standard().open(Config::instance().home());
 

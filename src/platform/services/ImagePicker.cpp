@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 #include "platform/services/CameraCapture.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QCameraDevice>
@@ -107,7 +108,10 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
     if (!scriptedFiles().isEmpty()) {
         file = scriptedFiles().takeFirst();
     } else {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        // Without a pictures folder the dialog would offer its name as the file to open.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
         file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
                                             QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     }
