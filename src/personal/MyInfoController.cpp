@@ -19,6 +19,7 @@
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
 #include "personal/order/OrderListViewController.h"
+#include "personal/profile/PersonalInfoViewController.h"
 #include "personal/settings/SystemSetViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -257,7 +258,9 @@ void MyInfoController::personSelect()
 {
     if (!loggedInOrLogin())
         return;
-    // The profile screen (with m_infoDic) opens here.
+    auto* profile = new PersonalInfoViewController;
+    profile->setDataInfo(m_infoDic);
+    push(profile);
 }
 
 void MyInfoController::consumeSelect()

@@ -58,12 +58,16 @@ protected:
     // Every API request sent so far has been answered and handled.
     bool settled()
     {
-        return testsupport::waitUntil([&] {
+        const bool answeredAll = testsupport::waitUntil([&] {
             int sent = 0;
             for (const shopserver::Request& request : server.requests())
                 sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
             return apiAnswered >= sent;
         });
+        // The client counts an answer a moment before the screen has it.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return answeredAll;
     }
 
     // Waits for the next request of the route and its handling.

@@ -1,0 +1,379 @@
+#include "personal/profile/EditInfoViewController.h"
+
+#include "common/Helper.h"
+#include "common/controls/CommonPickerView.h"
+#include "common/controls/CustomButton.h"
+#include "core/helpers/ImageHelpers.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "core/network/UploadHelper.h"
+#include "core/shell/Brand.h"
+#include "personal/profile/DatePickerView.h"
+#include "personal/profile/EditInfoCell.h"
+#include "personal/profile/EditPhoneNumViewController.h"
+#include "personal/profile/RegionChoice.h"
+#include "platform/NotificationCenter.h"
+#include "platform/overlay/ActionSheet.h"
+#include "platform/services/ImagePicker.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kProfilePath = QStringLiteral("plugins/appapi/index.php?app=member&act=profile");
+const QString kEditCell = QStringLiteral("myCell");
+constexpr int kRowHeight = 50;
+constexpr int kFooterHeight = 90;
+constexpr int kSubmitWidth = 240;
+constexpr int kSubmitHeight = 40;
+constexpr int kSubmitTop = 50;
+constexpr double kAvatarWidth = 100;
+
+QString message(const NetReply& reply)
+{
+    return Json::text(Json::at(reply, QStringLiteral("msg")));
+}
+
+bool accepted(const NetReply& reply)
+{
+    return Json::integer(Json::at(reply, QStringLiteral("status"))) == 1;
+}
+
+// The code the server takes for the gender text it gives; empty for a text
+// it did not give, which the server then keeps as it is.
+QString genderCode(const QString& gender)
+{
+    if (gender == QStringLiteral("男") || gender == QLatin1String("1"))
+        return QStringLiteral("1");
+    if (gender == QStringLiteral("女") || gender == QLatin1String("2"))
+        return QStringLiteral("2");
+    if (gender == QStringLiteral("保密") || gender == QLatin1String("0"))
+        return QStringLiteral("0");
+    return {};
+}
+
+QByteArray pngData(const QImage& image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+} // namespace
+
+EditInfoViewController::EditInfoViewController(QWidget* parent) : BaseViewController(parent) {}
+
+void EditInfoViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("编辑资料"));
+    m_tableView = new TableView(this);
+    m_tableView->setAccessibleName(QStringLiteral("编辑资料"));
+    m_tableView->setRowHeight(kRowHeight);
+    m_tableView->setDataSource(this);
+    m_tableView->setDidSelectRow([this](const IndexPath& indexPath) {
+        m_tableView->deselectRow(indexPath);
+        didSelectRow(indexPath.row);
+    });
+    // Dragging the list closes the keyboard.
+    m_tableView->setDidScroll([this] {
+        if (m_tableView->isDragging() && focusWidget())
+            focusWidget()->clearFocus();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tableView);
+    setup();
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("changePhoneNumber"), [this](const QVariant& object) {
+        m_phoneNum = object.toString();
+        reloadRows();
+    });
+    center.addObserver(this, QStringLiteral("changeEmailNumber"), [this](const QVariant& object) {
+        m_email = object.toString();
+        reloadRows();
+    });
+}
+
+void EditInfoViewController::setup()
+{
+    m_region = new RegionChoice(this);
+    m_region->changed = [this] { reloadRows(); };
+    m_tableView->setTableFooterView(makeFooter());
+
+    const MemberProfile& profile = m_personalInfoDict;
+    m_headerIconPath = profile.portrait();
+    m_savedHeaderIconPath = m_headerIconPath;
+    m_callName = profile.nickname();
+    m_sexName = profile.gender();
+    // The profile's own values are sent unless changed here.
+    m_sex = genderCode(m_sexName);
+    m_birthday = profile.birthday();
+    m_phoneNum = profile.phoneMob();
+    m_email = profile.email();
+    m_detailAddress = profile.address();
+    m_region->setStoredNames(profile.addressAreas().split(QLatin1Char(';')));
+    reloadRows();
+}
+
+void EditInfoViewController::reloadRows()
+{
+    QString areas;
+    if (m_region->regionName().size() > 0)
+        areas = QStringList{m_region->privenceName(), m_region->cityName(), m_region->districtName()}.join(' ');
+    m_personalInfoArray = {
+        {QStringLiteral("头像"), m_headerIconPath},
+        {QStringLiteral("用户名"), m_callName},
+        {QStringLiteral("性别"), m_sexName},
+        {QStringLiteral("生日"), m_birthday},
+        {QStringLiteral("手机"), m_phoneNum},
+        {QStringLiteral("邮箱"), m_email},
+        {QStringLiteral("地址"), areas},
+        {QStringLiteral("详细地址"), m_detailAddress},
+    };
+    m_tableView->reloadData();
+}
+
+QWidget* EditInfoViewController::makeFooter()
+{
+    auto* footer = new QWidget;
+    footer->resize(width() > 0 ? width() : 375, kFooterHeight);
+    footer->setFixedHeight(kFooterHeight);
+    m_submitButton = new CustomButton(0, 0, kSubmitWidth, kSubmitHeight, Brand::color(), Qt::white, 18,
+                                      QStringLiteral("提交"), QPixmap(), footer);
+    m_submitButton->setCornerRadius(5);
+    m_submitButton->setFixedSize(kSubmitWidth, kSubmitHeight);
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, kSubmitTop, 0, kFooterHeight - kSubmitTop - kSubmitHeight);
+    layout->addWidget(m_submitButton, 0, Qt::AlignHCenter);
+    connect(m_submitButton, &QPushButton::clicked, this, &EditInfoViewController::submitButtonClicked);
+    return footer;
+}
+
+void EditInfoViewController::didSelectRow(int row)
+{
+    switch (row) {
+    case EditInfoCell::AvatarRow:
+        showAvatarSheet();
+        break;
+    case EditInfoCell::GenderRow:
+        showGenderPicker();
+        break;
+    case EditInfoCell::BirthdayRow:
+        showDatePicker();
+        break;
+    case EditInfoCell::PhoneRow:
+        // A bound telephone or address is not changed here.
+        if (m_phoneNum.isEmpty())
+            pushBinding(EditPhoneNumViewController::Telephone);
+        break;
+    case EditInfoCell::EmailRow:
+        if (m_email.isEmpty())
+            pushBinding(EditPhoneNumViewController::Email);
+        break;
+    default:
+        break;
+    }
+}
+
+void EditInfoViewController::textFieldEditingChanged(int tag, const QString& text)
+{
+    switch (tag) {
+    case EditInfoCell::NicknameRow + 1:
+        m_callName = text;
+        break;
+    case EditInfoCell::AddressRow + 1:
+        m_detailAddress = text;
+        break;
+    default:
+        break;
+    }
+}
+
+void EditInfoViewController::showAvatarSheet()
+{
+    auto* sheet = new ActionSheet(QString(), QStringLiteral("取消"), {QStringLiteral("拍照"), QStringLiteral("相册")});
+    sheet->setOwner(this);
+    sheet->setCallback([this](int index) {
+        if (index != 0 && index != 1)
+            return;
+        const auto source = index == 0 ? ImagePicker::Source::Camera : ImagePicker::Source::PhotoLibrary;
+        if (!ImagePicker::isSourceAvailable(source)) {
+            Helper::showTip(QStringLiteral("没有可用的相机"));
+            return;
+        }
+        ImagePicker::pick(this, source, true, [this](const QImage& image) { imagePicked(image); });
+    });
+    sheet->showInView(this);
+}
+
+void EditInfoViewController::imagePicked(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    const QImage avatar = ImageHelpers::compressImage(image, QSizeF(kAvatarWidth, kAvatarWidth));
+    const QString path = ImageHelpers::saveImage(avatar);
+    if (!path.isEmpty()) {
+        m_headerIconPath = path;
+        reloadRows();
+    }
+    showLoading();
+    UploadHelper::upload(
+        QStringLiteral("portrait"), QStringLiteral("tmp123.png"), QStringLiteral("image/png"), pngData(avatar), {},
+        this,
+        [this, path](const NetReply& reply) {
+            hideLoading();
+            Helper::showTip(message(reply));
+            const QString portrait = Json::text(Json::at(reply, QStringLiteral("data"), QStringLiteral("portrait")));
+            uploadFinished(accepted(reply), portrait.isEmpty() ? path : portrait);
+        },
+        [this](const NetError&) {
+            hideLoading();
+            Helper::showTip(QStringLiteral("上传失败"));
+            uploadFinished(false, QString());
+        });
+}
+
+void EditInfoViewController::uploadFinished(bool accepted, const QString& portrait)
+{
+    if (!accepted) {
+        // The server kept the old picture; so does the row.
+        m_headerIconPath = m_savedHeaderIconPath;
+        reloadRows();
+        return;
+    }
+    m_savedHeaderIconPath = m_headerIconPath;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("UpdataHeaderImage"), portrait);
+    center.postNotification(QStringLiteral("RefreshInfo"));
+}
+
+void EditInfoViewController::showGenderPicker()
+{
+    auto* picker = new CommonPickerView(QStringLiteral("选择性别"), m_sexArray);
+    picker->setOwner(this);
+    picker->show();
+    picker->setGetSelectedBlock([this](const QString& title, int) {
+        if (title == QStringLiteral("男")) {
+            m_sex = QStringLiteral("1");
+            m_sexName = title;
+        } else if (title == QStringLiteral("女")) {
+            m_sex = QStringLiteral("2");
+            m_sexName = title;
+        } else {
+            m_sex = QStringLiteral("0");
+            m_sexName = QStringLiteral("保密");
+        }
+        reloadRows();
+    });
+}
+
+void EditInfoViewController::showDatePicker()
+{
+    auto* sheet = new DatePickerView;
+    sheet->setOwner(this);
+    // The wheel starts at the birthday the user has, else at today.
+    const QDate stored = QDate::fromString(m_birthday, QStringLiteral("yyyy-MM-dd"));
+    if (stored.isValid())
+        sheet->datePicker()->setDate(stored);
+    sheet->show();
+    sheet->setGetFormatDate([this](const QString& text, const QDate&) {
+        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        // A day that has begun (today included) can be a birthday.
+        if (!day.isValid() || day.startOfDay() > QDateTime::currentDateTime()) {
+            Helper::showTip(QStringLiteral("日期选择有误,请选择今日之前的日期"));
+            return;
+        }
+        m_birthday = text;
+        reloadRows();
+    });
+}
+
+void EditInfoViewController::pushBinding(int editType)
+{
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* binding = new EditPhoneNumViewController;
+    binding->setEditType(editType);
+    navigation->pushViewController(binding, true);
+}
+
+QVariantMap EditInfoViewController::profileParameters() const
+{
+    return {
+        {QStringLiteral("nickName"), m_callName},
+        {QStringLiteral("gender"), m_sex},
+        {QStringLiteral("birthday"), m_birthday},
+        {QStringLiteral("region_id"), m_region->regionId()},
+        {QStringLiteral("address"), m_detailAddress},
+        {QStringLiteral("region_name"), m_region->regionName()},
+    };
+}
+
+void EditInfoViewController::submitButtonClicked()
+{
+    if (focusWidget())
+        focusWidget()->clearFocus();
+    // A new province or city without its district would leave the server
+    // keeping the old region while the screen shows another.
+    if (m_region->isIncomplete()) {
+        Helper::showTip(QStringLiteral("请选择完整的省市区"));
+        return;
+    }
+    requestSubmit();
+}
+
+void EditInfoViewController::requestSubmit()
+{
+    showLoading();
+    NetRequest::getInstance().getJsonWithUrl(
+        kProfilePath, profileParameters(), this,
+        [this](const NetReply& reply) {
+            hideLoading();
+            Helper::showTip(message(reply));
+            if (!accepted(reply))
+                return;
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
+            if (NavigationController* navigation = navigationController())
+                navigation->popToRootViewController(true);
+        },
+        [this](const NetError&) { hideLoading(); });
+}
+
+int EditInfoViewController::numberOfRows(TableView*, int)
+{
+    return int(m_personalInfoArray.size());
+}
+
+QWidget* EditInfoViewController::cellForRow(TableView* table, const IndexPath& indexPath)
+{
+    auto* cell = static_cast<EditInfoCell*>(table->dequeueReusableCell(kEditCell));
+    if (!cell) {
+        cell = new EditInfoCell;
+        cell->setReuseIdentifier(kEditCell);
+    }
+    const int row = indexPath.row;
+    cell->setData(m_personalInfoArray.value(row), row);
+    cell->setTextEditedBlock([this](int tag, const QString& text) { textFieldEditingChanged(tag, text); });
+    if (row == EditInfoCell::RegionRow) {
+        cell->setEachCityButtonClickedBlock([this](int tag) { m_region->buttonClicked(tag); });
+        cell->setRegionTitles(m_region->privenceName(), m_region->cityName(), m_region->districtName());
+    } else {
+        cell->setEachCityButtonClickedBlock({});
+    }
+    return cell;
+}
+
+int EditInfoViewController::heightForRow(TableView*, const IndexPath&)
+{
+    return kRowHeight;
+}
