@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <malloc.h>
+#include <time.h>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct List {
         table->setDataSource(&rows);
         table->reloadData();
         table->show();
+        // On screen before anything is timed, so that every step paints.
+        QCoreApplication::processEvents();
+        table->repaint();
     }
     ~List()
     {
@@ -121,6 +125,15 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+// Time this thread ran: a step that waited for the processor (a busy
+// machine) is told apart from a step that worked long.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -207,6 +220,8 @@ void BM_ScrollEndToEnd(benchmark::State& state)
     const int count = int(state.range(0));
     const QByteArray reply = storePageReply(0, count);
     double slowest = 0;
+    double slowestCpu = 0;
+    int stalls = 0;
     double total = 0;
     int steps = 0;
     for (auto _ : state) {
@@ -223,9 +238,17 @@ void BM_ScrollEndToEnd(benchmark::State& state)
         for (qreal y = list.table->contentOffset().y() + step;; y += step) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = threadCpuMs();
             list.table->setContentOffset(QPointF(0, qMin(y, end)));
             list.table->repaint();
-            slowest = qMax(slowest, double(timer.nsecsElapsed()) / 1e6);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            const double cpu = threadCpuMs() - cpuBefore;
+            if (ms > 100)
+                ++stalls;
+            slowest = qMax(slowest, ms);
+            slowestCpu = qMax(slowestCpu, cpu);
+            // Between two frames the event loop runs, as it does for a finger.
+            settle();
             ++steps;
             if (y >= end)
                 break;
@@ -235,6 +258,8 @@ void BM_ScrollEndToEnd(benchmark::State& state)
     }
     state.counters["steps"] = steps;
     state.counters["slowest_step_ms"] = slowest;
+    state.counters["slowest_step_cpu_ms"] = slowestCpu;
+    state.counters["steps_over_100ms"] = stalls;
     state.counters["mean_step_ms"] = steps ? total / steps : 0;
 }
 BENCHMARK(BM_ScrollEndToEnd)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "platform/image/ImageView.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 
 ImageView::ImageView(QWidget* parent)
     : QWidget(parent)
@@ -101,5 +102,20 @@ void ImageView::paintEvent(QPaintEvent*)
     }
     if (m_mode == ContentMode::AspectFill)
         painter.setClipRect(rect());
-    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (target.size() * ratio).toSize();
+    if (m_rotation != 0 || pixels == pixmap.size() || pixels.isEmpty()) {
+        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+        return;
+    }
+    // Scaled once per picture and size, for every view showing it (the
+    // placeholder of a whole list): scaling at each paint made lists slow.
+    const QString key = QStringLiteral("ImageView:%1:%2x%3").arg(pixmap.cacheKey()).arg(pixels.width()).arg(pixels.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = pixmap.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(key, scaled);
+    }
+    painter.drawPixmap(target.topLeft(), scaled);
 }
