@@ -54,7 +54,6 @@ EditInfoCell::EditInfoCell(QWidget* parent)
     , m_cityButton(makeRegionButton(2, QStringLiteral("城市"), m_addressBgView))
     , m_districtButton(makeRegionButton(3, QStringLiteral("区域"), m_addressBgView))
 {
-    setSelectionStyle(SelectionStyle::None);
     m_contentTextField->setFrame(false);
     m_contentTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_contentTextField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
