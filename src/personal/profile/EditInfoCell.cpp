@@ -66,6 +66,8 @@ EditInfoCell::EditInfoCell(QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, button] { cityButtonClicked(button); });
     }
     connect(m_contentTextField, &QLineEdit::textEdited, this, &EditInfoCell::textFieldDidChange);
+    // Return only closes the keyboard.
+    connect(m_contentTextField, &QLineEdit::returnPressed, m_contentTextField, [this] { m_contentTextField->clearFocus(); });
     resize(375, 50);
 }
 

@@ -10,11 +10,12 @@ const QColor kStripe(232, 234, 235);
 
 SystemMessageCell::SystemMessageCell(QWidget* parent)
     : TableViewCell(parent)
-    , m_content(makeLabel(this, 15, QColor(51, 51, 51), Qt::AlignLeft | Qt::AlignTop))
+    , m_content(makeLabel(this, 15, QColor(51, 51, 51)))
     , m_time(makeLabel(this, 12, QColor(153, 153, 153)))
 {
     setSelectionStyle(SelectionStyle::None);
     m_content->setWordWrap(true);
+    m_content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     resize(375, 90);
 }
 
