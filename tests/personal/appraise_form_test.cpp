@@ -215,7 +215,7 @@ protected:
     {
         EvaluateFootView* form = open(order);
         EXPECT_TRUE(addPhoto(form, picture(400, 300, Qt::red)));
-        EXPECT_TRUE(addPhoto(form, picture(800, 600, Qt::blue)));
+        EXPECT_TRUE(addPhoto(form, picture(3200, 2400, Qt::blue)));
         return form;
     }
 
@@ -291,7 +291,8 @@ TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)
     QTest::mouseClick(form->referButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return refreshes == 1; }));
 
-    // Both photos went up, a quarter of their width, before the appraisal.
+    // Both photos went up before the appraisal: the camera-sized one at a
+    // quarter of its width, the small one as it was.
     const QList<shopserver::Request> uploads = server.requestsFor(kUpload);
     ASSERT_EQ(uploads.size(), 2);
     QList<int> widths;
@@ -307,7 +308,7 @@ TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)
         widths << QImage::fromData(file->data, "PNG").width();
     }
     std::sort(widths.begin(), widths.end());
-    EXPECT_EQ(widths, (QList<int>{100, 200}));
+    EXPECT_EQ(widths, (QList<int>{400, 800}));
 
     ASSERT_EQ(server.requestCount(kComment), 1);
     const shopserver::Request post = server.lastRequest(kComment);
@@ -319,7 +320,7 @@ TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)
     EXPECT_EQ(post.form.value("store_id"), "51");
     EXPECT_EQ(post.form.value("mark_all"), "3");
     EXPECT_EQ(post.form.value("comment"), QStringLiteral("菜品新鲜，服务周到"));
-    // The ids in photo order: the first photo (400 wide) went up 100 wide.
+    // The ids in photo order: the first photo is the small one.
     // The shop keeps a file per upload, in the order the uploads came.
     const QJsonArray files = server.demo().table("comment_files");
     ASSERT_EQ(files.size(), 2);
@@ -331,7 +332,7 @@ TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)
         ASSERT_LT(index, files.size()) << id.toStdString();
         sentWidths << QImage::fromData(uploads.at(index).file("comment_file")->data, "PNG").width();
     }
-    EXPECT_EQ(sentWidths, (QList<int>{100, 200}));
+    EXPECT_EQ(sentWidths, (QList<int>{400, 800}));
 
     // "评论成功": told, and back where the form was opened from.
     EXPECT_TRUE(tips().contains(QStringLiteral("评论成功")));

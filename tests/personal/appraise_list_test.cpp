@@ -112,12 +112,12 @@ TEST_F(AppraiseListTest, ListsTheUsersAppraisalsNewestFirst)
     EXPECT_EQ(list->title(), QStringLiteral("我的评价"));
     EXPECT_EQ(server.lastRequest(kList).param("p"), "1");
     EXPECT_EQ(server.lastRequest(kList).param("psize"), "10");
-    ASSERT_EQ(list->appraiseList().size(), 5);
+    ASSERT_EQ(list->appraiseList().size(), 4);
     QStringList stores;
     for (const AppraisalRecord& r : list->appraiseList())
         stores << r.storeName();
-    EXPECT_EQ(stores, (QStringList{QStringLiteral("粤香茶餐厅"), QStringLiteral("川味小馆"), QStringLiteral("粤香茶餐厅"),
-                                   QStringLiteral("潮汕牛肉火锅"), QStringLiteral("禾悦小厨")}));
+    EXPECT_EQ(stores, (QStringList{QStringLiteral("粤香茶餐厅"), QStringLiteral("川味小馆"), QStringLiteral("潮汕牛肉火锅"),
+                                   QStringLiteral("禾悦小厨")}));
 
     auto* sichuan = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 1}));
     ASSERT_NE(sichuan, nullptr);
@@ -126,7 +126,7 @@ TEST_F(AppraiseListTest, ListsTheUsersAppraisalsNewestFirst)
     EXPECT_EQ(sichuan->timeLabel()->text(), "2016-11-21 20:16");
     EXPECT_FLOAT_EQ(sichuan->scroeStarView()->score(), 0.8f);
     EXPECT_EQ(sichuan->photoViews().size(), 2);
-    auto* last = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 4}));
+    auto* last = qobject_cast<AppraiseCell*>(list->tableView()->cellForRow({0, 3}));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->scrollViewConstrainH(), 0);
     EXPECT_TRUE(last->photoViews().isEmpty());

@@ -55,7 +55,10 @@ bool AppraisalPhotos::add(const QImage& image)
     QThreadPool::globalInstance()->start([self, index, image] {
         const QImage thumbnail = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatioByExpanding,
                                               Qt::SmoothTransformation);
-        const QImage upload = ImageHelpers::compressImage(image, QSizeF(qMax(1, image.width() / 4), 0));
+        // A camera-sized photo goes up at a quarter of its width; a small
+        // one is not made smaller than kMinUploadWidth.
+        const int width = qMax(image.width() / 4, qMin(image.width(), kMinUploadWidth));
+        const QImage upload = ImageHelpers::compressImage(image, QSizeF(width, 0));
         const QByteArray png = pngData(upload);
         QMetaObject::invokeMethod(
             qApp, [self, index, thumbnail, png] {

@@ -9,7 +9,8 @@
 
 // The photos of one appraisal and their uploads. A picked photo is scaled
 // in a worker into a thumbnail and the upload's PNG (a quarter of its
-// width); the full picture is not kept. upload() sends every photo that has
+// width, but not under 640 pixels unless it was smaller); the full picture
+// is not kept. upload() sends every photo that has
 // no file id yet, all at once, as an appraisal image of the store; a photo
 // keeps its id, so a later round sends only the photos that failed.
 class AppraisalPhotos : public QObject {
@@ -17,6 +18,7 @@ class AppraisalPhotos : public QObject {
 public:
     static constexpr int kMaxPhotos = 6;
     static constexpr int kThumbnailSide = 160; // pixels, for an 80-point button
+    static constexpr int kMinUploadWidth = 640;
 
     explicit AppraisalPhotos(QObject* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "platform/table/TableView.h"
 
 #include <QJsonObject>
+#include <QScroller>
 #include <QVBoxLayout>
 
 EvaluateViewController::EvaluateViewController(QWidget* parent) : BaseViewController(parent) {}
@@ -25,9 +26,12 @@ void EvaluateViewController::viewDidLoad()
     m_tableView->setTableHeaderView(new OrderDetailHeaderView(QJsonObject::fromVariantMap(m_orderInfo), false));
     m_footView = new EvaluateFootView(m_orderInfo);
     m_tableView->setTableFooterView(m_footView);
-    // Dragging the form puts the keyboard away.
+    // The form's own drags (the stars, selecting text) go to the form, not
+    // to the list's drag scrolling; the wheel still scrolls it, and
+    // scrolling puts the keyboard away.
+    QScroller::ungrabGesture(m_tableView);
     m_tableView->setDidScroll([this] {
-        if (m_tableView->isDragging() && m_footView)
+        if (m_footView)
             m_footView->contenTextView()->clearFocus();
     });
     m_tableView->reloadData();

@@ -81,6 +81,8 @@ void ConsumeController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     if (NavigationController* navigation = navigationController()) {
+        // The header's colour runs up under the bar.
+        navigation->navigationBar()->setTranslucent(true);
         navigation->navigationBar()->setBackgroundImage(clearPixmap());
         navigation->navigationBar()->setShadowImage(clearPixmap());
         navigation->navigationBar()->setTintColor(Qt::white);
@@ -91,6 +93,7 @@ void ConsumeController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
     if (NavigationController* navigation = navigationController()) {
+        navigation->navigationBar()->setTranslucent(false);
         navigation->navigationBar()->setBackgroundImage(QPixmap());
         navigation->navigationBar()->setShadowImage(QPixmap());
         navigation->navigationBar()->setTintColor(Brand::color());

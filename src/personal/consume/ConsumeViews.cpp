@@ -71,10 +71,10 @@ void ConsumeHeaderView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int half = width() / 2;
-    m_currentDODLab->setGeometry(0, 70, half, 36);
-    m_currentCaption->setGeometry(0, 110, half, 20);
-    m_personalDODLab->setGeometry(half, 70, width() - half, 36);
-    m_personalCaption->setGeometry(half, 110, width() - half, 20);
+    m_currentDODLab->setGeometry(0, 95, half, 36);
+    m_currentCaption->setGeometry(0, 135, half, 20);
+    m_personalDODLab->setGeometry(half, 95, width() - half, 36);
+    m_personalCaption->setGeometry(half, 135, width() - half, 20);
 }
 
 PersonalConsumeCell::PersonalConsumeCell(QWidget* parent)

@@ -14,7 +14,7 @@ class QLabel;
 class ConsumeHeaderView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 150;
+    static constexpr int kHeight = 190;
     // The argument is not read: the figures come with setFigures.
     explicit ConsumeHeaderView(const QVariantMap& data = {}, QWidget* parent = nullptr);
 
