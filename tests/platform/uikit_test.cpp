@@ -526,3 +526,29 @@ TEST_F(UiKitTest, PagingScrollViewMovesByPages)
     view.setContentOffset(QPoint(400, 0));
     EXPECT_EQ(view.currentPage(), 1);
 }
+
+TEST_F(UiKitTest, TabTitlesStayInsideTheirButton)
+{
+    // The shell's items: image over title, the title moved 3 pt down; the
+    // title's lowest ink must keep clear of the bar's bottom edge.
+    const QColor titleColor(246, 65, 64);
+    for (const char* title : {"首页", "商家", "个人"}) {
+        SCOPED_TRACE(title);
+        TabBarItem item(QString::fromUtf8(title));
+        item.setImageName(QStringLiteral("home_home"));
+        item.setTitlePositionAdjustment(QPointF(0, 3));
+        item.setSelectedTitleColor(titleColor);
+        item.setSelected(true);
+        item.resize(125, TabBar::kHeight);
+        const QImage shot = item.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int lowestInk = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 150 && c.blue() < 150)
+                    lowestInk = y;
+            }
+        ASSERT_GE(lowestInk, 0) << "no title drawn";
+        EXPECT_LT(lowestInk, shot.height() - 2);
+    }
+}

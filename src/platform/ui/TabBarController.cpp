@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <QPropertyAnimation>
 
 namespace {
@@ -100,18 +101,24 @@ void TabBarItem::paintEvent(QPaintEvent*)
                                                                              : m_imageName;
     const QPixmap image = Images::named(imageName);
     const QSize imageSize = image.isNull() ? QSize(0, 0) : image.deviceIndependentSize().toSize();
+    // Laid out by the title's ink (Chinese glyphs come from a fallback font
+    // taller than the title font's own metrics), the title's offset included,
+    // so that the moved title still ends inside the bar.
     const QFontMetrics metrics(m_titleFont);
-    const int titleHeight = text().isEmpty() ? 0 : metrics.height();
+    const QRect ink = text().isEmpty() ? QRect() : metrics.tightBoundingRect(text());
+    const int titleHeight = ink.height();
     const int gap = (imageSize.height() > 0 && titleHeight > 0) ? kImageTitleGap : 0;
-    const int top = (height() - (imageSize.height() + gap + titleHeight)) / 2;
+    const int block = imageSize.height() + gap + titleHeight + int(m_titleOffset.y());
+    const int top = std::max(0, (height() - block) / 2);
     if (!image.isNull())
         painter.drawPixmap(QPoint((width() - imageSize.width()) / 2, top), image);
     if (titleHeight > 0) {
         painter.setFont(m_titleFont);
         painter.setPen(m_selected ? m_selectedColor : m_unselectedColor);
-        const QRectF titleRect(m_titleOffset.x(), top + imageSize.height() + gap + m_titleOffset.y(),
-                               width(), titleHeight);
-        painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, text());
+        const qreal inkTop = top + imageSize.height() + gap + m_titleOffset.y();
+        const qreal baseline = inkTop - ink.top();
+        const qreal x = m_titleOffset.x() + (width() - metrics.horizontalAdvance(text())) / 2.0;
+        painter.drawText(QPointF(x, baseline), text());
     }
 }
 
