@@ -4,9 +4,11 @@
 class QWidget;
 class TableView;
 
-// What a table asks its screen for. Row widgets are handed over to the table,
-// which owns them from then on; returning the same widget again on a reload
-// keeps it, any other old widget is deleted.
+// What a table asks its screen for. Row widgets are asked for only when their
+// row comes near the screen, and again after a reusable row left it; they
+// are handed over to the table, which owns them from then on. Returning the
+// same widget again on a reload keeps it, any other old widget is deleted
+// (reusable rows go back to the table's pool instead).
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
