@@ -43,16 +43,14 @@ void AppraiseViewController::viewDidLoad()
 void AppraiseViewController::backBeginDefaultData()
 {
     Scheduler::instance().after(kPullDelay, this, [this] {
-        ++m_generation;
+        m_paging.beginReset();
         requestPage(1);
     });
 }
 
 void AppraiseViewController::loadMoreData()
 {
-    // The page is counted once it has come: a page that failed is asked for
-    // again on the next pull-up rather than skipped.
-    Scheduler::instance().after(kPullDelay, this, [this] { requestPage(m_currentPage + 1); });
+    Scheduler::instance().after(kPullDelay, this, [this] { requestPage(m_paging.nextPage()); });
 }
 
 void AppraiseViewController::requestPage(int page)
@@ -60,14 +58,14 @@ void AppraiseViewController::requestPage(int page)
     showLoading();
     const QVariantMap parameters{{QStringLiteral("p"), QString::number(page)},
                                  {QStringLiteral("psize"), QString::number(kPageSize)}};
-    const int generation = m_generation;
+    const int generation = m_paging.generation();
     NetRequest::getInstance().getJsonWithUrl(
         kListPath, parameters, this,
         [this, page, generation](const NetReply& reply) {
             requestFinished();
-            if (generation != m_generation || Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
                 return;
-            showPage(page, Json::array(Json::at(reply, QStringLiteral("data"))));
+            showPage(page, generation, Json::array(Json::at(reply, QStringLiteral("data"))));
         },
         [this](const NetError&) { requestFinished(); });
 }
@@ -81,19 +79,14 @@ void AppraiseViewController::requestFinished()
         m_footer->endRefreshing();
 }
 
-void AppraiseViewController::showPage(int page, const QJsonArray& rows)
+void AppraiseViewController::showPage(int page, int generation, const QJsonArray& rows)
 {
-    const bool first = page == 1;
-    // Only page 1 or the page after the last one shown: anything else went
-    // out before a pull-down replaced the list.
-    if (!first && page != m_currentPage + 1)
+    const ListPaging::Apply apply = m_paging.accept(page, generation, int(rows.size()));
+    if (apply == ListPaging::Apply::Drop)
         return;
-    if (first) {
+    const bool first = apply == ListPaging::Apply::Replace;
+    if (first)
         m_appraiseList.clear();
-        m_currentPage = 0;
-    }
-    if (!rows.isEmpty())
-        m_currentPage = page;
     for (const QJsonValue& row : rows)
         m_appraiseList << AppraisalRecord::fromValue(row);
     if (!m_tableView)

@@ -4,6 +4,7 @@
 
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
+#include "common/lists/ListPaging.h"
 #include "core/shell/BaseViewController.h"
 #include "personal/appraise/AppraisalRecord.h"
 #include "platform/table/TableViewDataSource.h"
@@ -25,7 +26,7 @@ public:
     KPRefreshAutoFooter* refreshFooter() const { return m_footer; }
     QList<AppraisalRecord> appraiseList() const { return m_appraiseList; }
     // The last page that came with appraisals (0 before the first).
-    int currentPage() const { return m_currentPage; }
+    int currentPage() const { return m_paging.currentPage(); }
 
     // Pull down: the first page again, half a second later.
     void backBeginDefaultData();
@@ -45,13 +46,12 @@ protected:
 private:
     void requestPage(int page);
     void requestFinished();
-    void showPage(int page, const QJsonArray& rows);
+    void showPage(int page, int generation, const QJsonArray& rows);
 
     TableView* m_tableView = nullptr;
     QPointer<KPRefreshHeader> m_header;
     QPointer<KPRefreshAutoFooter> m_footer;
     QList<AppraisalRecord> m_appraiseList;
-    int m_currentPage = 0;
+    ListPaging m_paging;
     // Bumped by each pull-down: replies to pages asked before it are stale.
-    int m_generation = 0;
 };

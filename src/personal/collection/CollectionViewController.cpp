@@ -59,16 +59,14 @@ void CollectionViewController::setRefresh()
 void CollectionViewController::backBeginDefaultData()
 {
     Scheduler::instance().after(kPullDelay, this, [this] {
-        ++m_generation;
+        m_paging.beginReset();
         requestCollectionList(1);
     });
 }
 
 void CollectionViewController::loadMoreData()
 {
-    // The page is counted once it has come: a page that failed is asked for
-    // again on the next load-more rather than skipped.
-    Scheduler::instance().after(kPullDelay, this, [this] { requestCollectionList(m_currentPage + 1); });
+    Scheduler::instance().after(kPullDelay, this, [this] { requestCollectionList(m_paging.nextPage()); });
 }
 
 void CollectionViewController::requestCollectionList(int page)
@@ -76,14 +74,14 @@ void CollectionViewController::requestCollectionList(int page)
     showLoading();
     const QVariantMap parameters{{QStringLiteral("p"), QString::number(page)},
                                  {QStringLiteral("psize"), QString::number(kPageSize)}};
-    const int generation = m_generation;
+    const int generation = m_paging.generation();
     NetRequest::getInstance().getJsonWithUrl(
         kListPath, parameters, this,
         [this, page, generation](const NetReply& reply) {
             requestFinished();
-            if (generation != m_generation || Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
                 return;
-            showPage(page, Json::at(reply, QStringLiteral("data")));
+            showPage(page, generation, Json::at(reply, QStringLiteral("data")));
         },
         [this](const NetError&) { requestFinished(); });
 }
@@ -97,20 +95,15 @@ void CollectionViewController::requestFinished()
         m_footer->endRefreshing();
 }
 
-void CollectionViewController::showPage(int page, const QJsonValue& data)
+void CollectionViewController::showPage(int page, int generation, const QJsonValue& data)
 {
-    const bool first = page == 1;
-    // Only page 1 or the page after the last one shown: anything else went
-    // out before a pull-down replaced the list.
-    if (!first && page != m_currentPage + 1)
-        return;
-    if (first) {
-        m_collectionList.clear();
-        m_currentPage = 0;
-    }
     const QJsonArray items = Json::array(data);
-    if (!items.isEmpty())
-        m_currentPage = page;
+    const ListPaging::Apply apply = m_paging.accept(page, generation, int(items.size()));
+    if (apply == ListPaging::Apply::Drop)
+        return;
+    const bool first = apply == ListPaging::Apply::Replace;
+    if (first)
+        m_collectionList.clear();
     for (const QJsonValue& item : items)
         m_collectionList << Json::object(item).toVariantMap();
     if (!m_jjTableview)

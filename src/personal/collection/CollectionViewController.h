@@ -5,6 +5,7 @@
 
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
+#include "common/lists/ListPaging.h"
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
 
@@ -27,7 +28,7 @@ public:
     KPRefreshAutoFooter* refreshFooter() const { return m_footer; }
     QList<QVariantMap> collectionList() const { return m_collectionList; }
     // The last page that came with favourites (0 before the first).
-    int currentPage() const { return m_currentPage; }
+    int currentPage() const { return m_paging.currentPage(); }
 
     // Pull down: the first page again, half a second later.
     void backBeginDefaultData();
@@ -48,14 +49,13 @@ private:
     void setRefresh();
     void requestCollectionList(int page);
     void requestFinished();
-    void showPage(int page, const QJsonValue& data);
+    void showPage(int page, int generation, const QJsonValue& data);
     void didSelectRow(const IndexPath& indexPath);
 
     TableView* m_jjTableview = nullptr;
     QPointer<KPRefreshHeader> m_header;
     QPointer<KPRefreshAutoFooter> m_footer;
     QList<QVariantMap> m_collectionList;
-    int m_currentPage = 0;
+    ListPaging m_paging;
     // Bumped by each pull-down: replies to pages asked before it are stale.
-    int m_generation = 0;
 };
