@@ -175,4 +175,25 @@ TEST_F(DropMenuTest, PanelsOpenCloseAndSwitch)
     EXPECT_EQ(menu->height(), YMDropMenuView::kHeight);
 }
 
+
+
+// A screen reader's user opens a panel, hears its rows as buttons and picks
+// one; a shut menu offers no background to close.
+TEST_F(DropMenuTest, RowsAreButtonsAReaderCanPress)
+{
+    EXPECT_EQ(testsupport::findAccessible(host, QStringLiteral("关闭筛选")), nullptr);
+    ASSERT_TRUE(testsupport::pressAccessible(host, menu->title(YMDropMenuView::SortColumn)));
+    finishAnimations();
+    ASSERT_TRUE(menu->isRightOpen());
+    EXPECT_NE(testsupport::findAccessible(host, QStringLiteral("关闭筛选"), QAccessible::Button), nullptr);
+
+    const QString row = source.dropMenuViewTitleWithIndexPath(menu, {2, 1, -1, -1});
+    ASSERT_TRUE(testsupport::pressAccessible(host, row, QAccessible::Button));
+    ASSERT_FALSE(source.picks.empty());
+    EXPECT_EQ(source.picks.back(), (YMIndexPath{2, 1, -1, -1}));
+    finishAnimations();
+    EXPECT_FALSE(menu->isRightOpen());
+    EXPECT_EQ(testsupport::findAccessible(host, QStringLiteral("关闭筛选")), nullptr);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/shell/Brand.h"
 #include "platform/table/TableView.h"
 #include "platform/table/TableViewCell.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 #include "stores/home/HomeNavigationBar.h"
@@ -46,6 +47,8 @@ public:
         : m_label(makeLabel(this, 16, QColor(1, 1, 1)))
     {
         setSelectionStyle(SelectionStyle::None);
+        // No highlight on tap, but a row all the same: a reader must offer it.
+        Accessibility::makeButton(this, QString());
     }
 
     void setRow(const QString& title, bool secondLevel, bool picked)
@@ -346,6 +349,8 @@ void YMDropMenuView::setFullHeight(bool full)
     QWidget* host = parentWidget();
     const int fullHeight = host ? host->height() - y() : height();
     resize(host ? host->width() : width(), full ? std::max(kHeight, fullHeight) : kHeight);
+    // Closed, the background has no area; shown, a reader would still offer it.
+    m_bgButton->setVisible(full);
     if (full)
         raise();
 }

@@ -1,0 +1,198 @@
+// Every control a screen reader meets on the three tabs, and on each screen
+// one tap away from the me tab, has a Chinese name: a reader announces an
+// unnamed control as "button" and the user cannot tell what it does.
+#include "support/TestSupport.h"
+
+#include "ShopServer.h"
+#include "account/LoginHelper.h"
+#include "core/AppDelegate.h"
+#include "core/network/HttpTransfer.h"
+#include "core/pay/PayHelper.h"
+#include "core/shell/MainViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QAccessibleActionInterface>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+using testsupport::AppTest;
+using testsupport::waitUntil;
+
+namespace {
+
+class NamedControlsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(testsupport::startShopServer(server));
+        server.demo().setConsole([](const QString&) {});
+    }
+
+    void TearDown() override
+    {
+        settle();
+        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
+        delegate.reset();
+        AppTest::TearDown();
+    }
+
+    void settle()
+    {
+        waitUntil([&] {
+            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
+                if (!reply->isFinished())
+                    return false;
+            return true;
+        });
+    }
+
+    void wait(double seconds = 3)
+    {
+        for (int i = 0; i < 2; ++i) {
+            for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
+                    animation->setCurrentTime(animation->totalDuration());
+            clock().advance(seconds / 2);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settle();
+        }
+    }
+
+    // What a reader finds unnamed under the window: controls (press action
+    // or a button role) whose name holds no Chinese.
+    QStringList unnamedControls(const QString& where)
+    {
+        static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+        QStringList found;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface, int depth) {
+            if (!iface || !iface->isValid() || iface->state().invisible || depth > 64)
+                return;
+            const QAccessible::Role role = iface->role();
+            const bool control = role == QAccessible::Button || role == QAccessible::CheckBox
+                || role == QAccessible::RadioButton
+                || (iface->actionInterface()
+                    && iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            // A control with no area cannot be tapped, yet a reader offers it.
+            if (control && (!iface->text(QAccessible::Name).contains(chinese) || iface->rect().isEmpty())) {
+                QObject* object = iface->object();
+                found << QStringLiteral("%1: %2 \"%3\" (%4) %5x%6")
+                             .arg(where, object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"),
+                                  iface->text(QAccessible::Name), object ? object->objectName() : QString())
+                             .arg(iface->rect().width())
+                             .arg(iface->rect().height());
+            }
+            for (int i = 0; i < iface->childCount(); ++i)
+                walk(iface->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(window), 0);
+        return found;
+    }
+
+    QStringList controlNames(QWidget* root)
+    {
+        QStringList names;
+        for (QAccessibleInterface* iface : testsupport::accessibleWithAction(root, QAccessibleActionInterface::pressAction()))
+            names << iface->text(QAccessible::Name);
+        return names;
+    }
+
+    // Presses each control of `screen` once and looks at what it opens, then
+    // goes back to `screen`.
+    void pressEach(NavigationController* nav, ViewController* screen, const QStringList& skip, QStringList& unnamed)
+    {
+        const QStringList names = controlNames(screen->view());
+        EXPECT_FALSE(names.isEmpty());
+        for (const QString& name : names) {
+            if (skip.contains(name))
+                continue;
+            ASSERT_TRUE(testsupport::pressAccessible(screen->view(), name)) << name.toStdString();
+            wait();
+            unnamed << unnamedControls(name);
+            if (nav->topViewController() != screen)
+                nav->popToViewController(screen, false);
+            else if (testsupport::findAccessible(window, QStringLiteral("取消")))
+                testsupport::pressAccessible(window, QStringLiteral("取消"));
+            wait();
+            ASSERT_EQ(nav->topViewController(), screen) << name.toStdString();
+        }
+    }
+
+    shopserver::ShopServer server;
+    std::unique_ptr<AppDelegate> delegate;
+    QPointer<Window> window;
+};
+
+} // namespace
+
+TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
+{
+    UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
+    delegate = std::make_unique<AppDelegate>();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
+    window = delegate->window();
+    auto* main = qobject_cast<MainViewController*>(window->rootViewController());
+    ASSERT_NE(main, nullptr);
+    bool loggedIn = false;
+    LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
+                                   [&] { loggedIn = true; }, {});
+    ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), QStringLiteral("login"));
+
+    QStringList unnamed;
+    const QStringList tabs{QStringLiteral("首页"), QStringLiteral("商家"), QStringLiteral("个人")};
+    for (int tab = 0; tab < 3; ++tab) {
+        main->setSelectedIndex(tab);
+        wait();
+        unnamed << unnamedControls(tabs[tab]);
+    }
+
+    auto* nav = qobject_cast<NavigationController*>(main->viewControllers().value(2));
+    ASSERT_NE(nav, nullptr);
+    ViewController* me = nav->topViewController();
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, unnamed));
+
+    // Settings, from the me tab's bar, and what it opens but the logout.
+    ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("设置")));
+    wait();
+    ViewController* settings = nav->topViewController();
+    ASSERT_NE(settings, me);
+    unnamed << unnamedControls(QStringLiteral("设置"));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, settings, {QStringLiteral("退出当前账号")}, unnamed));
+    nav->popToRootViewController(false);
+    wait();
+
+    main->setSelectedIndex(0);
+    wait();
+    auto* homeNav = qobject_cast<NavigationController*>(main->viewControllers().value(0));
+    ASSERT_NE(homeNav, nullptr);
+    // Banners and headlines open web pages, which have tests of their own.
+    QStringList web;
+    for (const QString& name : controlNames(homeNav->topViewController()->view()))
+        if (name.startsWith(QStringLiteral("热门")) || name.endsWith(QStringLiteral("头条")))
+            web << name;
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, homeNav->topViewController(), web, unnamed));
+    // A store, and what its page opens.
+    ASSERT_TRUE(testsupport::pressAccessible(homeNav->topViewController()->view(), QStringLiteral("粤香茶餐厅")));
+    wait();
+    ViewController* store = homeNav->topViewController();
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, store, {}, unnamed));
+    homeNav->popToRootViewController(false);
+    wait();
+
+    // The merchants tab: its filters open their lists in place.
+    main->setSelectedIndex(1);
+    wait();
+    auto* merchantsNav = qobject_cast<NavigationController*>(main->viewControllers().value(1));
+    ASSERT_NE(merchantsNav, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, unnamed));
+
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
+}
