@@ -19,6 +19,8 @@
 
 namespace {
 
+// This one is sent with its leading slash, as the server has always had it.
+const QString kHotCityPath = QStringLiteral("/plugins/appapi/index.php?app=hatch&act=get_hatch_city");
 const QString kCityIdPath = QStringLiteral("plugins/appapi/index.php?app=home&act=get_area_id");
 const QString kChangeCity = QStringLiteral("changeCity");
 const QString kWholeCity = QStringLiteral("全城");
@@ -49,7 +51,7 @@ void HomeCityHandler::openCityPicker()
     auto* picker = new ZQCityPickerController;
     picker->setDelegate(this);
     picker->setLocationCityID(transformCityId());
-    picker->setHotCitys(m_home->m_hotCityArray);
+    picker->setHotCitys(m_hotCities);
     navigation->pushViewController(picker, true);
 }
 
@@ -289,4 +291,28 @@ void HomeCityHandler::reloadDataAfterChangeLocation()
             reloadLists(chain, [this] { saveCity(); });
         },
         [this, chain, before] { restore(chain, before); });
+}
+
+void HomeCityHandler::requestHotCities(std::function<void()> completion)
+{
+    NetRequest::getInstance().getJsonWithUrl(
+        kHotCityPath, {}, this, [this, completion = std::move(completion)](const NetReply& reply) {
+            // This path answers in the "code" form; no "code" counts as success.
+            if (Json::integer(Json::at(reply, "code")) != 0)
+                return;
+            const QJsonValue data = Json::at(reply, "data");
+            if (!data.isArray()) {
+                DTRACE(QStringLiteral("hot cities: no list"));
+                return;
+            }
+            QStringList names;
+            for (const QJsonValue& value : data.toArray()) {
+                const QString name = Json::text(value);
+                if (!name.isEmpty())
+                    names << name;
+            }
+            m_hotCities = names;
+            if (completion)
+                completion();
+        });
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -45,6 +46,10 @@ public:
     void cityPickerControllerDidSelectArea(ZQCityPickerController* picker, const QVariantMap& area) override;
     void cityPickerControllerDidCancel(ZQCityPickerController* picker) override;
 
+    // The hot cities the picker shows first; `completion` once they came.
+    void requestHotCities(std::function<void()> completion);
+    QStringList hotCities() const { return m_hotCities; }
+
     // Switches to the located city ("确认" on the offer).
     void reloadDataAfterChangeLocation();
 
@@ -77,4 +82,5 @@ private:
     bool m_located = false; // once per run
     quint64 m_chain = 0;
     quint64 m_changeList = 0; // the home list a change of city started
+    QStringList m_hotCities;
 };

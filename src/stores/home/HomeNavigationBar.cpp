@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -232,6 +233,23 @@ void HomeNavigationBar::setAlpha(qreal alpha)
         setGraphicsEffect(m_opacity);
     }
     m_opacity->setOpacity(alpha);
+}
+
+void HomeNavigationBar::fadeTo(qreal alpha)
+{
+    if (alpha == m_targetAlpha)
+        return;
+    m_targetAlpha = alpha;
+    setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0);
+    if (m_fade)
+        m_fade->stop();
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(this->alpha());
+    fade->setEndValue(alpha);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setAlpha(value.toReal()); });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void HomeNavigationBar::paintEvent(QPaintEvent*)

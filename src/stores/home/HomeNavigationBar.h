@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -9,6 +10,7 @@
 class ImageView;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QVariantAnimation;
 
 // A tappable area of the home bar: optionally a picture (with a pressed
 // picture) and optionally a rounded box behind its children.
@@ -50,6 +52,7 @@ class HomeNavigationBar : public QWidget {
     Q_PROPERTY(QString cityName READ cityName WRITE setCityName NOTIFY cityNameChanged)
 public:
     static constexpr int kControlsHeight = 44;
+    static constexpr int kFadeMs = 300;
 
     explicit HomeNavigationBar(QWidget* parent = nullptr);
 
@@ -67,6 +70,9 @@ public:
     // The whole bar's opacity (0 to 1).
     qreal alpha() const;
     void setAlpha(qreal alpha);
+    // Fades to `alpha` over 300 ms; a bar faded out takes no taps.
+    void fadeTo(qreal alpha);
+    qreal targetAlpha() const { return m_targetAlpha; }
 
     void setCityBolck(std::function<void()> block) { m_cityBolck = std::move(block); }
     void setSearchBlock(std::function<void()> block) { m_searchBlock = std::move(block); }
@@ -98,6 +104,8 @@ private:
     QString m_cityName;
     QColor m_bgColor = Qt::transparent;
     QGraphicsOpacityEffect* m_opacity = nullptr;
+    QPointer<QVariantAnimation> m_fade;
+    qreal m_targetAlpha = 1;
 
     HomeBarControl* m_cityArea;
     QLabel* m_cityLabel;

@@ -27,15 +27,12 @@
 #include "stores/qrcode/QRCodeViewController.h"
 #include "stores/search/SearchViewController.h"
 
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
 
 const QString kHeadlinePath = QStringLiteral("plugins/appapi/index.php?app=home&act=advertIndex12");
 const QString kStorePagePath = QStringLiteral("plugins/appapi/index.php?app=home");
-// This one is sent with its leading slash, as the server has always had it.
-const QString kHotCityPath = QStringLiteral("/plugins/appapi/index.php?app=hatch&act=get_hatch_city");
 
 const QString kLastCity = QStringLiteral("lastCity");
 const QString kLastCityID = QStringLiteral("lastCityID");
@@ -45,7 +42,6 @@ const QString kLastLongitude = QStringLiteral("lastLongitude");
 const QString kStoreCell = QStringLiteral("HomePageCell");
 
 const int kBarHeight = 64;
-const int kBarFadeMs = 300;
 
 int rowHeight(double height)
 {
@@ -394,26 +390,12 @@ void HomePageViewController::storePageFailed(int page, quint64 list)
 
 void HomePageViewController::requestHotCityWithComplition(std::function<void()> completion)
 {
-    NetRequest::getInstance().getJsonWithUrl(
-        kHotCityPath, {}, this, [this, completion = std::move(completion)](const NetReply& reply) {
-            // This path answers in the "code" form; no "code" counts as success.
-            if (Json::integer(Json::at(reply, "code")) != 0)
-                return;
-            const QJsonValue data = Json::at(reply, "data");
-            if (!data.isArray()) {
-                DTRACE(QStringLiteral("hot cities: no list"));
-                return;
-            }
-            QStringList names;
-            for (const QJsonValue& value : data.toArray()) {
-                const QString name = Json::text(value);
-                if (!name.isEmpty())
-                    names << name;
-            }
-            m_hotCityArray = names;
-            if (completion)
-                completion();
-        });
+    m_cityHandler->requestHotCities(std::move(completion));
+}
+
+QStringList HomePageViewController::hotCityArray() const
+{
+    return m_cityHandler ? m_cityHandler->hotCities() : QStringList();
 }
 
 // --- table ------------------------------------------------------------------
@@ -550,6 +532,11 @@ void HomePageViewController::getError()
 
 // --- bar fade ---------------------------------------------------------------
 
+qreal HomePageViewController::navigationBarTargetAlpha() const
+{
+    return m_navigationBar ? m_navigationBar->targetAlpha() : 1;
+}
+
 void HomePageViewController::scrollViewDidScroll()
 {
     // Measured from the list's resting top: 0 at rest, negative while pulled down.
@@ -560,9 +547,9 @@ void HomePageViewController::scrollViewDidScroll()
     const bool decreased = y < m_lastOffsetY;
 
     if (decreased && y < 0)
-        animateNavigationBarAlpha(0);
+        m_navigationBar->fadeTo(0);
     else if (increased && y >= 0)
-        animateNavigationBarAlpha(1);
+        m_navigationBar->fadeTo(1);
 
     if (y >= 0 && y < kFadeDistance) {
         QColor white(Qt::white);
@@ -577,29 +564,7 @@ void HomePageViewController::scrollViewDidScroll()
     }
 }
 
-void HomePageViewController::animateNavigationBarAlpha(qreal alpha)
-{
-    if (alpha == m_barTargetAlpha)
-        return;
-    m_barTargetAlpha = alpha;
-    // A bar faded out takes no taps.
-    m_navigationBar->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0);
-    if (m_barFade)
-        m_barFade->stop();
-    auto* fade = new QVariantAnimation(this);
-    fade->setDuration(kBarFadeMs);
-    fade->setStartValue(m_navigationBar->alpha());
-    fade->setEndValue(alpha);
-    connect(fade, &QVariantAnimation::valueChanged, m_navigationBar,
-            [bar = m_navigationBar](const QVariant& value) { bar->setAlpha(value.toReal()); });
-    m_barFade = fade;
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 // --- taps -------------------------------------------------------------------
-//
-// The screens below are opened here once they exist; until then a tap does
-// nothing.
 
 void HomePageViewController::pushStoreDetail(const QJsonObject& entry)
 {

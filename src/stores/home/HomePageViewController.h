@@ -16,7 +16,6 @@ class HomeNavigationBar;
 class HomePageCell;
 class HomePageHeaderView;
 class HomeRecommendCell;
-class QVariantAnimation;
 class TableView;
 class showError;
 
@@ -61,7 +60,7 @@ public:
     const QJsonArray& recommendArray() const { return m_recommendArray; }
     const QJsonArray& storeArray() const { return m_storeArray; }
     // Hot city names, for the city picker; empty until they have loaded.
-    QStringList hotCityArray() const { return m_hotCityArray; }
+    QStringList hotCityArray() const;
 
     TableView* tableView() const { return m_tableView; }
     HomePageHeaderView* headerView() const { return m_headerView; }
@@ -69,7 +68,7 @@ public:
     // The "city not opened" notice while it is up.
     showError* notOpenedNotice() const;
     // The bar's opacity once its fade has run.
-    qreal navigationBarTargetAlpha() const { return m_barTargetAlpha; }
+    qreal navigationBarTargetAlpha() const;
 
     // The table's data source.
     int numberOfSections(TableView* table) override;
@@ -118,7 +117,6 @@ private:
     void configureItemsCell();
     void getError();
     void scrollViewDidScroll();
-    void animateNavigationBarAlpha(qreal alpha);
 
     // Screens that later parts of the app open from here.
     void pushStoreDetail(const QJsonObject& entry);
@@ -151,7 +149,6 @@ private:
     QJsonArray m_headlineArray;
     QJsonArray m_recommendArray;
     QJsonArray m_storeArray;
-    QStringList m_hotCityArray;
     double m_lastOffsetY = 0;
     double m_currentOffsetY = 0;
 
@@ -162,6 +159,4 @@ private:
     QPointer<HomeHeadlineCell> m_headlineCell;
     QPointer<HomeRecommendCell> m_recommendCell;
     QPointer<showError> m_notOpenedNotice;
-    QPointer<QVariantAnimation> m_barFade;
-    qreal m_barTargetAlpha = 1;
 };
