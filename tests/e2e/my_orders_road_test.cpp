@@ -80,16 +80,7 @@ protected:
         ASSERT_NE(nav, nullptr);
     }
 
-    // Every request the app started is answered and handled.
-    void settle()
-    {
-        waitUntil([&] {
-            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
-                if (!reply->isFinished())
-                    return false;
-            return true;
-        });
-    }
+    void settle() { testsupport::settleRequests(); }
 
     // Slides, tips and the half-second list delays pass as a person waits.
     void wait(double seconds = 3)

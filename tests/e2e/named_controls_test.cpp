@@ -44,15 +44,7 @@ protected:
         AppTest::TearDown();
     }
 
-    void settle()
-    {
-        waitUntil([&] {
-            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
-                if (!reply->isFinished())
-                    return false;
-            return true;
-        });
-    }
+    void settle() { testsupport::settleRequests(); }
 
     void wait(double seconds = 3)
     {

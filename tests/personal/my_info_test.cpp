@@ -98,18 +98,7 @@ protected:
         clock().advance(2); // its tip goes
     }
 
-    // Every request sent so far has been answered and handed on.
-    // Every request the app has started is answered and handled (pictures
-    // come through the image loader, not the app's client).
-    void settle()
-    {
-        waitUntil([&] {
-            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
-                if (!reply->isFinished())
-                    return false;
-            return true;
-        });
-    }
+    void settle() { testsupport::settleRequests(); }
 
     PersonHeaderView* header() const { return tab->headerView(); }
     QString name() const { return header()->usernames()->text(); }

@@ -84,16 +84,7 @@ protected:
         AppTest::TearDown();
     }
 
-    // Every request the app started is answered and handled.
-    void settle()
-    {
-        waitUntil([&] {
-            for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
-                if (!reply->isFinished())
-                    return false;
-            return true;
-        });
-    }
+    void settle() { testsupport::settleRequests(); }
 
     OrderDetailViewController* open(const QJsonObject& data, const QString& evaluation = "0",
                                     std::function<void()> cancelled = {})

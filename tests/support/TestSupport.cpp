@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
+#include "core/network/HttpTransfer.h"
 #include "platform/Config.h"
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QApplication>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QWidget>
 
 namespace testsupport {
@@ -32,6 +35,16 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+bool settleRequests()
+{
+    return waitUntil([] {
+        for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
+            if (!reply->isFinished())
+                return false;
+        return true;
+    });
 }
 
 ::testing::AssertionResult startShopServer(shopserver::ShopServer& server, bool demo)

@@ -35,6 +35,10 @@ void installGlobalEnvironment();
 // runs out. Used to wait for loopback replies; never to wait for timers.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// Waits until every request the app's client started is answered and
+// handled (pictures come through the image loader, not that client).
+bool settleRequests();
+
 // A new phone-sized widget, shown and made the key window that tips,
 // alerts and sheets go on. Deleted with the other top-level widgets at the
 // end of an AppTest.
