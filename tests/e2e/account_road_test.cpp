@@ -3,7 +3,7 @@
 // the new member, log out, a forgotten password reset by a second code, and
 // a login with the new password. Real loopback HTTP against the demo shop;
 // time moves only on the virtual clock.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
@@ -43,82 +43,13 @@ const QString kFirstPassword = QStringLiteral("hy2016+");
 const QString kNewPassword = QStringLiteral("hy2017+");
 constexpr int kMeTab = 2;
 
-class AccountRoadTest : public AppTest {
+class AccountRoadTest : public testsupport::RoadTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
+        RoadTest::SetUp();
         server.demo().setConsole([this](const QString& line) { console << line; });
         server.demo().setClock([this] { return qint64(1'700'000'000'000) + qint64(clock().now() * 1000); });
-    }
-    void TearDown() override
-    {
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    void launch()
-    {
-        UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-        delegate = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-        window = delegate->window();
-        main = qobject_cast<MainViewController*>(window->rootViewController());
-        ASSERT_NE(main, nullptr);
-    }
-
-    NavigationController* meStack() const { return qobject_cast<NavigationController*>(main->viewControllers().value(kMeTab)); }
-
-    template <class T>
-    T* waitForScreen()
-    {
-        waitUntil([&] { return qobject_cast<T*>(meStack()->topViewController()) != nullptr; });
-        letAnimationsEnd();
-        return qobject_cast<T*>(meStack()->topViewController());
-    }
-
-    void letAnimationsEnd()
-    {
-        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
-            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                animation->setCurrentTime(animation->totalDuration());
-        }
-        QCoreApplication::processEvents();
-    }
-
-    // Tips take the touches while they show.
-    void letTipsGo()
-    {
-        clock().advance(1.5);
-        letAnimationsEnd();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Taps a control as a finger would: shown, enabled and topmost.
-    ::testing::AssertionResult tap(QWidget* control)
-    {
-        if (!control)
-            return ::testing::AssertionFailure() << "no control to tap";
-        letAnimationsEnd();
-        if (!control->isVisible() || !control->isEnabled())
-            return ::testing::AssertionFailure() << control->accessibleName().toStdString() << " is hidden or disabled";
-        QWidget* top = control->window();
-        const QPoint centre = control->rect().center();
-        QWidget* hit = top->childAt(control->mapTo(top, centre));
-        if (hit != control && !control->isAncestorOf(hit))
-            return ::testing::AssertionFailure() << control->accessibleName().toStdString() << " is covered by "
-                                                 << (hit ? hit->metaObject()->className() : "nothing");
-        QTest::mouseClick(control, Qt::LeftButton, {}, centre);
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult type(QLineEdit* field, const QString& text)
-    {
-        ::testing::AssertionResult tapped = tap(field);
-        if (tapped)
-            QTest::keyClicks(field, text);
-        return tapped;
     }
 
     QString codeFor(const QString& phone) const
@@ -146,17 +77,13 @@ protected:
         return waitForScreen<EnterLoginViewController>();
     }
 
-    shopserver::ShopServer server;
     QStringList console;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    MainViewController* main = nullptr;
 };
 
 TEST_F(AccountRoadTest, RegisterLogOutResetThePasswordAndLogInAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    auto* me = qobject_cast<MyInfoController*>(meStack()->viewControllers().value(0));
+    ASSERT_NO_FATAL_FAILURE(launch(kMeTab));
+    auto* me = qobject_cast<MyInfoController*>(stack(kMeTab)->viewControllers().value(0));
     ASSERT_NE(me, nullptr);
 
     // Registration, from the "me" tab's login screen.
@@ -176,7 +103,7 @@ TEST_F(AccountRoadTest, RegisterLogOutResetThePasswordAndLogInAgain)
     ASSERT_TRUE(tap(regist->registButton()));
 
     // Logged in at once, back on the tab, which shows the new member.
-    ASSERT_TRUE(waitUntil([&] { return meStack()->topViewController() == me; })) << "still registering";
+    ASSERT_TRUE(waitUntil([&] { return stack(kMeTab)->topViewController() == me; })) << "still registering";
     EXPECT_TRUE(delegate->isLogin());
     EXPECT_EQ(UserEntityPart::getInstance().getUserName(), kPhone);
     clock().advance(0.5); // the tab reloads half a second after "RefreshInfo"
@@ -212,7 +139,7 @@ TEST_F(AccountRoadTest, RegisterLogOutResetThePasswordAndLogInAgain)
     ASSERT_TRUE(tap(step2->forgetView()->referButton()));
     ASSERT_EQ(waitForScreen<EnterLoginViewController>(), login);
     EXPECT_FALSE(delegate->isLogin());
-    EXPECT_EQ(meStack()->viewControllers(), (QList<ViewController*>{me, login}));
+    EXPECT_EQ(stack(kMeTab)->viewControllers(), (QList<ViewController*>{me, login}));
 
     // The first password no longer works; the new one does.
     letTipsGo();
@@ -224,7 +151,7 @@ TEST_F(AccountRoadTest, RegisterLogOutResetThePasswordAndLogInAgain)
     login->pswField()->clear();
     ASSERT_TRUE(type(login->pswField(), kNewPassword));
     ASSERT_TRUE(tap(login->loginButton()));
-    ASSERT_TRUE(waitUntil([&] { return meStack()->topViewController() == me; }));
+    ASSERT_TRUE(waitUntil([&] { return stack(kMeTab)->topViewController() == me; }));
     EXPECT_TRUE(delegate->isLogin());
     clock().advance(0.5);
     ASSERT_TRUE(waitUntil([&] { return shownName(me) == kPhone; }));

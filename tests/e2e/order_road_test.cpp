@@ -3,7 +3,7 @@
 // in, the bill is typed, confirmed and submitted, and the order is paid by
 // one of the two routes the payment screen offers. Real loopback HTTP
 // against the demo shop; time moves only on the virtual clock.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
@@ -76,123 +76,14 @@ const RoadCase kCases[] = {
     {"MessagingFailed", Route::Messaging, PayChoice::Fail, QStringLiteral("微信支付错误"), false},
 };
 
-QString describe(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("nothing");
-    QString name = QString::fromLatin1(w->metaObject()->className());
-    if (!w->accessibleName().isEmpty())
-        name += QStringLiteral(" \"%1\"").arg(w->accessibleName());
-    return name;
-}
-
-class OrderRoadTest : public AppTest, public ::testing::WithParamInterface<RoadCase> {
+class OrderRoadTest : public testsupport::RoadTest, public ::testing::WithParamInterface<RoadCase> {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
+        RoadTest::SetUp();
         // A customer without orders yet: the seeded order history is not part of this road.
         server.demo().setTable(QStringLiteral("orders"), {});
-        server.demo().setConsole([](const QString&) {});
-        // API replies only; pictures load beside them.
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
-                         [this](QNetworkReply* reply) {
-                             if (reply->url().path().contains(QLatin1String("index.php")))
-                                 ++apiAnswered;
-                         });
         ServiceLog::clear();
-    }
-
-    void TearDown() override
-    {
-        // Nothing may still be on its way to the next case's window.
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        BankCardPayPlugin::instance().abandon();
-        MessagingPayService::instance().abandon();
-        PayHelper::getInstance().setHrPayRequestBlock(nullptr);
-        PayHelper::getInstance().setWxPayRequestBlock(nullptr);
-        ApplicationURL::setOpenHandler(nullptr);
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    // As the user starts the app, past the first-launch guide.
-    void launch()
-    {
-        UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-        delegate = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-        window = delegate->window();
-        ASSERT_NE(window, nullptr);
-        main = qobject_cast<MainViewController*>(window->rootViewController());
-        ASSERT_NE(main, nullptr);
-        nav = qobject_cast<NavigationController*>(main->viewControllers().value(0));
-        ASSERT_NE(nav, nullptr);
-    }
-
-    // Every API request sent so far has been answered and handled.
-    bool settled()
-    {
-        return waitUntil([&] {
-            int sent = 0;
-            for (const shopserver::Request& request : server.requests())
-                sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
-            return apiAnswered >= sent;
-        });
-    }
-
-    // The screen of type T once it is on top of the tab's stack.
-    template <class T>
-    T* waitForScreen()
-    {
-        waitUntil([&] { return qobject_cast<T*>(nav->topViewController()) != nullptr; });
-        return qobject_cast<T*>(nav->topViewController());
-    }
-
-    // Slides and fades are only drawn; a person waits for them to end
-    // before reaching for the next control.
-    void letAnimationsEnd()
-    {
-        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
-            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                animation->setCurrentTime(animation->totalDuration());
-        }
-        QCoreApplication::processEvents();
-    }
-
-    // Tips take the touches while they show.
-    void letTipsGo()
-    {
-        clock().advance(3);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Taps a control as a finger would: it has to be shown, enabled and the
-    // topmost thing under its centre (no tip, alert, sheet or bar over it).
-    ::testing::AssertionResult tap(QWidget* control)
-    {
-        if (!control)
-            return ::testing::AssertionFailure() << "no control to tap";
-        letAnimationsEnd();
-        if (!control->isVisible() || !control->isEnabled())
-            return ::testing::AssertionFailure() << describe(control).toStdString() << " is hidden or disabled";
-        QWidget* top = control->window();
-        const QPoint centre = control->rect().center();
-        QWidget* hit = top->childAt(control->mapTo(top, centre));
-        if (hit != control && !control->isAncestorOf(hit))
-            return ::testing::AssertionFailure()
-                   << describe(control).toStdString() << " is under " << describe(hit).toStdString();
-        QTest::mouseClick(control, Qt::LeftButton, {}, centre);
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult type(QLineEdit* field, const QString& text)
-    {
-        ::testing::AssertionResult tapped = tap(field);
-        if (tapped)
-            QTest::keyClicks(field, text);
-        return tapped;
     }
 
     // Scrolls a row a third of the way down the table, where a thumb reaches it.
@@ -227,13 +118,6 @@ protected:
         return -1;
     }
 
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    MainViewController* main = nullptr;
-    NavigationController* nav = nullptr;
-    QObject counter;
-    int apiAnswered = 0;
 };
 
 TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)

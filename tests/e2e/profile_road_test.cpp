@@ -4,7 +4,7 @@
 // profile show them; then settings, a new password, which ends the session,
 // and a login with it. Real loopback HTTP against the demo shop; time moves
 // only on the virtual clock.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
@@ -55,93 +55,19 @@ const QString kPassword = QStringLiteral("888888");
 const QString kNewPassword = QStringLiteral("hy2017+");
 constexpr int kMeTab = 2;
 
-class ProfileRoadTest : public AppTest {
+class ProfileRoadTest : public testsupport::RoadTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        server.demo().setConsole([](const QString&) {});
-    }
     void TearDown() override
     {
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
         ImagePicker::setScriptedPicks({});
-        delegate.reset();
-        AppTest::TearDown();
+        RoadTest::TearDown();
     }
 
-    void launch()
+    void launchToMe()
     {
-        UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-        delegate = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-        window = delegate->window();
-        main = qobject_cast<MainViewController*>(window->rootViewController());
-        ASSERT_NE(main, nullptr);
-        me = qobject_cast<MyInfoController*>(meStack()->viewControllers().value(0));
+        ASSERT_NO_FATAL_FAILURE(launch(kMeTab));
+        me = qobject_cast<MyInfoController*>(nav->viewControllers().value(0));
         ASSERT_NE(me, nullptr);
-    }
-
-    NavigationController* meStack() const
-    {
-        return qobject_cast<NavigationController*>(main->viewControllers().value(kMeTab));
-    }
-
-    template <class T>
-    T* waitForScreen()
-    {
-        waitUntil([&] { return qobject_cast<T*>(meStack()->topViewController()) != nullptr; });
-        letAnimationsEnd();
-        return qobject_cast<T*>(meStack()->topViewController());
-    }
-
-    void letAnimationsEnd()
-    {
-        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
-            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                animation->setCurrentTime(animation->totalDuration());
-        }
-        QCoreApplication::processEvents();
-    }
-
-    // Tips and overlays that are going take the touches until they have gone.
-    void letTipsGo()
-    {
-        clock().advance(1.5);
-        letAnimationsEnd();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Taps a control as a finger would: shown, enabled and topmost.
-    ::testing::AssertionResult tap(QWidget* control)
-    {
-        if (!control)
-            return ::testing::AssertionFailure() << "no control to tap";
-        letAnimationsEnd();
-        if (!control->isVisible() || !control->isEnabled())
-            return ::testing::AssertionFailure() << control->accessibleName().toStdString() << " is hidden or disabled";
-        QWidget* top = control->window();
-        const QPoint centre = control->rect().center();
-        QWidget* hit = top->childAt(control->mapTo(top, centre));
-        if (hit != control && !control->isAncestorOf(hit))
-            return ::testing::AssertionFailure() << control->accessibleName().toStdString() << " is covered by "
-                                                 << (hit ? hit->metaObject()->className() : "nothing");
-        QTest::mouseClick(control, Qt::LeftButton, {}, centre);
-        return ::testing::AssertionSuccess();
-    }
-
-    // Types as a keyboard would, Chinese included.
-    ::testing::AssertionResult type(QLineEdit* field, const QString& text)
-    {
-        ::testing::AssertionResult tapped = tap(field);
-        if (!tapped)
-            return tapped;
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &press);
-        }
-        return tapped;
     }
 
     // Takes the row named `name` in the picker that shows now.
@@ -169,7 +95,7 @@ protected:
         ASSERT_TRUE(type(login->userNameField(), kMember));
         ASSERT_TRUE(type(login->pswField(), password));
         ASSERT_TRUE(tap(login->loginButton()));
-        ASSERT_TRUE(waitUntil([&] { return meStack()->topViewController() == me; })) << "still logging in";
+        ASSERT_TRUE(waitUntil([&] { return stack(kMeTab)->topViewController() == me; })) << "still logging in";
         ASSERT_TRUE(delegate->isLogin());
         clock().advance(0.5); // the tab reloads half a second after "Login"
         ASSERT_TRUE(waitUntil([&] { return !me->infoDic().isEmpty() && !me->isLoading(); }));
@@ -182,10 +108,6 @@ protected:
         return cell ? cell->infoLabel()->text() : QString();
     }
 
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    MainViewController* main = nullptr;
     MyInfoController* me = nullptr;
 };
 
@@ -193,7 +115,7 @@ protected:
 
 TEST_F(ProfileRoadTest, EditTheWholeProfileThenChangeThePasswordAndLogInAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(launchToMe());
     ASSERT_NO_FATAL_FAILURE(logInFromMeTab(kPassword));
 
     // The avatar opens the profile, "编辑" its editor.
@@ -240,7 +162,7 @@ TEST_F(ProfileRoadTest, EditTheWholeProfileThenChangeThePasswordAndLogInAgain)
 
     // Submitted: back on the tab, which loads the member again.
     ASSERT_TRUE(tap(editor->submitButton()));
-    ASSERT_TRUE(waitUntil([&] { return meStack()->topViewController() == me; })) << "still on the editor";
+    ASSERT_TRUE(waitUntil([&] { return stack(kMeTab)->topViewController() == me; })) << "still on the editor";
     clock().advance(0.5);
     ASSERT_TRUE(waitUntil([&] { return me->infoDic().nickname() == QStringLiteral("禾小丹") && !me->isLoading(); }));
     const QString avatar = me->infoDic().portrait();
@@ -257,7 +179,7 @@ TEST_F(ProfileRoadTest, EditTheWholeProfileThenChangeThePasswordAndLogInAgain)
     EXPECT_EQ(profileLine(profile, 1), QStringLiteral("禾小丹"));
     EXPECT_EQ(profileLine(profile, 3), QStringLiteral("1995-05-20"));
     EXPECT_EQ(profileLine(profile, 6), QStringLiteral("广东省 深圳市 福田区 "));
-    meStack()->popToRootViewController(false);
+    stack(kMeTab)->popToRootViewController(false);
     letTipsGo();
 
     // Settings, a new password: the session ends here and on the server.
@@ -274,7 +196,7 @@ TEST_F(ProfileRoadTest, EditTheWholeProfileThenChangeThePasswordAndLogInAgain)
     ASSERT_TRUE(tap(password->submitButton()));
     ASSERT_TRUE(waitUntil([&] { return !delegate->isLogin(); }));
     EXPECT_EQ(main->selectedIndex(), 0) << "\"Logout\" returns to the first tab";
-    EXPECT_EQ(meStack()->topViewController(), me);
+    EXPECT_EQ(stack(kMeTab)->topViewController(), me);
     EXPECT_TRUE(server.demo().tokenOwner(oldToken).isEmpty());
 
     // The old password no longer opens the account; the new one does.
