@@ -2,7 +2,7 @@
 // is found by its name in the accessibility tree and pressed through its
 // press action, fields are focused through their interface and typed on the
 // keyboard, and the figures are read from the tree. No mouse.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
@@ -36,50 +36,12 @@ using namespace testsupport;
 
 namespace {
 
-class AccessibleRoadTest : public AppTest {
+class AccessibleRoadTest : public RoadTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(startShopServer(server));
+        RoadTest::SetUp();
         server.demo().setTable(QStringLiteral("orders"), {});
-        server.demo().setConsole([](const QString&) {});
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
-                         [this](QNetworkReply* reply) {
-                             if (reply->url().path().contains(QLatin1String("index.php")))
-                                 ++apiAnswered;
-                         });
-    }
-
-    void TearDown() override
-    {
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        BankCardPayPlugin::instance().abandon();
-        PayHelper::getInstance().setHrPayRequestBlock(nullptr);
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    bool settled()
-    {
-        return waitUntil([&] {
-            int sent = 0;
-            for (const shopserver::Request& request : server.requests())
-                sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
-            return apiAnswered >= sent;
-        });
-    }
-
-    template <class T>
-    T* waitForScreen()
-    {
-        waitUntil([&] {
-            for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>())
-                if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                    animation->setCurrentTime(animation->totalDuration());
-            return qobject_cast<T*>(nav->topViewController()) != nullptr;
-        });
-        return qobject_cast<T*>(nav->topViewController());
     }
 
     QString figure(QWidget* root, const QString& caption) { return accessibleFigure(root, caption); }
@@ -97,25 +59,11 @@ protected:
         QTest::keyClicks(focused, text);
         return ::testing::AssertionSuccess();
     }
-
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    NavigationController* nav = nullptr;
-    QObject counter;
-    int apiAnswered = 0;
 };
 
 TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
 {
-    UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-    delegate = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-    window = delegate->window();
-    auto* main = qobject_cast<MainViewController*>(window->rootViewController());
-    ASSERT_TRUE(main);
-    nav = qobject_cast<NavigationController*>(main->viewControllers().value(0));
-    ASSERT_TRUE(nav);
+    ASSERT_NO_FATAL_FAILURE(launch());
     // Some readers ask for the window at once; the tree must hold from the start.
     ASSERT_TRUE(QAccessible::queryAccessibleInterface(window));
 

@@ -2,7 +2,7 @@
 // "去评价", three stars, a text and two photos picked from files; then the
 // store shows the appraisal with its photos and "我的评价" lists it. Real
 // loopback HTTP against the demo shop; time moves only on the virtual clock.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/LoginHelper.h"
@@ -54,46 +54,18 @@ namespace {
 const QString kStore = QStringLiteral("52");
 const QString kText = QStringLiteral("剁椒鱼头够味，米饭管饱");
 
-class AppraiseRoadTest : public AppTest {
+class AppraiseRoadTest : public testsupport::RoadTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        server.demo().setConsole([](const QString&) {});
-        UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-        delegate = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-        window = delegate->window();
-        main = qobject_cast<MainViewController*>(window->rootViewController());
-        ASSERT_NE(main, nullptr);
-        nav = qobject_cast<NavigationController*>(main->viewControllers().value(0));
-        ASSERT_NE(nav, nullptr);
+        RoadTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(launch());
     }
 
     void TearDown() override
     {
         ImagePicker::setScriptedFiles({});
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        BankCardPayPlugin::instance().abandon();
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    template <class T>
-    T* waitForScreen()
-    {
-        waitUntil([&] { return qobject_cast<T*>(nav->topViewController()) != nullptr; });
-        return qobject_cast<T*>(nav->topViewController());
-    }
-
-    // Slides are only drawn; a person waits for them before the next tap.
-    void letAnimationsEnd()
-    {
-        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>())
-            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                animation->setCurrentTime(animation->totalDuration());
-        QCoreApplication::processEvents();
+        RoadTest::TearDown();
     }
 
     // A picture file in the pictures folder, as the library would offer it.
@@ -106,11 +78,6 @@ protected:
         return path;
     }
 
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    MainViewController* main = nullptr;
-    NavigationController* nav = nullptr;
     QTemporaryDir pictures;
 };
 

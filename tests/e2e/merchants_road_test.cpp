@@ -2,7 +2,7 @@
 // page to the merchants of that category, narrowed to a street, nearest
 // first, then on the map, whose callout opens the store. Real loopback HTTP
 // against the demo shop; time moves only on the virtual clock.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "core/AppDelegate.h"
@@ -41,76 +41,17 @@ using testsupport::waitUntil;
 
 namespace {
 
-class MerchantsRoadTest : public AppTest {
+class MerchantsRoadTest : public testsupport::RoadTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &counter,
-                         [this](QNetworkReply* reply) {
-                             if (reply->url().path().contains(QLatin1String("index.php")))
-                                 ++apiAnswered;
-                         });
+        RoadTest::SetUp();
         // The customer stands in 福田区.
         QFile file(Config::instance().home() + "/settings.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{{"deviceLatitude", 22.5375}, {"deviceLongitude", 114.0470}}).toJson());
         file.close();
         Config::instance().reloadSettings();
-    }
-
-    void TearDown() override
-    {
-        settled();
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    bool settled()
-    {
-        return waitUntil([&] {
-            int sent = 0;
-            for (const shopserver::Request& request : server.requests())
-                sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
-            return apiAnswered >= sent;
-        });
-    }
-
-    void letAnimationsEnd()
-    {
-        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
-            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                animation->setCurrentTime(animation->totalDuration());
-        }
-        QCoreApplication::processEvents();
-    }
-
-    // Taps a control as a finger would: shown, enabled and topmost under its centre.
-    ::testing::AssertionResult tap(QWidget* control)
-    {
-        if (!control)
-            return ::testing::AssertionFailure() << "no control to tap";
-        letAnimationsEnd();
-        if (!control->isVisible() || !control->isEnabled())
-            return ::testing::AssertionFailure() << control->metaObject()->className() << " is hidden or disabled";
-        QWidget* top = control->window();
-        const QPoint centre = control->rect().center();
-        QWidget* hit = top->childAt(control->mapTo(top, centre));
-        if (hit != control && !control->isAncestorOf(hit))
-            return ::testing::AssertionFailure() << control->metaObject()->className() << " is under "
-                                                 << (hit ? hit->metaObject()->className() : "nothing");
-        QTest::mouseClick(control, Qt::LeftButton, {}, centre);
-        letAnimationsEnd();
-        return ::testing::AssertionSuccess();
-    }
-
-    template <class T>
-    T* waitForScreen()
-    {
-        waitUntil([&] { return qobject_cast<T*>(nav->topViewController()) != nullptr; });
-        return qobject_cast<T*>(nav->topViewController());
     }
 
     // The row of the menu list that shows `title`.
@@ -124,24 +65,11 @@ protected:
         return nullptr;
     }
 
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    NavigationController* nav = nullptr;
-    QObject counter;
-    int apiAnswered = 0;
 };
 
 TEST_F(MerchantsRoadTest, FromACategoryTileThroughTheFilterAndTheMapToAStore)
 {
-    UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-    delegate = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-    window = delegate->window();
-    auto* main = qobject_cast<MainViewController*>(window->rootViewController());
-    ASSERT_NE(main, nullptr);
-    nav = qobject_cast<NavigationController*>(main->viewControllers().value(0));
-    ASSERT_NE(nav, nullptr);
+    ASSERT_NO_FATAL_FAILURE(launch());
 
     // The home page's category tiles.
     auto* home = qobject_cast<HomePageViewController*>(nav->topViewController());

@@ -3,7 +3,7 @@
 // page's "查看订单", and the lists that follow a payment and a cancel. Real
 // loopback HTTP against the demo shop and its seeded orders; time moves only
 // on the virtual clock.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/LoginHelper.h"
@@ -48,73 +48,8 @@ namespace {
 constexpr int kPaid = 20;
 constexpr int kCancelled = 0;
 
-class MyOrdersRoadTest : public AppTest {
+class MyOrdersRoadTest : public testsupport::RoadTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        server.demo().setConsole([](const QString&) {});
-    }
-
-    void TearDown() override
-    {
-        settle();
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        BankCardPayPlugin::instance().abandon();
-        MessagingPayService::instance().abandon();
-        PayHelper::getInstance().setHrPayRequestBlock(nullptr);
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    void launch()
-    {
-        UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-        delegate = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-        window = delegate->window();
-        main = qobject_cast<MainViewController*>(window->rootViewController());
-        ASSERT_NE(main, nullptr);
-        nav = qobject_cast<NavigationController*>(main->viewControllers().value(2));
-        ASSERT_NE(nav, nullptr);
-    }
-
-    void settle() { testsupport::settleRequests(); }
-
-    // Slides, tips and the half-second list delays pass as a person waits.
-    void wait(double seconds = 3)
-    {
-        for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>())
-            if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                animation->setCurrentTime(animation->totalDuration());
-        clock().advance(seconds);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settle();
-    }
-
-    // Taps a control as a finger would: shown, enabled and topmost.
-    ::testing::AssertionResult tap(QWidget* control)
-    {
-        if (!control)
-            return ::testing::AssertionFailure() << "no control";
-        if (!control->isVisible() || !control->isEnabled())
-            return ::testing::AssertionFailure() << "hidden or disabled";
-        QWidget* top = control->window();
-        const QPoint centre = control->rect().center();
-        QWidget* hit = top->childAt(control->mapTo(top, centre));
-        if (hit != control && !control->isAncestorOf(hit))
-            return ::testing::AssertionFailure() << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
-        QTest::mouseClick(control, Qt::LeftButton, {}, centre);
-        return ::testing::AssertionSuccess();
-    }
-
-    template <class T>
-    T* top()
-    {
-        waitUntil([&] { return qobject_cast<T*>(nav->topViewController()) != nullptr; });
-        return qobject_cast<T*>(nav->topViewController());
-    }
 
     EntryButton* entry(MyInfoController* me, const QString& title)
     {
@@ -138,18 +73,13 @@ protected:
         return order ? order->value(QStringLiteral("status")).toInt(-1) : -1;
     }
 
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
-    MainViewController* main = nullptr;
-    NavigationController* nav = nullptr;
 };
 
 } // namespace
 
 TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
 {
-    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(launch(2));
     bool loggedIn = false;
     LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
                                    [&] { loggedIn = true; }, {});
@@ -163,7 +93,7 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
 
     // 待付款: the member's open orders, newest first.
     ASSERT_TRUE(tap(entry(me, QStringLiteral("待付款"))));
-    auto* awaiting = top<OrderListViewController>();
+    auto* awaiting = waitForScreen<OrderListViewController>();
     ASSERT_NE(awaiting, nullptr);
     wait();
     ASSERT_EQ(orderIds(awaiting), (QStringList{"901", "902"}));
@@ -173,7 +103,7 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->statusLabel()->text(), QStringLiteral("待付款"));
     ASSERT_TRUE(tap(card->rightButton()));
-    auto* pay = top<PayMoneyViewController>();
+    auto* pay = waitForScreen<PayMoneyViewController>();
     ASSERT_NE(pay, nullptr);
     wait();
     EXPECT_EQ(pay->actualMoneyLabel()->text(), "98.80");
@@ -182,14 +112,14 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
     ASSERT_TRUE(waitUntil([&] { return !PaySheet::visibleSheets(window).isEmpty(); }));
     wait(0.1); // the sheet slides up
     ASSERT_TRUE(tap(PaySheet::visibleSheets(window).first()->buttonFor(PayChoice::Pay)));
-    auto* success = top<SuccessPayViewController>();
+    auto* success = waitForScreen<SuccessPayViewController>();
     ASSERT_NE(success, nullptr);
     ASSERT_TRUE(waitUntil([&] { return orderStatus("901") == kPaid; })) << "the shop never heard of the payment";
     wait();
 
     // 查看订单: the order, paid by bank card, with nothing left to pay.
     ASSERT_TRUE(tap(success->lookOrderButton()));
-    auto* detail = top<OrderDetailViewController>();
+    auto* detail = waitForScreen<OrderDetailViewController>();
     ASSERT_NE(detail, nullptr);
     wait();
     EXPECT_EQ(detail->orderDetailInfo().status(), OrderDetailInfo::Paid);
@@ -210,7 +140,7 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
 
     // 待评价 now holds the paid order.
     ASSERT_TRUE(tap(entry(me, QStringLiteral("待评价"))));
-    auto* toAppraise = top<OrderListViewController>();
+    auto* toAppraise = waitForScreen<OrderListViewController>();
     ASSERT_NE(toAppraise, nullptr);
     wait();
     EXPECT_TRUE(orderIds(toAppraise).contains("901")) << orderIds(toAppraise).join(',').toStdString();
@@ -219,12 +149,12 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
 
     // Cancel the other open order from its detail: the list follows.
     ASSERT_TRUE(tap(entry(me, QStringLiteral("待付款"))));
-    awaiting = top<OrderListViewController>();
+    awaiting = waitForScreen<OrderListViewController>();
     wait();
     ASSERT_EQ(orderIds(awaiting), QStringList{"902"});
     ASSERT_TRUE(testsupport::pressAccessible(awaiting, QStringLiteral("订单 潮汕牛肉火锅 ") +
                                                            awaiting->orderList().first().orderSn()));
-    detail = top<OrderDetailViewController>();
+    detail = waitForScreen<OrderDetailViewController>();
     ASSERT_NE(detail, nullptr);
     wait();
     ASSERT_NE(detail->footView(), nullptr);
@@ -233,7 +163,7 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
     ASSERT_EQ(CustomSimpleAlertView::visibleAlerts(window).size(), 1);
     ASSERT_TRUE(tap(CustomSimpleAlertView::visibleAlerts(window).first()->sureButton()));
     ASSERT_TRUE(waitUntil([&] { return orderStatus("902") == kCancelled; }));
-    settle();
+    testsupport::settleRequests();
     EXPECT_EQ(Helper::visibleTips(window), QStringList{QStringLiteral("订单已取消")});
     EXPECT_EQ(nav->topViewController(), awaiting);
     wait();

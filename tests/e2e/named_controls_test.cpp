@@ -1,7 +1,7 @@
 // Every control a screen reader meets on the three tabs, and on each screen
 // one tap away from the me tab, has a Chinese name: a reader announces an
 // unnamed control as "button" and the user cannot tell what it does.
-#include "support/TestSupport.h"
+#include "support/RoadTest.h"
 
 #include "ShopServer.h"
 #include "account/LoginHelper.h"
@@ -27,37 +27,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-class NamedControlsTest : public AppTest {
+class NamedControlsTest : public testsupport::RoadTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        server.demo().setConsole([](const QString&) {});
-    }
-
-    void TearDown() override
-    {
-        settle();
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        delegate.reset();
-        AppTest::TearDown();
-    }
-
-    void settle() { testsupport::settleRequests(); }
-
-    void wait(double seconds = 3)
-    {
-        for (int i = 0; i < 2; ++i) {
-            for (QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>())
-                if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
-                    animation->setCurrentTime(animation->totalDuration());
-            clock().advance(seconds / 2);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            settle();
-        }
-    }
-
     // What a reader finds unnamed under the window: controls (press action
     // or a button role) whose name holds no Chinese.
     QStringList unnamedControls(const QString& where)
@@ -117,21 +88,13 @@ protected:
         }
     }
 
-    shopserver::ShopServer server;
-    std::unique_ptr<AppDelegate> delegate;
-    QPointer<Window> window;
 };
 
 } // namespace
 
 TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
 {
-    UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
-    delegate = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-    window = delegate->window();
-    auto* main = qobject_cast<MainViewController*>(window->rootViewController());
-    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(launch());
     bool loggedIn = false;
     LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
                                    [&] { loggedIn = true; }, {});
@@ -146,7 +109,7 @@ TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
         unnamed << unnamedControls(tabs[tab]);
     }
 
-    auto* nav = qobject_cast<NavigationController*>(main->viewControllers().value(2));
+    nav = stack(2);
     ASSERT_NE(nav, nullptr);
     ViewController* me = nav->topViewController();
     ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, unnamed));
@@ -163,7 +126,7 @@ TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
 
     main->setSelectedIndex(0);
     wait();
-    auto* homeNav = qobject_cast<NavigationController*>(main->viewControllers().value(0));
+    NavigationController* homeNav = stack(0);
     ASSERT_NE(homeNav, nullptr);
     // Banners and headlines open web pages, which have tests of their own.
     QStringList web;
@@ -182,7 +145,7 @@ TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
     // The merchants tab: its filters open their lists in place.
     main->setSelectedIndex(1);
     wait();
-    auto* merchantsNav = qobject_cast<NavigationController*>(main->viewControllers().value(1));
+    NavigationController* merchantsNav = stack(1);
     ASSERT_NE(merchantsNav, nullptr);
     ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, unnamed));
 

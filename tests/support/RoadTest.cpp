@@ -98,6 +98,14 @@ void RoadTest::letTipsGo()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void RoadTest::wait(double seconds)
+{
+    letAnimationsEnd();
+    clock().advance(seconds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settleRequests();
+}
+
 QString RoadTest::describe(const QWidget* widget)
 {
     if (!widget)
@@ -122,6 +130,8 @@ QString RoadTest::describe(const QWidget* widget)
         return ::testing::AssertionFailure() << describe(control).toStdString() << " is under "
                                              << describe(hit).toStdString();
     QTest::mouseClick(control, Qt::LeftButton, {}, centre);
+    // What the tap slides in is there to see before the next look.
+    letAnimationsEnd();
     return ::testing::AssertionSuccess();
 }
 

@@ -37,6 +37,9 @@ protected:
     void letAnimationsEnd();
     // Tips take the touches while they show; this lets them go.
     void letTipsGo();
+    // Slides, tips and the half-second list delays pass as a person waits,
+    // and every request the app started is answered.
+    void wait(double seconds = 3);
     // Taps a control as a finger would: it must be shown, enabled and topmost.
     ::testing::AssertionResult tap(QWidget* control);
     // Taps the field and types as a keyboard would, Chinese included.
