@@ -1,6 +1,8 @@
-// Every control a screen reader meets on the three tabs, and on each screen
-// one tap away from the me tab, has a Chinese name: a reader announces an
-// unnamed control as "button" and the user cannot tell what it does.
+// Every control a screen reader meets on the three tabs and on the screens
+// they open (the me tab's entries, settings, the orders, a store, the
+// filters, a guest's login and registration) has a Chinese name and an
+// area: a reader announces an unnamed control as "button", and offers one
+// with no area that no finger can reach.
 #include "support/RoadTest.h"
 
 #include "ShopServer.h"
@@ -69,7 +71,7 @@ protected:
 
     // Presses each control of `screen` once and looks at what it opens, then
     // goes back to `screen`.
-    void pressEach(NavigationController* nav, ViewController* screen, const QStringList& skip, QStringList& unnamed)
+    void pressEach(NavigationController* stackOf, ViewController* screen, const QStringList& skip, QStringList& unnamed)
     {
         const QStringList names = controlNames(screen->view());
         EXPECT_FALSE(names.isEmpty());
@@ -79,20 +81,19 @@ protected:
             ASSERT_TRUE(testsupport::pressAccessible(screen->view(), name)) << name.toStdString();
             wait();
             unnamed << unnamedControls(name);
-            if (nav->topViewController() != screen)
-                nav->popToViewController(screen, false);
+            if (stackOf->topViewController() != screen)
+                stackOf->popToViewController(screen, false);
             else if (testsupport::findAccessible(window, QStringLiteral("取消")))
                 testsupport::pressAccessible(window, QStringLiteral("取消"));
             wait();
-            ASSERT_EQ(nav->topViewController(), screen) << name.toStdString();
+            ASSERT_EQ(stackOf->topViewController(), screen) << name.toStdString();
         }
     }
-
 };
 
 } // namespace
 
-TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
+TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     bool loggedIn = false;
@@ -113,6 +114,15 @@ TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
     ASSERT_NE(nav, nullptr);
     ViewController* me = nav->topViewController();
     ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, unnamed));
+
+    // Every order's detail, its payment and its appraisal form.
+    ASSERT_TRUE(testsupport::pressAccessible(me->view(), QStringLiteral("全部订单")));
+    wait();
+    ViewController* orders = nav->topViewController();
+    ASSERT_NE(orders, me);
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, orders, {}, unnamed));
+    nav->popToRootViewController(false);
+    wait();
 
     // Settings, from the me tab's bar, and what it opens but the logout.
     ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("设置")));
@@ -149,5 +159,23 @@ TEST_F(NamedControlsTest, TabsAndTheScreensOneTapFromTheMeTab)
     ASSERT_NE(merchantsNav, nullptr);
     ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, unnamed));
 
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
+}
+
+TEST_F(NamedControlsTest, TheAccountScreensOfAGuest)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(2));
+    main->setSelectedIndex(2);
+    wait();
+    QStringList unnamed = unnamedControls(QStringLiteral("个人"));
+    ViewController* me = nav->topViewController();
+
+    // A guest's entries open the login screen; what it opens in turn.
+    ASSERT_TRUE(testsupport::pressAccessible(me->view(), QStringLiteral("全部订单")));
+    wait();
+    ViewController* login = nav->topViewController();
+    ASSERT_NE(login, me);
+    unnamed << unnamedControls(QStringLiteral("登录"));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, login, {}, unnamed));
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
 }
