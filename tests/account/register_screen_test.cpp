@@ -3,6 +3,7 @@
 #include "account/EnterLoginViewController.h"
 #include "account/register/EnterRegistViewController.h"
 #include "account/register/RegisterProtocolViewController.h"
+#include "common/ServerHtml.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomLabel.h"
 #include "common/controls/CustomTimeButton.h"
@@ -448,7 +449,7 @@ TEST_F(RegisterScreenTest, TheTickBoxOnlyShowsATick)
     EXPECT_FALSE(screen->switchBtn()->isChecked());
 }
 
-TEST_F(RegisterScreenTest, TheAgreementShowsRenderedWithItsPlusSignsAndNoScripts)
+TEST_F(RegisterScreenTest, TheAgreementShowsRenderedAsTheServerEscapedItAndNoScripts)
 {
     struct Case {
         const char* name;
@@ -461,7 +462,8 @@ TEST_F(RegisterScreenTest, TheAgreementShowsRenderedWithItsPlusSignsAndNoScripts
         "%3Cscript%3Edocument.write('injected')%3C%2Fscript%3E\"}";
     const QList<Case> cases = {
         {"the demo agreement", std::nullopt, {"禾悦坊用户注册协议", "DOD+消费券", "+86 755 8632 1570"}, {"<h4>", "%"}},
-        {"escaped and raw plus signs, a script", Reply::jsonText(scripted), {"VIP+会员+1 + 1"}, {"injected", "document"}},
+        // Read as the about text of the same request: a raw "+" is an escaped space.
+        {"escaped and raw plus signs, a script", Reply::jsonText(scripted), {"VIP+会员 1 + 1"}, {"injected", "document"}},
         {"refused", status(0, "协议不存在"), {}, {"协议不存在"}},
     };
     for (const Case& c : cases) {
