@@ -1,8 +1,9 @@
 // Every control a screen reader meets on the three tabs and on the screens
-// they open (the me tab's entries, settings, the orders, a store, the
-// filters, a guest's login and registration) has a Chinese name and an
-// area: a reader announces an unnamed control as "button", and offers one
-// with no area that no finger can reach.
+// they open (the me tab's entries, settings, the orders, a store and its
+// bill, the filters, a guest's login and registration) has a Chinese name
+// and an area, and every figure shown is heard: a reader announces an
+// unnamed control as "button", offers one with no area that no finger can
+// reach, and reads a caption without its figure as if nothing were there.
 #include "support/RoadTest.h"
 
 #include "ShopServer.h"
@@ -22,6 +23,7 @@
 #include <QAccessibleActionInterface>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QLabel>
 #include <QRegularExpression>
 
 using testsupport::AppTest;
@@ -31,9 +33,10 @@ namespace {
 
 class NamedControlsTest : public testsupport::RoadTest {
 protected:
-    // What a reader finds unnamed under the window: controls (press action
-    // or a button role) whose name holds no Chinese.
-    QStringList unnamedControls(const QString& where)
+    // What a reader cannot make out under the window: controls (press
+    // action or a button role) whose name holds no Chinese, and figures
+    // shown in plain-text labels that it does not hear.
+    QStringList unheard(const QString& where)
     {
         static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
         QStringList found;
@@ -58,6 +61,17 @@ protected:
                 walk(iface->child(i), depth + 1);
         };
         walk(QAccessible::queryAccessibleInterface(window), 0);
+
+        static const QRegularExpression digit(QStringLiteral("\\d"));
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->textFormat() == Qt::RichText || !label->text().contains(digit))
+                continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+            const QString heard = iface ? iface->text(QAccessible::Name) + QLatin1Char(' ') + iface->text(QAccessible::Value)
+                                        : QString();
+            if (!heard.contains(label->text()))
+                found << QStringLiteral("%1: figure \"%2\" heard as \"%3\"").arg(where, label->text(), heard.trimmed());
+        }
         return found;
     }
 
@@ -71,7 +85,7 @@ protected:
 
     // Presses each control of `screen` once and looks at what it opens, then
     // goes back to `screen`.
-    void pressEach(NavigationController* stackOf, ViewController* screen, const QStringList& skip, QStringList& unnamed)
+    void pressEach(NavigationController* stackOf, ViewController* screen, const QStringList& skip, QStringList& missed)
     {
         const QStringList names = controlNames(screen->view());
         EXPECT_FALSE(names.isEmpty());
@@ -80,7 +94,7 @@ protected:
                 continue;
             ASSERT_TRUE(testsupport::pressAccessible(screen->view(), name)) << name.toStdString();
             wait();
-            unnamed << unnamedControls(name);
+            missed << unheard(name);
             if (stackOf->topViewController() != screen)
                 stackOf->popToViewController(screen, false);
             else if (testsupport::findAccessible(window, QStringLiteral("取消")))
@@ -102,25 +116,25 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), QStringLiteral("login"));
 
-    QStringList unnamed;
+    QStringList missed;
     const QStringList tabs{QStringLiteral("首页"), QStringLiteral("商家"), QStringLiteral("个人")};
     for (int tab = 0; tab < 3; ++tab) {
         main->setSelectedIndex(tab);
         wait();
-        unnamed << unnamedControls(tabs[tab]);
+        missed << unheard(tabs[tab]);
     }
 
     nav = stack(2);
     ASSERT_NE(nav, nullptr);
     ViewController* me = nav->topViewController();
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, unnamed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, missed));
 
     // Every order's detail, its payment and its appraisal form.
     ASSERT_TRUE(testsupport::pressAccessible(me->view(), QStringLiteral("全部订单")));
     wait();
     ViewController* orders = nav->topViewController();
     ASSERT_NE(orders, me);
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, orders, {}, unnamed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, orders, {}, missed));
     nav->popToRootViewController(false);
     wait();
 
@@ -129,8 +143,8 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     wait();
     ViewController* settings = nav->topViewController();
     ASSERT_NE(settings, me);
-    unnamed << unnamedControls(QStringLiteral("设置"));
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, settings, {QStringLiteral("退出当前账号")}, unnamed));
+    missed << unheard(QStringLiteral("设置"));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, settings, {QStringLiteral("退出当前账号")}, missed));
     nav->popToRootViewController(false);
     wait();
 
@@ -143,12 +157,18 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     for (const QString& name : controlNames(homeNav->topViewController()->view()))
         if (name.startsWith(QStringLiteral("热门")) || name.endsWith(QStringLiteral("头条")))
             web << name;
-    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, homeNav->topViewController(), web, unnamed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, homeNav->topViewController(), web, missed));
     // A store, and what its page opens.
     ASSERT_TRUE(testsupport::pressAccessible(homeNav->topViewController()->view(), QStringLiteral("粤香茶餐厅")));
     wait();
     ViewController* store = homeNav->topViewController();
-    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, store, {}, unnamed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, store, {}, missed));
+    // The bill entry's DOD line opens the member's DOD.
+    ASSERT_TRUE(testsupport::pressAccessible(store->view(), QStringLiteral("买单")));
+    wait();
+    ViewController* bill = homeNav->topViewController();
+    ASSERT_NE(bill, store);
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, bill, {}, missed));
     homeNav->popToRootViewController(false);
     wait();
 
@@ -157,9 +177,9 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     wait();
     NavigationController* merchantsNav = stack(1);
     ASSERT_NE(merchantsNav, nullptr);
-    ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, unnamed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, missed));
 
-    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
+    EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
 }
 
 TEST_F(NamedControlsTest, TheAccountScreensOfAGuest)
@@ -167,7 +187,7 @@ TEST_F(NamedControlsTest, TheAccountScreensOfAGuest)
     ASSERT_NO_FATAL_FAILURE(launch(2));
     main->setSelectedIndex(2);
     wait();
-    QStringList unnamed = unnamedControls(QStringLiteral("个人"));
+    QStringList missed = unheard(QStringLiteral("个人"));
     ViewController* me = nav->topViewController();
 
     // A guest's entries open the login screen; what it opens in turn.
@@ -175,7 +195,7 @@ TEST_F(NamedControlsTest, TheAccountScreensOfAGuest)
     wait();
     ViewController* login = nav->topViewController();
     ASSERT_NE(login, me);
-    unnamed << unnamedControls(QStringLiteral("登录"));
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, login, {}, unnamed));
-    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join('\n').toStdString();
+    missed << unheard(QStringLiteral("登录"));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, login, {}, missed));
+    EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
 }

@@ -1,6 +1,7 @@
 #include "personal/consume/ConsumeViews.h"
 
 #include "core/shell/Brand.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/Window.h"
 
@@ -18,10 +19,10 @@ QLabel* caption(QWidget* parent, const QString& text)
     return label;
 }
 
-QLabel* figure(QWidget* parent, const QString& accessibleName)
+QLabel* figure(QWidget* parent, const QString& caption)
 {
     QLabel* label = makeLabel(parent, 15, QColor(51, 51, 51), Qt::AlignRight);
-    label->setAccessibleName(accessibleName);
+    Accessibility::makeFigure(label, caption);
     return label;
 }
 
@@ -55,8 +56,8 @@ ConsumeHeaderView::ConsumeHeaderView(const QVariantMap& data, QWidget* parent)
     setPalette(pal);
     m_currentCaption->setText(QStringLiteral("当前DOD"));
     m_personalCaption->setText(QStringLiteral("个人积分"));
-    m_currentDODLab->setAccessibleName(QStringLiteral("当前DOD"));
-    m_personalDODLab->setAccessibleName(QStringLiteral("个人积分"));
+    Accessibility::makeFigure(m_currentDODLab, QStringLiteral("当前DOD"));
+    Accessibility::makeFigure(m_personalDODLab, QStringLiteral("个人积分"));
     setFigures(kZero, kZero);
     resize(Window::kWidth, kHeight);
 }

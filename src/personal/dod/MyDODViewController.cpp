@@ -5,6 +5,7 @@
 #include "core/shell/Brand.h"
 #include "personal/dod/MyDODCell.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/Window.h"
 
@@ -49,7 +50,7 @@ void MyDODViewController::initialize()
     m_dodLabel = makeLabel(balance, 36, Qt::white, Qt::AlignHCenter);
     // Until the profile has come there is no balance to show.
     m_dodLabel->setText(QStringLiteral("--"));
-    m_dodLabel->setAccessibleName(QStringLiteral("当前DOD"));
+    Accessibility::makeFigure(m_dodLabel, QStringLiteral("当前DOD"));
     auto* column = new QVBoxLayout(balance);
     column->setContentsMargins(0, 25, 0, 25);
     column->addWidget(caption);
