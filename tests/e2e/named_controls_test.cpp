@@ -74,35 +74,6 @@ protected:
         }
         return found;
     }
-
-    QStringList controlNames(QWidget* root)
-    {
-        QStringList names;
-        for (QAccessibleInterface* iface : testsupport::accessibleWithAction(root, QAccessibleActionInterface::pressAction()))
-            names << iface->text(QAccessible::Name);
-        return names;
-    }
-
-    // Presses each control of `screen` once and looks at what it opens, then
-    // goes back to `screen`.
-    void pressEach(NavigationController* stackOf, ViewController* screen, const QStringList& skip, QStringList& missed)
-    {
-        const QStringList names = controlNames(screen->view());
-        EXPECT_FALSE(names.isEmpty());
-        for (const QString& name : names) {
-            if (skip.contains(name))
-                continue;
-            ASSERT_TRUE(testsupport::pressAccessible(screen->view(), name)) << name.toStdString();
-            wait();
-            missed << unheard(name);
-            if (stackOf->topViewController() != screen)
-                stackOf->popToViewController(screen, false);
-            else if (testsupport::findAccessible(window, QStringLiteral("取消")))
-                testsupport::pressAccessible(window, QStringLiteral("取消"));
-            wait();
-            ASSERT_EQ(stackOf->topViewController(), screen) << name.toStdString();
-        }
-    }
 };
 
 } // namespace
@@ -117,6 +88,7 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), QStringLiteral("login"));
 
     QStringList missed;
+    const auto look = [&](const QString& pressed) { missed << unheard(pressed); };
     const QStringList tabs{QStringLiteral("首页"), QStringLiteral("商家"), QStringLiteral("个人")};
     for (int tab = 0; tab < 3; ++tab) {
         main->setSelectedIndex(tab);
@@ -127,14 +99,14 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     nav = stack(2);
     ASSERT_NE(nav, nullptr);
     ViewController* me = nav->topViewController();
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, me, {}, look));
 
     // Every order's detail, its payment and its appraisal form.
     ASSERT_TRUE(testsupport::pressAccessible(me->view(), QStringLiteral("全部订单")));
     wait();
     ViewController* orders = nav->topViewController();
     ASSERT_NE(orders, me);
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, orders, {}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, orders, {}, look));
     nav->popToRootViewController(false);
     wait();
 
@@ -144,7 +116,7 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     ViewController* settings = nav->topViewController();
     ASSERT_NE(settings, me);
     missed << unheard(QStringLiteral("设置"));
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, settings, {QStringLiteral("退出当前账号")}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, settings, {QStringLiteral("退出当前账号")}, look));
     nav->popToRootViewController(false);
     wait();
 
@@ -157,18 +129,18 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     for (const QString& name : controlNames(homeNav->topViewController()->view()))
         if (name.startsWith(QStringLiteral("热门")) || name.endsWith(QStringLiteral("头条")))
             web << name;
-    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, homeNav->topViewController(), web, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, homeNav->topViewController(), web, look));
     // A store, and what its page opens.
     ASSERT_TRUE(testsupport::pressAccessible(homeNav->topViewController()->view(), QStringLiteral("粤香茶餐厅")));
     wait();
     ViewController* store = homeNav->topViewController();
-    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, store, {}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, store, {}, look));
     // The bill entry's DOD line opens the member's DOD.
     ASSERT_TRUE(testsupport::pressAccessible(store->view(), QStringLiteral("买单")));
     wait();
     ViewController* bill = homeNav->topViewController();
     ASSERT_NE(bill, store);
-    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, bill, {}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(homeNav, bill, {}, look));
     homeNav->popToRootViewController(false);
     wait();
 
@@ -177,7 +149,7 @@ TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
     wait();
     NavigationController* merchantsNav = stack(1);
     ASSERT_NE(merchantsNav, nullptr);
-    ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(merchantsNav, merchantsNav->topViewController(), {}, look));
 
     EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
 }
@@ -188,6 +160,7 @@ TEST_F(NamedControlsTest, TheAccountScreensOfAGuest)
     main->setSelectedIndex(2);
     wait();
     QStringList missed = unheard(QStringLiteral("个人"));
+    const auto look = [&](const QString& pressed) { missed << unheard(pressed); };
     ViewController* me = nav->topViewController();
 
     // A guest's entries open the login screen; what it opens in turn.
@@ -196,6 +169,6 @@ TEST_F(NamedControlsTest, TheAccountScreensOfAGuest)
     ViewController* login = nav->topViewController();
     ASSERT_NE(login, me);
     missed << unheard(QStringLiteral("登录"));
-    ASSERT_NO_FATAL_FAILURE(pressEach(nav, login, {}, missed));
+    ASSERT_NO_FATAL_FAILURE(pressEach(nav, login, {}, look));
     EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractAnimation>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,6 +105,35 @@ void RoadTest::wait(double seconds)
     clock().advance(seconds);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settleRequests();
+}
+
+QStringList RoadTest::controlNames(QWidget* root)
+{
+    QStringList names;
+    for (QAccessibleInterface* iface : accessibleWithAction(root, QAccessibleActionInterface::pressAction()))
+        names << iface->text(QAccessible::Name);
+    return names;
+}
+
+void RoadTest::pressEach(NavigationController* stackOf, ViewController* screen, const QStringList& skip,
+                         const std::function<void(const QString&)>& look)
+{
+    const QStringList names = controlNames(screen->view());
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        if (skip.contains(name))
+            continue;
+        ASSERT_TRUE(pressAccessible(screen->view(), name)) << name.toStdString();
+        wait();
+        if (look)
+            look(name);
+        if (stackOf->topViewController() != screen)
+            stackOf->popToViewController(screen, false);
+        else if (findAccessible(window, QStringLiteral("取消")))
+            pressAccessible(window, QStringLiteral("取消"));
+        wait();
+        ASSERT_EQ(stackOf->topViewController(), screen) << name.toStdString();
+    }
 }
 
 QString RoadTest::describe(const QWidget* widget)

@@ -5,12 +5,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class AppDelegate;
 class MainViewController;
 class NavigationController;
 class QLineEdit;
+class ViewController;
 class Window;
 
 namespace testsupport {
@@ -44,6 +47,14 @@ protected:
     ::testing::AssertionResult tap(QWidget* control);
     // Taps the field and types as a keyboard would, Chinese included.
     ::testing::AssertionResult type(QLineEdit* field, const QString& text);
+    // The names of the controls under `root` a screen reader can press.
+    static QStringList controlNames(QWidget* root);
+    // Presses each control of `screen` once by its name (but those in
+    // `skip`), shows `look` what it opened, then goes back to `screen` (a
+    // sheet or alert left up is cancelled).
+    void pressEach(NavigationController* stackOf, ViewController* screen, const QStringList& skip,
+                   const std::function<void(const QString& pressed)>& look);
+
     // A widget as a failure message names it: its class and its name.
     static QString describe(const QWidget* widget);
 

@@ -239,8 +239,11 @@ void ShopServer::onRequest(Request request, Responder responder)
     }
     if (!reply)
         reply = imageReply(request);
-    if (!reply && m_demoFallback)
+    if (!reply && m_demoFallback) {
         reply = m_demo.handle(request);
+        if (reply && m_demoFilter)
+            m_demoFilter(request, *reply);
+    }
     if (!reply)
         reply = notFound(key);
     answer(request.method, key, responder, *reply);

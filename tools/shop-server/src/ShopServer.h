@@ -63,6 +63,10 @@ public:
     Request lastRequest(const QString& key = QString()) const; // empty Request when none
     void clearRequests();
 
+    // Rewrites every demo-shop answer before it goes out (tests that feed the
+    // app replies of the wrong shape); none by default.
+    void setDemoReplyFilter(std::function<void(const Request&, Reply&)> filter) { m_demoFilter = std::move(filter); }
+
     // A line per answered request ("GET member/dologin -> 200"); none by default.
     void setConsole(std::function<void(const QString&)> console);
 
@@ -90,6 +94,7 @@ private:
     QList<Held> m_held;
     QList<Request> m_log;
     std::function<void(const QString&)> m_console;
+    std::function<void(const Request&, Reply&)> m_demoFilter;
 };
 
 } // namespace shopserver
