@@ -121,7 +121,8 @@ void RoadTest::pressEach(NavigationController* stackOf, ViewController* screen, 
     const QStringList names = controlNames(screen->view());
     EXPECT_FALSE(names.isEmpty());
     for (const QString& name : names) {
-        if (skip.contains(name))
+        // A control without a name cannot be found again by it.
+        if (skip.contains(name) || name.isEmpty())
             continue;
         ASSERT_TRUE(pressAccessible(screen->view(), name)) << name.toStdString();
         wait();
