@@ -96,7 +96,7 @@ protected:
     // A member logged in, the three tabs loaded from the sound shop; from
     // then on every answer bends, so the rows shown open screens that load
     // bent data.
-    void logInThenBend()
+    void logInThenBend(const std::function<void()>& beforeBending = {})
     {
         ASSERT_NO_FATAL_FAILURE(launch());
         bool loggedIn = false;
@@ -108,6 +108,8 @@ protected:
             main->setSelectedIndex(tab);
             wait();
         }
+        if (beforeBending)
+            beforeBending();
         const Shape shape = GetParam();
         server.setDemoReplyFilter([this, shape](const shopserver::Request& request, shopserver::Reply& reply) {
             if (request.path.contains(QLatin1String("index.php")) || request.path.contains(QLatin1String("Api/"))) {
@@ -161,6 +163,23 @@ TEST_P(MalformedRepliesTest, EveryScreenOfTheTabsSurvives)
     // The crawl went through the screens, and they loaded bent answers.
     EXPECT_GT(pressed, 30);
     EXPECT_GT(bent, 20);
+}
+
+TEST_P(MalformedRepliesTest, EachOrderItsPaymentAndItsAppraisalSurvive)
+{
+    // The order list comes from the sound shop; what its rows open does not.
+    ViewController* orders = nullptr;
+    ASSERT_NO_FATAL_FAILURE(logInThenBend([&] {
+        main->setSelectedIndex(2);
+        wait();
+        ASSERT_TRUE(testsupport::pressAccessible(stack(2)->topViewController()->view(), QStringLiteral("全部订单")));
+        wait();
+        orders = stack(2)->topViewController();
+    }));
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pressEach(stack(2), orders, {}, count));
+    EXPECT_GT(pressed, 5);
+    EXPECT_GT(bent, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MalformedRepliesTest, ::testing::ValuesIn(kShapes),
