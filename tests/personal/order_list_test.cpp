@@ -351,6 +351,39 @@ TEST_F(OrderListTest, CardsPayOpenOrdersAndOpenTheirDetail)
     EXPECT_EQ(detail->evaluationStatus(), "0");
 }
 
+// The whole card is one row: a tap on any of its texts opens the detail.
+TEST_F(OrderListTest, ATapOnAnyTextOfTheCardOpensItsDetail)
+{
+    server.script(kList, Reply::json(QJsonObject{{"status", 1}, {"data", QJsonArray{order(1, 11, 1500)}}, {"page_total", 1}}));
+    OrderListViewController* list = open();
+    ASSERT_EQ(list->orderList().size(), 1);
+    const struct {
+        const char* name;
+        QLabel* (OrderListCell::*label)() const;
+    } cases[] = {
+        {"store name", &OrderListCell::shopNameLabel},
+        {"state", &OrderListCell::statusLabel},
+        // Drawn as rich text, which takes the press for its links.
+        {"amount spent", &OrderListCell::consumeMoneyLabel},
+        {"amount paid", &OrderListCell::shouldPayMoneyLabel},
+        {"DOD", &OrderListCell::returnDODLabel},
+        {"time", &OrderListCell::timeLabel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* card = qobject_cast<OrderListCell*>(list->tableView()->cellForRow({0, 0}));
+        ASSERT_NE(card, nullptr);
+        QLabel* label = (card->*c.label)();
+        ASSERT_TRUE(label->isVisible());
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+        ASSERT_NE(qobject_cast<OrderDetailViewController*>(nav->topViewController()), nullptr);
+        nav->popViewController(false);
+        settle();
+        clock().advance(1); // the detail's loading overlay fades
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(OrderListTest, FollowsTimeOutAndRefreshInfo)
 {
     server.script(kList, page(1, 10));

@@ -40,6 +40,8 @@ OrderListCell::OrderListCell(QWidget* parent) : TableViewCell(parent)
     m_timeLabel = makeLabel(this, 12, QColor(153, 153, 153));
     m_consumeMoneyLabel = makeLabel(this, 14, QColor(70, 70, 70));
     m_consumeMoneyLabel->setTextFormat(Qt::RichText);
+    // Rich text would take the press for links it has none of: the tap is the card's.
+    m_consumeMoneyLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_shouldPayMoneyLabel = makeLabel(this, 14, QColor(70, 70, 70));
     m_returnDODLabel = makeLabel(this, 14, Brand::color());
     m_rightButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 14, QString(), QPixmap(), this);
