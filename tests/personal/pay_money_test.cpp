@@ -455,3 +455,39 @@ TEST_F(PayMoneyTest, DemoShopNamesTheRoutesOfItsStores)
 }
 
 } // namespace
+
+namespace {
+
+// The success page shows the same figures whichever screen the order was
+// paid from; each hands it the record under its own keys.
+TEST_F(PayMoneyTest, TheSuccessPageShowsTheOrderWhereverItWasPaidFrom)
+{
+    const struct {
+        const char* name;
+        QVariantMap record;
+    } cases[] = {
+        {"the confirmation screen",
+         {{"order_sn", "SN7"}, {"pay_amount", "98.80"}, {"store_name", QStringLiteral("粤香茶餐厅")},
+          {"goodsMoney", "128.00"}, {"myDOD", "11.86"}}},
+        {"the order list",
+         {{"order_sn", "SN7"}, {"pay_amount", "98.80"}, {"store_name", QStringLiteral("粤香茶餐厅")},
+          {"seller_name", QStringLiteral("粤香茶餐厅")}, {"goods_amount", "128.00"}, {"dod", "11.86"}}},
+        {"the order detail",
+         {{"order_sn", "SN7"}, {"pay_amount", "98.80"}, {"seller_name", QStringLiteral("粤香茶餐厅")},
+          {"store_info", QVariantMap{{"store_name", QStringLiteral("粤香茶餐厅")}}}, {"goods_amount", "128.00"},
+          {"dod", "11.86"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SuccessPayViewController page;
+        page.setOrderInfo(c.record);
+        page.view();
+        EXPECT_EQ(page.storeNameLabel()->text(), QStringLiteral("粤香茶餐厅"));
+        EXPECT_EQ(page.goodsMoneyLabel()->text(), QStringLiteral("128.00元"));
+        EXPECT_EQ(page.getDODLaebl()->text(), "11.86");
+        EXPECT_EQ(page.lastPayMoneyLabel()->text(), QStringLiteral("98.80元"));
+        EXPECT_EQ(page.orderNumLabel()->text(), "SN7");
+    }
+}
+
+} // namespace

@@ -95,7 +95,8 @@ TEST_F(DemoMemberOrdersTest, DetailHasItsOwnStates)
     };
     const QList<Case> cases = {
         {"901", 1, ""}, {"903", 2, "huarong"}, {"904", 2, "app_wechat"},
-        {"906", 3, "huarong"}, {"908", 4, ""}, {"907", 5, "huarong"},
+        // Refunded: nothing left to do, so no appraisal either.
+        {"906", 3, "huarong"}, {"908", 4, ""}, {"907", 4, "huarong"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id.toStdString());
@@ -120,6 +121,28 @@ TEST_F(DemoMemberOrdersTest, TheServersClockClosesUnpaidOrders)
     const QJsonObject data = call("member", "get_order_info", "order_id=902")["data"].toObject();
     EXPECT_EQ(data["status"].toInt(), 4);
     EXPECT_EQ(data["remaining_time"].toInt(), 0);
+}
+
+// Placing an order takes its coupons; one never paid gives them back.
+TEST_F(DemoMemberOrdersTest, AnOrderNeverPaidGivesItsCouponsBack)
+{
+    namespace dorders = shopserver::demoorders;
+    call("member", "get_order_list", "status=1&p=1"); // seeds are dated on first read
+    EXPECT_EQ(dorders::couponBalance(server.demo(), "1"), "50.00");
+
+    const QString sn = call("member", "get_order_info", "order_id=901")["data"].toObject()["order_sn"].toString();
+    EXPECT_EQ(call("order", "cancel_order", "order_id=" + sn + "&user_id=1")["status"].toInt(-1), 0);
+    EXPECT_EQ(dorders::couponBalance(server.demo(), "1"), "60.00") << "901 held 10.00";
+    EXPECT_EQ(call("order", "cancel_order", "order_id=" + sn + "&user_id=1")["status"].toInt(-1), 2);
+    EXPECT_EQ(dorders::couponBalance(server.demo(), "1"), "60.00") << "given back once";
+
+    auto order = dorders::findOrder(server.demo(), "902");
+    ASSERT_TRUE(order);
+    order->insert("coupons", "5.00");
+    order->insert("add_time", QString::number(QDateTime::currentSecsSinceEpoch() - 1801));
+    dorders::updateOrder(server.demo(), *order);
+    EXPECT_TRUE(allIds("1").isEmpty());
+    EXPECT_EQ(dorders::couponBalance(server.demo(), "1"), "65.00") << "902 ran out of time holding 5.00";
 }
 
 TEST_F(DemoMemberOrdersTest, CancelAnswersZeroAndDeleteTakesFinishedOrders)

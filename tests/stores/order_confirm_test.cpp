@@ -397,9 +397,10 @@ TEST_F(OrderConfirmTest, ShopServerChecksOrdersAsARealOneWould)
     EXPECT_EQ(data.value("seller_id").toString(), "51");
     EXPECT_FALSE(data.contains("user_id"));
 
-    // Kept for its user only; paying it spends the coupons.
+    // Kept for its user only; placing it took the coupons, paying leaves them taken.
     EXPECT_EQ(demoorders::ordersOf(server.demo(), "1").size(), 1);
     EXPECT_TRUE(demoorders::ordersOf(server.demo(), "2").isEmpty());
+    EXPECT_EQ(demoorders::couponBalance(server.demo(), "1"), "40.00");
     EXPECT_TRUE(demoorders::markPaid(server.demo(), data.value("order_sn").toString(), "3"));
     EXPECT_EQ(demoorders::couponBalance(server.demo(), "1"), "40.00");
     EXPECT_EQ(demoorders::findOrder(server.demo(), data.value("order_id").toString())->value("status").toInt(),

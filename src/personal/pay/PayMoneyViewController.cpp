@@ -66,7 +66,6 @@ void PayMoneyViewController::viewDidLoad()
                                        .arg(Brand::color().name()));
     connect(m_surePayButton, &QPushButton::clicked, this, [this] { surePay(); });
 
-    // 1.
     setTitle(QStringLiteral("订单支付"));
     m_currentPayWayId = 0;
     m_paywayList.clear();
@@ -81,7 +80,7 @@ void PayMoneyViewController::viewDidLoad()
         m_deadline = Scheduler::instance().after(double(remaining < 0 ? kNewOrderSeconds : remaining), this,
                                                  [this] { orderTimedOut(); });
 
-    // 2.-4. Side by side; the answers may come in any order.
+    // Side by side; the answers may come in any order.
     requestDODPrice();
     requestPayments();
     requestStoreStatus();

@@ -30,7 +30,6 @@ void SuccessPayViewController::viewDidLoad()
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    // 1.
     setTitle(QStringLiteral("支付成功"));
     QPointer<SuccessPayViewController> guard(this);
     setupNavigationBackButtonEvent([guard] {
@@ -55,7 +54,6 @@ void SuccessPayViewController::viewDidLoad()
     m_paywayNameLabel = makeLabel(this, 14, QColor(51, 51, 51), Qt::AlignRight);
     m_payMoneyTimeLabel = makeLabel(this, 14, QColor(51, 51, 51), Qt::AlignRight);
 
-    // 2.
     m_lookOrderButton = new QPushButton(QStringLiteral("查看订单"), this);
     m_lookOrderButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: rgb(223, 68, 77);"
                                                     " border: 1px solid rgb(223, 68, 77); border-radius: 3px; font-size: 15px; }"));
@@ -76,13 +74,18 @@ void SuccessPayViewController::viewDidLoad()
     for (int i = 0; i < 6; ++i)
         Accessibility::makeFigure(values[i], m_captions[i]->text());
 
-    // 3.
-    m_getDODLaebl->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("myDOD")));
-    m_storeNameLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("store_name")));
+    // An order paid from the list or its detail comes with the server's
+    // keys, not the confirmation screen's: the same figures under their names.
+    m_getDODLaebl->setText(PayOrderRecord::text(m_orderInfo, PayOrderRecord::has(m_orderInfo, QStringLiteral("myDOD"))
+                                                                 ? QStringLiteral("myDOD")
+                                                                 : QStringLiteral("dod")));
+    m_storeNameLabel->setText(PayOrderRecord::storeNameForHeader(m_orderInfo));
     m_paywayNameLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("paywayName")));
     m_orderNumLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn")));
     m_lastPayMoneyLabel->setText(yuan(m_orderInfo, QStringLiteral("pay_amount")));
-    m_goodsMoneyLabel->setText(yuan(m_orderInfo, QStringLiteral("goodsMoney")));
+    m_goodsMoneyLabel->setText(yuan(m_orderInfo, PayOrderRecord::has(m_orderInfo, QStringLiteral("goodsMoney"))
+                                                      ? QStringLiteral("goodsMoney")
+                                                      : QStringLiteral("goods_amount")));
     m_payMoneyTimeLabel->setText(PayOrderRecord::text(m_orderInfo, QStringLiteral("currentTime")));
     layoutViews();
 }

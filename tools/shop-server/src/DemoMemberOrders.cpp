@@ -52,6 +52,7 @@ void settleOrders(DemoShop& shop)
         }
         if (order.value("status").toInt(-1) == dorders::kStatusAwaitingPayment && dorders::remainingTime(order) == 0) {
             order.insert("status", dorders::kStatusCancelled);
+            dorders::releaseCoupons(shop, order);
             touched = true;
         }
         if (touched) {
@@ -104,14 +105,14 @@ QJsonObject listItem(const DemoShop& shop, const QJsonObject& order)
 }
 
 // The detail's own states: 1 awaiting payment, 2 paid, 3 awaiting the
-// customer's sign-off, 4 cancelled or closed, 5 refunded.
+// customer's sign-off, 4 cancelled, closed or refunded (nothing left to do),
+// 5 finished. A refunded order is not paid any more: no appraisal.
 int detailState(const QJsonObject& order)
 {
     switch (order.value("status").toInt(-1)) {
     case dorders::kStatusAwaitingPayment: return 1;
     case dorders::kStatusPaid: return 2;
     case kStatusAwaitingSignOff: return 3;
-    case kStatusRefunded: return 5;
     default: return 4;
     }
 }
@@ -222,6 +223,7 @@ void registerMemberOrderRoutes(DemoShop& shop)
             return DemoShop::refuse(QStringLiteral("订单已不能取消"), 2);
         order->insert("status", dorders::kStatusCancelled);
         dorders::updateOrder(shop, *order);
+        dorders::releaseCoupons(shop, *order);
         return DemoShop::refuse(QStringLiteral("订单已取消"), 0);
     });
 

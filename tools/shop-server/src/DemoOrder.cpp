@@ -141,16 +141,19 @@ bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& payment
     auto order = findOrder(shop, orderSnOrId);
     if (!order || order->value("status").toInt(-1) != kStatusAwaitingPayment)
         return false;
-    const QString userId = field(*order, "user_id");
-    const qint64 spent = cents(field(*order, "coupons")).value_or(0);
-    if (spent > 0) {
-        const qint64 balance = cents(couponBalance(shop, userId)).value_or(0);
-        setCouponBalance(shop, userId, yuan(std::max<qint64>(balance - spent, 0)));
-    }
     order->insert("status", kStatusPaid);
     order->insert("payment_code", paymentCode);
     order->insert("pay_time", QString::number(QDateTime::currentSecsSinceEpoch()));
     return updateOrder(shop, *order);
+}
+
+void releaseCoupons(DemoShop& shop, const QJsonObject& order)
+{
+    const qint64 held = cents(field(order, "coupons")).value_or(0);
+    if (held <= 0)
+        return;
+    const QString userId = field(order, "user_id");
+    setCouponBalance(shop, userId, yuan(cents(couponBalance(shop, userId)).value_or(0) + held));
 }
 
 } // namespace demoorders
@@ -282,6 +285,10 @@ void registerOrderRoutes(DemoShop& shop)
         QJsonArray orders = shop.table(QStringLiteral("orders"));
         orders.append(order);
         shop.setTable(QStringLiteral("orders"), orders);
+        // Placing the order takes its coupons (the app refreshes the balance
+        // then); a cancel or the end of the payment window gives them back.
+        if (*coupons > 0)
+            dorders::setCouponBalance(shop, userId, dorders::yuan(balance - *coupons));
 
         QJsonObject data = order;
         data.remove("user_id");

@@ -46,9 +46,12 @@ QJsonArray ordersOf(const DemoShop& shop, const QString& userId); // newest firs
 bool updateOrder(DemoShop& shop, const QJsonObject& order);       // by "order_id"
 // Seconds left to pay, 0 once the window is over or the order is not open.
 int remainingTime(const QJsonObject& order);
-// Status 20, "payment_code", "pay_time"; the coupons the order spends leave
-// the user's balance. False when the order is unknown or not open.
+// Status 20, "payment_code", "pay_time". False when the order is unknown
+// or not open. The coupons it spends left the balance when it was placed.
 bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& paymentCode);
+// The coupons an order placed and never paid held go back to its user (a
+// cancel or the end of the payment window).
+void releaseCoupons(DemoShop& shop, const QJsonObject& order);
 
 // Plain non-negative decimal text ("8.5", "100.", ".5"): units / 10^scale.
 struct Decimal {
