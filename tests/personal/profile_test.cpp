@@ -222,6 +222,23 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
              t->choose(t->tapRegion(e, RegionChoice::District), "福田区");
          },
          {{"region_id", "2766"}, {"region_name", "广东省;深圳市;福田区"}}, std::nullopt},
+        // "确定" on a wheel left alone keeps what the member has.
+        {"GenderConfirmedUntouched", demo, pass,
+         [](ProfileTest* t, EditInfoViewController* e) {
+             e->didSelectRow(EditInfoCell::GenderRow);
+             ASSERT_TRUE(t->topPicker());
+             t->topPicker()->sureButton()->click();
+         },
+         {}, std::nullopt},
+        {"RegionConfirmedUntouched", demo, pass,
+         [](ProfileTest* t, EditInfoViewController* e) {
+             for (RegionChoice::Level level : {RegionChoice::Province, RegionChoice::City, RegionChoice::District}) {
+                 CommonPickerView* picker = t->tapRegion(e, level);
+                 ASSERT_TRUE(picker);
+                 picker->sureButton()->click();
+             }
+         },
+         {}, std::nullopt},
         {"Refused", demo, pass,
          [](ProfileTest* t, EditInfoViewController* e) {
              e->didSelectRow(EditInfoCell::GenderRow);

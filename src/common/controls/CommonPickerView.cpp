@@ -68,6 +68,15 @@ void CommonPickerView::layoutBox()
     m_pickerView->setGeometry(0, kBarHeight, w, kPickerHeight);
 }
 
+void CommonPickerView::selectTitle(const QString& title)
+{
+    const int row = int(m_data.indexOf(title));
+    if (row < 0)
+        return;
+    m_currentSelectedIndex = row;
+    m_pickerView->selectRow(row, false);
+}
+
 void CommonPickerView::pickerDidSelectRow(int row)
 {
     m_currentSelectedIndex = row;

@@ -22,6 +22,9 @@ public:
     // Adds the sheet to the key window.
     void show();
     void setGetSelectedBlock(SelectedBlock block) { m_getSelectedBlock = std::move(block); }
+    // Puts the wheel on the row titled `title` (the value the user has) without
+    // calling back; the first row stays when there is none.
+    void selectTitle(const QString& title);
 
     QLabel* titleNameLabel() const { return m_titleNameLabel; }
     PickerView* pickerView() const { return m_pickerView; }

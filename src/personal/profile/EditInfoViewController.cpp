@@ -260,6 +260,8 @@ void EditInfoViewController::showGenderPicker()
 {
     auto* picker = new CommonPickerView(QStringLiteral("选择性别"), m_sexArray);
     picker->setOwner(this);
+    // "确定" on an untouched wheel must keep the gender the user has.
+    picker->selectTitle(m_sexName);
     picker->show();
     picker->setGetSelectedBlock([this](const QString& title, int) {
         if (title == QStringLiteral("男")) {

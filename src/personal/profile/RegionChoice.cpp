@@ -116,6 +116,8 @@ void RegionChoice::creatCityPickerViewWithTitle(Level level, const QStringList& 
     auto* picker = new CommonPickerView(QStringLiteral("选择%1").arg(kLevelTitles.at(level - 1)), names);
     if (m_screen)
         picker->setOwner(m_screen);
+    // "确定" on an untouched wheel keeps the region the user has.
+    picker->selectTitle(level == Province ? m_privenceName : level == City ? m_cityName : m_districtName);
     picker->show();
     // Only "确定" chooses: the rows the wheel passes over are not choices.
     QPointer<CommonPickerView> guard(picker);
@@ -128,6 +130,10 @@ void RegionChoice::creatCityPickerViewWithTitle(Level level, const QStringList& 
 void RegionChoice::choose(Level level, int index, const QStringList& names, const QStringList& ids)
 {
     if (index < 0 || index >= names.size())
+        return;
+    // The same row again changes nothing: the levels under it stay.
+    const QString& current = level == Province ? m_privenceID : level == City ? m_cityID : m_districtID;
+    if (!current.isEmpty() && ids.value(index) == current)
         return;
     m_changed = true;
     m_hasRegion = true;
