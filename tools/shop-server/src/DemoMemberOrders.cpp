@@ -101,6 +101,9 @@ QJsonObject listItem(const DemoShop& shop, const QJsonObject& order)
         {"add_time", dateText(field(order, "add_time"))},
         {"store_logo", logo},
         {"store_logo_min", logo},
+        // The store as the appraisal form's header shows it.
+        {"mark_all", order.value("mark_all")},
+        {"address", order.value("address")},
     };
 }
 
