@@ -1,5 +1,7 @@
 #include "common/ServerHtml.h"
 
+#include <QScroller>
+
 namespace ServerHtml {
 
 namespace {
@@ -53,6 +55,12 @@ ServerHtmlView::ServerHtmlView(QWidget* parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setReadOnly(true);
+    // Read like the app's lists: a drag scrolls the page instead of
+    // selecting its text, and no desktop scroll bar takes its edge.
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
     document()->setDocumentMargin(12);
     QFont f = font();
     f.setPixelSize(15);
