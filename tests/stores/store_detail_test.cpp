@@ -415,6 +415,20 @@ TEST_F(StoreDetailTest, FavouriteTogglesByTheServersWords)
     EXPECT_EQ(server.requestCount(kCollect), 3);
 }
 
+// A guest who logs in from the store page comes back to it: the heart must
+// be the member's before the next tap, or that tap undoes a favourite.
+TEST_F(StoreDetailTest, AGuestWhoLogsInSeesTheMembersFavourite)
+{
+    StoreDetailViewController* screen = open("52");
+    EXPECT_EQ(screen->collectImageName(), QStringLiteral("nav_noCollect"));
+    const int asked = server.requestCount(kDetail);
+    logIn();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDetail) == asked + 1; }));
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(screen->collectImageName(), QStringLiteral("nav_collect"));
+    EXPECT_EQ(server.requestCount(kCollect), 0);
+}
+
 TEST_F(StoreDetailTest, CallSheetCallsTheStore)
 {
     StoreDetailViewController* screen = open("51");

@@ -11,6 +11,7 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 #include "platform/table/TableView.h"
@@ -75,11 +76,19 @@ void StoreDetailViewController::viewDidLoad()
     m_storeList.clear();
     initNavigation();
     initialize();
-    requestStoreDetail([this] {
+    const auto shown = [this] {
         m_appraisalRows.clear();
         sortData();
         m_tableView->reloadData();
         checkStoreStatus();
+    };
+    requestStoreDetail(shown);
+    // A guest who logs in from here comes back to this store: its record
+    // (the favourite first) is now the member's, so ask again before a tap
+    // on the heart undoes a favourite the member already has.
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("Login"), [this, shown](const QVariant&) {
+        if (navigationController()) // not once it has been left
+            requestStoreDetail(shown);
     });
 }
 
