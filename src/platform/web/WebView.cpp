@@ -10,6 +10,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #ifndef HEYUEFANG_WEB_MODULE_DIR
 #define HEYUEFANG_WEB_MODULE_DIR ""
 #endif
@@ -71,6 +75,22 @@ CreateWebEngineBackend loadModule()
     return nullptr;
 }
 
+// The engine's sandbox refuses to start for root and takes the whole process
+// down with it. Root may run pages only with the sandbox turned off by whoever
+// starts the app; the app does not turn it off itself.
+bool sandboxRefusesUs()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        return false;
+    if (qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == QLatin1String("1"))
+        return false;
+    return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 bool WebView::loadEngine()
@@ -78,6 +98,10 @@ bool WebView::loadEngine()
     Engine& e = engine();
     if (!e.tried) {
         e.tried = true;
+        if (sandboxRefusesUs()) {
+            DTRACE(QStringLiteral("web pages need QTWEBENGINE_DISABLE_SANDBOX=1 when run as root"));
+            return false;
+        }
         prepareSharedContext();
         e.create = loadModule();
     }
