@@ -223,6 +223,8 @@ quint64 BussinessViewController::resetPaging()
 void BussinessViewController::requestFirstPage()
 {
     resetPaging();
+    // Another filter or city is another list: it is read from its top.
+    m_tableView->scrollToTop();
     requestStoreList(1, {});
 }
 

@@ -298,6 +298,19 @@ TEST_F(MerchantsTest, ChangeCityFollowsTheHomePageAndReloadsItsDistricts)
     EXPECT_EQ(screen->menuView()->currSelectRow(YMDropMenuView::DistrictColumn), -1);
 }
 
+// Another pick is another list: it shows from its top, not where the last
+// one was left.
+TEST_F(MerchantsTest, ANewPickShowsItsListFromTheTop)
+{
+    BussinessViewController* screen = open();
+    TableView* list = screen->tableView();
+    list->setContentOffset(QPointF(0, list->maximumOffsetY()));
+    ASSERT_GT(list->contentOffset().y(), list->minimumOffsetY()) << "the demo list is longer than the screen";
+    pickNamed(screen, 2, false, "离我最近");
+    settle();
+    EXPECT_EQ(list->contentOffset().y(), list->minimumOffsetY());
+}
+
 TEST_F(MerchantsTest, PagesFollowOnAndAFailedPageIsAskedForAgain)
 {
     BussinessViewController* screen = open();

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QApplication>
 #include <QTest>
 
 using shopserver::Reply;
@@ -159,6 +160,20 @@ TEST_F(SearchTest, AResultRowOpensItsStore)
     nav->popViewController(false);
     nav->popViewController(false);
     EXPECT_EQ(screen->searchField()->text(), "茶");
+}
+
+} // namespace
+
+namespace {
+
+// The screen is opened to type in: the field has the keyboard at once.
+TEST_F(SearchTest, TheFieldTakesTheKeyboardOnArrival)
+{
+    SearchViewController* screen = open("2765");
+    finishAnimations();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->searchField(); }));
+    QTest::keyClicks(QApplication::focusWidget(), "tea");
+    EXPECT_EQ(screen->searchField()->text(), "tea");
 }
 
 } // namespace

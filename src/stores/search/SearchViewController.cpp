@@ -78,12 +78,23 @@ void SearchViewController::initNavigationBar()
     m_searchField->setPlaceholderText(kPlaceholder);
     m_searchField->setAccessibleName(QStringLiteral("搜索商家"));
     m_searchField->setFrame(false);
+    // The box draws the field's ground and rounded border; an opaque field
+    // would paint over the border's right edge.
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     QFont font = m_searchField->font();
     font.setPixelSize(13);
     m_searchField->setFont(font);
     m_searchField->setGeometry(icon->geometry().right() + 11, (kBoxHeight - kFieldHeight) / 2, box->width() - 35, kFieldHeight);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(); });
     navigationItem()->setTitleView(box);
+}
+
+void SearchViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    // The user came here to type: the keyboard is theirs at once.
+    if (m_searchField && m_searchField->text().isEmpty())
+        m_searchField->setFocus();
 }
 
 void SearchViewController::textFieldShouldReturn()
