@@ -169,6 +169,9 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
     EXPECT_TRUE(delegate->isLogin());
     EXPECT_EQ(tips(), QStringList{QStringLiteral("登录成功")});
     EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{home, detail}));
+    // The store is asked for again as the member sees it.
+    ASSERT_TRUE(waitUntil([&] { return !detail->isLoading(); }));
+    ASSERT_TRUE(settled());
     letTipsGo();
     ASSERT_TRUE(tap(detail->payButton()));
 
