@@ -429,6 +429,30 @@ TEST_F(StoreDetailTest, AGuestWhoLogsInSeesTheMembersFavourite)
     EXPECT_EQ(server.requestCount(kCollect), 0);
 }
 
+// The heart is not under the loading overlay: a second tap while the first
+// is out must not toggle the favourite back.
+TEST_F(StoreDetailTest, ASecondHeartTapWhileTheFirstIsOutSendsNothing)
+{
+    logIn();
+    StoreDetailViewController* screen = open("52");
+    server.scriptOnce(kCollect, Reply::json(QJsonObject{{"status", 1}, {"msg", QStringLiteral("取消收藏成功")}}).held());
+    QTest::mouseClick(screen->collectButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount(kCollect) == 1; }));
+    QTest::mouseClick(screen->collectButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(server.requestCount(kCollect), 1);
+    ASSERT_TRUE(server.release(kCollect));
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(tips(), QStringList{QStringLiteral("取消收藏成功")});
+    EXPECT_EQ(screen->collectImageName(), QStringLiteral("nav_noCollect"));
+
+    // Answered, the heart works again.
+    clock().advance(5);
+    QTest::mouseClick(screen->collectButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kCollect) == 2; }));
+    ASSERT_TRUE(waitForAnswers());
+}
+
 TEST_F(StoreDetailTest, CallSheetCallsTheStore)
 {
     StoreDetailViewController* screen = open("51");

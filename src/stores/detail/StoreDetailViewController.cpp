@@ -238,6 +238,11 @@ void StoreDetailViewController::navigationRightButtonClick()
 
 void StoreDetailViewController::requestCollectStore()
 {
+    // The heart sits above the loading overlay: a second tap before the
+    // answer would toggle the favourite back.
+    if (m_collecting)
+        return;
+    m_collecting = true;
     showLoading();
     const QVariantMap parameters{
         {QStringLiteral("item_type"), QStringLiteral("store")},
@@ -248,6 +253,7 @@ void StoreDetailViewController::requestCollectStore()
     NetRequest::getInstance().getJsonWithUrl(
         kCollectPath, parameters, this,
         [this](const NetReply& reply) {
+            m_collecting = false;
             hideLoading();
             if (status(reply) != 1)
                 return;
@@ -257,7 +263,10 @@ void StoreDetailViewController::requestCollectStore()
             Helper::showTip(text);
             setCollectImage(text == QStringLiteral("收藏成功") ? kCollected : kNotCollected);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_collecting = false;
+            hideLoading();
+        });
 }
 
 void StoreDetailViewController::setupNeedLoginAlertView()

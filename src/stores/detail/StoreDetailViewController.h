@@ -116,6 +116,7 @@ private:
     int m_commentNum = 0;
     QStringList m_hadReplyArray;
     bool m_canOrder = false;
+    bool m_collecting = false; // a favourite toggle awaits its answer
     StoreAppraisalRows m_appraisalRows;
     // Only while a fix for the map is awaited.
     QPointer<LocationService> m_locationService;
