@@ -92,6 +92,9 @@ public:
         m_page = new BridgePage(m_view);
         m_view->setPage(m_page);
         m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        // A page that does not load is the screen's to report, in Chinese;
+        // the engine's own error page would sit under it in English.
+        m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
         m_channel = new QWebChannel(m_page);
         m_bridge = new ScriptBridge;
         m_bridge->setParent(m_channel);
