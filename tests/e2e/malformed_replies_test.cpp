@@ -99,11 +99,7 @@ protected:
     void logInThenBend(const std::function<void()>& beforeBending = {})
     {
         ASSERT_NO_FATAL_FAILURE(launch());
-        bool loggedIn = false;
-        LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                       [&] { loggedIn = true; }, {});
-        ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), QStringLiteral("login"));
+        ASSERT_NO_FATAL_FAILURE(logInAsDemoMember());
         for (int tab : {1, 2, 0}) {
             main->setSelectedIndex(tab);
             wait();

@@ -80,11 +80,7 @@ protected:
 TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
 {
     ASSERT_NO_FATAL_FAILURE(launch(2));
-    bool loggedIn = false;
-    LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                   [&] { loggedIn = true; }, {});
-    ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), QStringLiteral("login"));
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoMember());
     main->setSelectedIndex(2);
     auto* me = qobject_cast<MyInfoController*>(nav->topViewController());
     ASSERT_NE(me, nullptr);

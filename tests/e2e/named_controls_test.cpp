@@ -81,11 +81,7 @@ protected:
 TEST_F(NamedControlsTest, TabsAndTheScreensTheyOpen)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    bool loggedIn = false;
-    LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                   [&] { loggedIn = true; }, {});
-    ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("Login"), QStringLiteral("login"));
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoMember());
 
     QStringList missed;
     const auto look = [&](const QString& pressed) { missed << unheard(pressed); };

@@ -1,5 +1,6 @@
 #include "support/RoadTest.h"
 
+#include "account/LoginHelper.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
@@ -60,6 +61,13 @@ void RoadTest::launch(int tab)
     ASSERT_NE(main, nullptr);
     nav = stack(tab);
     ASSERT_NE(nav, nullptr);
+}
+
+void RoadTest::logInAsDemoMember()
+{
+    bool loggedIn = false;
+    LoginHelper::loginWithUserName(kDemoUser, kDemoPassword, nullptr, [&] { loggedIn = true; }, {});
+    ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
 }
 
 NavigationController* RoadTest::stack(int tab) const

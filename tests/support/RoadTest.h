@@ -32,6 +32,9 @@ protected:
     // stack of tab `tab` from then on.
     void launch(int tab = 0);
     NavigationController* stack(int tab) const;
+    // The demo member logs in as the login screen would (the "Login" event
+    // included), without the screen.
+    void logInAsDemoMember();
 
     // Every API request the shop has had is answered and handled (pictures
     // load beside them and are not counted).
