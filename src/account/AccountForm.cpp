@@ -1,9 +1,14 @@
 #include "account/AccountForm.h"
 
 #include "account/EnterLoginViewController.h"
+#include "core/helpers/CheckHelper.h"
+#include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/AppSettings.h"
 #include "core/helpers/DesHelper.h"
+#include "core/network/Json.h"
+#include "core/network/NetRequest.h"
+#include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
 #include "platform/ui/NavigationController.h"
 
@@ -89,6 +94,24 @@ bool popToNearestLogin(NavigationController* nav)
         }
     }
     return false;
+}
+
+void requestPhoneCode(BaseViewController* screen, const QString& path, const QString& phone,
+                      std::function<void()> sent)
+{
+    if (!CheckHelper::checkTelNumber(phone)) {
+        Helper::showTip(QStringLiteral("请输入正确的手机号码"));
+        return;
+    }
+    screen->showLoading();
+    NetRequest::getInstance().postJsonWithUrl(
+        path, QVariantMap{{QStringLiteral("userPhone"), phone}, {QStringLiteral("secret"), secret(phone)}}, screen,
+        [screen, sent = std::move(sent)](const NetReply& reply) {
+            screen->hideLoading();
+            if (Json::integer(Json::at(reply, QStringLiteral("code"))) == 1 && sent)
+                sent();
+        },
+        [screen](const NetError&) { screen->hideLoading(); });
 }
 
 } // namespace AccountForm

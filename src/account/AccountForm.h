@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <functional>
 
+class BaseViewController;
 class CustomButton;
 class NavigationController;
 class QLineEdit;
@@ -25,6 +27,13 @@ void endEditing(QWidget* screen);
 
 // DES of the text under the "desKey" setting; empty when it cannot be made.
 QString secret(const QString& text);
+
+// The older users paths' "send a code" step: the number checked ("请输入
+// 正确的手机号码" when it is not one), then POST `path` with the number and
+// its secret under the screen's loading overlay; `sent` runs when the server
+// answers "code" 1. The screen owns the request.
+void requestPhoneCode(BaseViewController* screen, const QString& path, const QString& phone,
+                      std::function<void()> sent);
 
 // The registration and new-password screens title their bar in red while
 // they show: call from viewWillAppear and viewWillDisappear.

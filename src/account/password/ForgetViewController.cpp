@@ -5,8 +5,6 @@
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/helpers/CheckHelper.h"
-#include "core/network/Json.h"
-#include "core/network/NetRequest.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QHBoxLayout>
@@ -79,22 +77,7 @@ void ForgetViewController::textFieldChanged(QLineEdit* field)
 
 void ForgetViewController::verifyButtonClicked()
 {
-    const QString phone = m_phoneNumTextField->text();
-    if (!CheckHelper::checkTelNumber(phone)) {
-        Helper::showTip(QStringLiteral("请输入正确的手机号码"));
-        return;
-    }
-    showLoading();
-    NetRequest::getInstance().postJsonWithUrl(
-        kCodePath,
-        QVariantMap{{QStringLiteral("userPhone"), phone}, {QStringLiteral("secret"), AccountForm::secret(phone)}},
-        this,
-        [this](const NetReply& reply) {
-            hideLoading();
-            if (Json::integer(Json::at(reply, QStringLiteral("code"))) == 1)
-                m_countdown->start();
-        },
-        [this](const NetError&) { hideLoading(); });
+    AccountForm::requestPhoneCode(this, kCodePath, m_phoneNumTextField->text(), [this] { m_countdown->start(); });
 }
 
 void ForgetViewController::nextButtonClicked()

@@ -113,24 +113,8 @@ void RegisterViewController::textFieldChanged(QLineEdit* field)
 
 void RegisterViewController::verifyButtonClicked()
 {
-    const QString phone = m_phoneNumTextField->text();
-    if (!CheckHelper::checkTelNumber(phone)) {
-        Helper::showTip(QStringLiteral("请输入正确的手机号码"));
-        return;
-    }
-    showLoading();
-    NetRequest::getInstance().postJsonWithUrl(
-        kCodePath,
-        QVariantMap{{QStringLiteral("userPhone"), phone}, {QStringLiteral("secret"), AccountForm::secret(phone)}},
-        this,
-        [this](const NetReply& reply) {
-            hideLoading();
-            // The code itself stays with the server, which checks it at
-            // registration.
-            if (code(reply) == 1)
-                m_countdown->start();
-        },
-        [this](const NetError&) { hideLoading(); });
+    // The code itself stays with the server, which checks it at registration.
+    AccountForm::requestPhoneCode(this, kCodePath, m_phoneNumTextField->text(), [this] { m_countdown->start(); });
 }
 
 void RegisterViewController::registerButtonClicked()

@@ -1,5 +1,7 @@
 #pragma once
 
+class TableView;
+
 // The page bookkeeping of a paged list ("p" from 1): which page to ask for
 // next, and what to do with a page when it arrives. A page counts only once
 // it has come with rows, so a failed or empty pull-up asks for the same page
@@ -17,6 +19,10 @@ public:
 
     // Page `page`, asked for in `generation`, came with `rows` rows.
     Apply accept(int page, int generation, int rows);
+
+    // Shows an accepted page in the table whose data the screen has already
+    // replaced or extended: a new list reloads, a page after it appends.
+    static void show(TableView* table, Apply apply, int rows);
 
 private:
     int m_currentPage = 0;

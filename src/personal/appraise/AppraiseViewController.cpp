@@ -89,12 +89,7 @@ void AppraiseViewController::showPage(int page, int generation, const QJsonArray
         m_appraiseList.clear();
     for (const QJsonValue& row : rows)
         m_appraiseList << AppraisalRecord::fromValue(row);
-    if (!m_tableView)
-        return;
-    if (first)
-        m_tableView->reloadData();
-    else if (!rows.isEmpty())
-        m_tableView->appendRows(0, int(rows.size()));
+    ListPaging::show(m_tableView, apply, int(rows.size()));
 }
 
 void AppraiseViewController::openStore(int row)

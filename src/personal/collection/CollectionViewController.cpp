@@ -106,12 +106,7 @@ void CollectionViewController::showPage(int page, int generation, const QJsonVal
         m_collectionList.clear();
     for (const QJsonValue& item : items)
         m_collectionList << Json::object(item).toVariantMap();
-    if (!m_jjTableview)
-        return;
-    if (first)
-        m_jjTableview->reloadData();
-    else if (!items.isEmpty())
-        m_jjTableview->appendRows(0, int(items.size()));
+    ListPaging::show(m_jjTableview, apply, int(items.size()));
 }
 
 void CollectionViewController::requestDeleteCollection(int row)
