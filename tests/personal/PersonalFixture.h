@@ -55,15 +55,19 @@ protected:
         AppTest::TearDown();
     }
 
+    // API requests the shop has had (pictures aside).
+    int apiSent() const
+    {
+        int sent = 0;
+        for (const shopserver::Request& request : server.requests())
+            sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
+        return sent;
+    }
+
     // Every API request sent so far has been answered and handled.
     bool settled()
     {
-        const bool answeredAll = testsupport::waitUntil([&] {
-            int sent = 0;
-            for (const shopserver::Request& request : server.requests())
-                sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
-            return apiAnswered >= sent;
-        });
+        const bool answeredAll = testsupport::waitUntil([&] { return apiAnswered >= apiSent(); });
         // The client counts an answer a moment before the screen has it.
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
 // "我的评价": the user's appraisals page by page, their rows, and the store
 // a name opens.
-#include "support/TestSupport.h"
+#include "personal/PersonalFixture.h"
 
 #include "ShopServer.h"
 #include "account/LoginHelper.h"
@@ -52,30 +52,12 @@ Reply page(int first, int count)
     return Reply::json(QJsonObject{{"status", 1}, {"data", rows}});
 }
 
-class AppraiseListTest : public AppTest {
+class AppraiseListTest : public personaltest::PersonalTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &observer, [this] { ++answers; });
-        window = new Window;
-        window->makeKeyAndVisible();
-        root = new ViewController;
-        nav = new BaseNavigationController(root);
-        window->setRootViewController(nav);
-        bool done = false;
-        LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                       [&] { done = true; }, [&] { done = true; });
-        ASSERT_TRUE(waitUntil([&] { return done; }));
-        clock().advance(5);
-    }
-
-    void TearDown() override
-    {
-        waitUntil([&] { return answers >= server.requestCount(kList); });
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        AppTest::TearDown();
+        PersonalTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(logIn());
     }
 
     AppraiseViewController* open()
@@ -84,7 +66,7 @@ protected:
         auto* list = new AppraiseViewController;
         nav->pushViewController(list, false);
         EXPECT_TRUE(waitUntil([&] { return server.requestCount(kList) == before + 1; }));
-        EXPECT_TRUE(waitUntil([&] { return answers >= server.requestCount(kList) && !list->isLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return settled() && !list->isLoading(); }));
         return list;
     }
 
@@ -94,16 +76,9 @@ protected:
         clock().advance(0.5);
         ASSERT_TRUE(waitUntil([&] { return server.requestCount(kList) == expectedRequests; }));
         // Answered and handed to the screen, which ends the refresh.
-        ASSERT_TRUE(waitUntil([&] { return answers >= server.requestCount(kList) && !control->isRefreshing(); }));
+        ASSERT_TRUE(waitUntil([&] { return settled() && !control->isRefreshing(); }));
     }
 
-    ShopServer server;
-    QObject observer;
-    int answers = 0;
-    AppDelegate delegate;
-    Window* window = nullptr;
-    ViewController* root = nullptr;
-    BaseNavigationController* nav = nullptr;
 };
 
 TEST_F(AppraiseListTest, ListsTheUsersAppraisalsNewestFirst)

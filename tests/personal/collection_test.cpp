@@ -1,6 +1,6 @@
 // "我的收藏": favourite stores page by page, opening one, and taking one out
 // by a swipe, a right-click or the Delete key.
-#include "support/TestSupport.h"
+#include "personal/PersonalFixture.h"
 
 #include "ShopServer.h"
 #include "account/LoginHelper.h"
@@ -38,35 +38,12 @@ const QString kList = QStringLiteral("member/get_collect_list");
 const QString kDelete = QStringLiteral("member/del_collect");
 const QString kStoreDetail = QStringLiteral("store/get_store_detail");
 
-class CollectionTest : public AppTest {
+class CollectionTest : public personaltest::PersonalTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &observer, [this] { ++answers; });
-        window = new Window;
-        window->makeKeyAndVisible();
-        root = new ViewController;
-        nav = new BaseNavigationController(root);
-        window->setRootViewController(nav);
-        bool done = false;
-        LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                       [&] { done = true; }, [&] { done = true; });
-        ASSERT_TRUE(waitUntil([&] { return done; }));
-        clock().advance(5);
-    }
-
-    void TearDown() override
-    {
-        settled();
-        waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
-        AppTest::TearDown();
-    }
-
-    bool settled()
-    {
-        return waitUntil([&] { return answers >= server.requestCount(kList) + server.requestCount(kDelete); });
+        PersonalTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(logIn());
     }
 
     CollectionViewController* open()
@@ -111,13 +88,6 @@ protected:
         return qobject_cast<CollectionSwipeCell*>(list->tableView()->cellForRow({0, index}));
     }
 
-    ShopServer server;
-    QObject observer;
-    int answers = 0;
-    AppDelegate delegate;
-    Window* window = nullptr;
-    ViewController* root = nullptr;
-    BaseNavigationController* nav = nullptr;
 };
 
 TEST_F(CollectionTest, PagesOfFavouritesWithoutSkippingAFailedOne)

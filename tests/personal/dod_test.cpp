@@ -1,7 +1,7 @@
 // "我的DOD" and the consumption notice: the balance whichever reply comes
 // first, the explanation, the way from the bill entry, and the notice that
 // closes its screen.
-#include "support/TestSupport.h"
+#include "personal/PersonalFixture.h"
 
 #include "DemoDod.h"
 #include "ShopServer.h"
@@ -41,33 +41,11 @@ const QString kDesc = QStringLiteral("DOD是消费奖励。");
 Reply ok(const QJsonObject& data) { return Reply::json(QJsonObject{{"status", 1}, {"msg", "ok"}, {"data", data}}); }
 Reply refused() { return Reply::json(QJsonObject{{"status", 0}, {"msg", "no"}}); }
 
-class DodTest : public AppTest {
+class DodTest : public personaltest::PersonalTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(testsupport::startShopServer(server));
-        QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &observer, [this] { ++answers; });
-        window = new Window;
-        window->makeKeyAndVisible();
-        root = new ViewController;
-        nav = new BaseNavigationController(root);
-        window->setRootViewController(nav);
-    }
-
-    void TearDown() override
-    {
-        waitUntil([&] { return answers >= server.requestCount(); });
-        AppTest::TearDown();
-    }
-
-    void logIn()
-    {
-        bool done = false;
-        LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                       [&] { done = true; }, [&] { done = true; });
-        ASSERT_TRUE(waitUntil([&] { return done; }));
-        clock().advance(5);
+        PersonalTest::SetUp();
     }
 
     QString description(MyDODViewController* screen)
@@ -76,13 +54,6 @@ protected:
         return cell ? cell->contentLabel()->text() : QStringLiteral("<no row>");
     }
 
-    ShopServer server;
-    QObject observer;
-    int answers = 0;
-    AppDelegate delegate;
-    Window* window = nullptr;
-    ViewController* root = nullptr;
-    BaseNavigationController* nav = nullptr;
 };
 
 // The two replies race; the balance must not depend on which comes first.
@@ -119,10 +90,10 @@ TEST_F(DodTest, BalanceIsTheProfilesWhicheverReplyComesFirst)
         EXPECT_TRUE(screen->isLoading());
 
         ASSERT_TRUE(server.release(c.profileFirst ? kMember : kDod));
-        ASSERT_TRUE(waitUntil([&] { return answers >= server.requestCount() - 1; }));
+        ASSERT_TRUE(waitUntil([&] { return apiAnswered >= apiSent() - 1; }));
         EXPECT_EQ(screen->dodLabel()->text(), "--") << "no balance from one reply alone";
         ASSERT_TRUE(server.release(c.profileFirst ? kDod : kMember));
-        ASSERT_TRUE(waitUntil([&] { return answers >= server.requestCount(); }));
+        ASSERT_TRUE(waitUntil([&] { return apiAnswered >= apiSent(); }));
 
         EXPECT_EQ(screen->dodLabel()->text(), c.balance);
         EXPECT_EQ(description(screen), c.description);
@@ -143,8 +114,8 @@ TEST_F(DodTest, TheBillEntryLinkOpensTheDemoUsersDod)
 
     auto* screen = qobject_cast<MyDODViewController*>(nav->topViewController());
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDod) == 1 && answers >= server.requestCount(); }));
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == 1 && answers >= server.requestCount(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDod) == 1 && apiAnswered >= apiSent(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == 1 && apiAnswered >= apiSent(); }));
     EXPECT_TRUE(description(screen).startsWith(QStringLiteral("DOD是禾悦坊为会员提供的消费奖励")));
     // The seeded 128.5 and what the demo user's paid orders earned.
     EXPECT_EQ(screen->dodLabel()->text(), shopserver::demodod::balanceOf(server.demo(), "1"));
