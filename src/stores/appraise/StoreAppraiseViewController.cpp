@@ -41,7 +41,7 @@ void StoreAppraiseViewController::viewDidLoad()
 void StoreAppraiseViewController::backBeginDefaultData()
 {
     Scheduler::instance().after(kPullDelay, this, [this] {
-        ++m_generation;
+        m_paging.beginReset();
         requestPage(1);
     });
 }
@@ -50,7 +50,7 @@ void StoreAppraiseViewController::loadMoreData()
 {
     // The page is counted only once it has come: a page that failed is
     // asked for again on the next pull-up.
-    Scheduler::instance().after(kPullDelay, this, [this] { requestPage(m_currentPage + 1); });
+    Scheduler::instance().after(kPullDelay, this, [this] { requestPage(m_paging.nextPage()); });
 }
 
 void StoreAppraiseViewController::requestPage(int page)
@@ -60,16 +60,14 @@ void StoreAppraiseViewController::requestPage(int page)
     parameters.insert(QStringLiteral("p"), QString::number(page));
     parameters.insert(QStringLiteral("psize"), QString::number(kPageSize));
     parameters.insert(QStringLiteral("store_id"), m_storeId);
-    const int generation = m_generation;
+    const int generation = m_paging.generation();
     NetRequest::getInstance().getJsonWithUrl(
         kCommentPath, parameters, this,
         [this, page, generation](const NetReply& reply) {
             requestFinished();
-            if (generation != m_generation)
-                return;
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 0)
                 return;
-            showPage(page, Json::array(Json::at(reply, QStringLiteral("data"), QStringLiteral("comment"))));
+            showPage(page, generation, Json::array(Json::at(reply, QStringLiteral("data"), QStringLiteral("comment"))));
         },
         [this](const NetError&) { requestFinished(); });
 }
@@ -83,40 +81,28 @@ void StoreAppraiseViewController::requestFinished()
         m_footer->endRefreshing();
 }
 
-void StoreAppraiseViewController::showPage(int page, const QJsonArray& rows)
+void StoreAppraiseViewController::showPage(int page, int generation, const QJsonArray& rows)
 {
-    const bool first = page == 1;
-    // Only page 1 or the page after the last one shown; a pull-up that went
-    // out while a pull-down was resetting the list would leave a gap.
-    if (!first && page != m_currentPage + 1)
+    // Only page 1 or the page after the last one shown, of the current list:
+    // a pull-up that went out while a pull-down was resetting would leave a gap.
+    const ListPaging::Apply apply = m_paging.accept(page, generation, int(rows.size()));
+    if (apply == ListPaging::Apply::Drop)
         return;
-    if (first) {
+    if (apply == ListPaging::Apply::Replace) {
         m_appraiseList.clear();
         m_hadReplyArray.clear();
         m_rows.clear();
-        m_currentPage = 0;
     }
     // Nothing more to ask for once a page comes back empty; a pull-down
     // starts over.
     if (m_footer)
         m_footer->setVisible(!rows.isEmpty());
-    if (rows.isEmpty()) {
-        if (first && m_tableView)
-            m_tableView->reloadData();
-        return;
-    }
-    m_currentPage = page;
     for (const QJsonValue& row : rows) {
         const StoreAppraisal appraisal = StoreAppraisal::fromValue(row);
         m_appraiseList << appraisal;
         m_hadReplyArray << (appraisal.hasReply() ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    if (!m_tableView)
-        return;
-    if (first)
-        m_tableView->reloadData();
-    else
-        m_tableView->appendRows(0, int(rows.size()));
+    ListPaging::show(m_tableView, apply, int(rows.size()));
 }
 
 int StoreAppraiseViewController::numberOfRows(TableView*, int)

@@ -6,6 +6,7 @@
 
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
+#include "common/lists/ListPaging.h"
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
 #include "stores/appraise/StoreAppraisal.h"
@@ -33,7 +34,7 @@ public:
     // Per row, "1" when its appraisal has a store reply, else "0".
     QStringList hadReplyArray() const { return m_hadReplyArray; }
     // The last page that came with appraisals (0 before the first).
-    int currentPage() const { return m_currentPage; }
+    int currentPage() const { return m_paging.currentPage(); }
 
     // Pull down: the first page again, half a second later.
     void backBeginDefaultData();
@@ -51,7 +52,7 @@ protected:
 private:
     void requestPage(int page);
     void requestFinished();
-    void showPage(int page, const QJsonArray& rows);
+    void showPage(int page, int generation, const QJsonArray& rows);
 
     QString m_storeId;
     TableView* m_tableView = nullptr;
@@ -60,7 +61,5 @@ private:
     QList<StoreAppraisal> m_appraiseList;
     QStringList m_hadReplyArray;
     StoreAppraisalRows m_rows;
-    int m_currentPage = 0;
-    // Bumped by each pull-down: replies to pages asked before it are stale.
-    int m_generation = 0;
+    ListPaging m_paging;
 };
