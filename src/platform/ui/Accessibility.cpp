@@ -19,9 +19,13 @@ public:
     bool checkable = false;
     bool checked = false;
     std::function<void()> press;
-    // Figures only.
+    // Figures only: the caption is the label's text when a caption label
+    // is given, else the fixed text.
     bool figure = false;
     QString caption;
+    QPointer<QLabel> captionLabel;
+    // A caption whose figure already says it.
+    bool folded = false;
 };
 
 Traits* traitsOf(const QWidget* widget)
@@ -31,7 +35,23 @@ Traits* traitsOf(const QWidget* widget)
     return static_cast<Traits*>(widget->property(kTraitsProperty).value<QObject*>());
 }
 
-class ControlInterface : public QAccessibleWidget {
+// "实付金额 85.00": the caption without its colon, then the figure.
+QString spokenFigure(const Traits* traits, const QLabel* label)
+{
+    QString caption = traits->captionLabel ? traits->captionLabel->text() : traits->caption;
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+        caption.chop(1);
+    const QString value = label ? label->text().trimmed() : QString();
+    if (value.isEmpty())
+        return caption;
+    if (caption.isEmpty())
+        return value;
+    return caption + QLatin1Char(' ') + value;
+}
+
+// A figure is one element whose name and text both read caption and figure,
+// since readers speak a label's name in one place and its text in another.
+class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     ControlInterface(QWidget* widget, Traits* traits)
         : QAccessibleWidget(widget, traits->role)
@@ -44,6 +64,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        if (m_traits && m_traits->folded)
+            s.invisible = true;
         if (m_traits && m_traits->checkable) {
             s.checkable = true;
             s.checked = m_traits->checked;
@@ -55,7 +77,7 @@ public:
     {
         if (m_traits && m_traits->figure) {
             if (t == QAccessible::Name)
-                return m_traits->caption;
+                return spoken();
             if (t == QAccessible::Value) {
                 auto* label = qobject_cast<QLabel*>(widget());
                 return label ? label->text() : QString();
@@ -66,7 +88,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!m_traits || m_traits->figure)
+        if (!m_traits || m_traits->figure || m_traits->folded)
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (m_traits->checkable)
@@ -76,7 +98,7 @@ public:
 
     void doAction(const QString& actionName) override
     {
-        if (!m_traits || m_traits->figure || !widget()->isEnabled())
+        if (!m_traits || m_traits->figure || m_traits->folded || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -88,7 +110,42 @@ public:
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && m_traits && m_traits->figure)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text of a figure: read only, no caret, no selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return spoken().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(spoken().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
 private:
+    QString spoken() const
+    {
+        return m_traits ? spokenFigure(m_traits, qobject_cast<QLabel*>(widget())) : QString();
+    }
+
     QPointer<Traits> m_traits;
 };
 
@@ -131,6 +188,7 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     traits->role = roleFor(role);
     traits->checkable = role != Role::Button;
     traits->figure = false;
+    traits->folded = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
@@ -140,13 +198,12 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
 bool isControl(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure;
+    return traits && !traits->figure && !traits->folded;
 }
 
 bool hasPressAction(const QWidget* widget)
 {
-    const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure && traits->press;
+    return isControl(widget) && traitsOf(widget)->press;
 }
 
 void setPressAction(QWidget* widget, std::function<void()> press)
@@ -184,9 +241,24 @@ void makeFigure(QLabel* label, const QString& caption)
         return;
     Traits* traits = ensureTraits(label);
     traits->figure = true;
+    traits->folded = false;
     traits->role = QAccessible::StaticText;
     traits->caption = caption;
+    traits->captionLabel = nullptr;
     traits->press = {};
+}
+
+void makeFigure(QLabel* label, QLabel* captionLabel)
+{
+    if (!label || !captionLabel)
+        return;
+    makeFigure(label, QString());
+    traitsOf(label)->captionLabel = captionLabel;
+    Traits* caption = ensureTraits(captionLabel);
+    caption->folded = true;
+    caption->figure = false;
+    caption->role = QAccessible::StaticText;
+    caption->press = {};
 }
 
 } // namespace Accessibility

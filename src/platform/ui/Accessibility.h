@@ -40,8 +40,12 @@ void setPressAction(QWidget* widget, std::function<void()> press);
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
 
-// A figure beside its caption: the name is the caption and the value is the
-// label's text at the time it is read ("实付金额" -> "86.50").
+// A figure beside its caption, heard as one element: its name and its text
+// are the caption and the label's text at the time they are read
+// ("实付金额 86.50"); the value is the label's text alone ("86.50").
 void makeFigure(QLabel* label, const QString& caption);
+// The same with the caption read from `captionLabel`, which readers then
+// pass over, so the caption is not heard a second time on its own.
+void makeFigure(QLabel* label, QLabel* captionLabel);
 
 } // namespace Accessibility
