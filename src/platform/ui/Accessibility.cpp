@@ -1,5 +1,6 @@
 #include "platform/ui/Accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -26,6 +27,9 @@ public:
     QPointer<QLabel> captionLabel;
     // A caption whose figure already says it.
     bool folded = false;
+    // Where the control is drawn, in the widget's coordinates, when that
+    // is less than the widget; empty for all of it.
+    QRect area;
 };
 
 Traits* traitsOf(const QWidget* widget)
@@ -60,6 +64,13 @@ public:
     }
 
     QAccessible::Role role() const override { return m_traits ? m_traits->role : QAccessible::Client; }
+
+    QRect rect() const override
+    {
+        if (!m_traits || m_traits->area.isEmpty() || !widget()->isVisible())
+            return QAccessibleWidget::rect();
+        return QRect(widget()->mapToGlobal(m_traits->area.topLeft()), m_traits->area.size());
+    }
 
     QAccessible::State state() const override
     {
@@ -213,6 +224,20 @@ void setPressAction(QWidget* widget, std::function<void()> press)
     if (!isControl(widget))
         makeControl(widget, Role::Button);
     traitsOf(widget)->press = std::move(press);
+}
+
+void setArea(QWidget* widget, const QRect& area)
+{
+    if (!widget)
+        return;
+    if (!isControl(widget)) {
+        // A push button stays one: pressing it clicks it.
+        std::function<void()> press;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            press = [button] { button->click(); };
+        makeControl(widget, Role::Button, QString(), std::move(press));
+    }
+    traitsOf(widget)->area = area;
 }
 
 void setChecked(QWidget* widget, bool checked)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -34,6 +35,12 @@ bool isControl(const QWidget* widget);
 bool hasPressAction(const QWidget* widget);
 // Replaces the press action of a control (a widget that is none becomes a button).
 void setPressAction(QWidget* widget, std::function<void()> press);
+
+// Where a reader finds the control when it is drawn over only `area` of
+// the widget (widget coordinates): a picture's button under a larger tap
+// area. A widget that is no control becomes a button (a push button's
+// press clicks it).
+void setArea(QWidget* widget, const QRect& area);
 
 // The checked state of a check box or radio button; a screen reader is told
 // when it changes.
