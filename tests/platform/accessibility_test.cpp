@@ -85,8 +85,10 @@ TEST_F(AccessibilityTest, AFigureIsHeardOnceWithItsCaption)
     Accessibility::makeFigure(figure, caption);
     auto* empty = new QLabel(window);
     Accessibility::makeFigure(empty, QStringLiteral("可获得DOD"));
+    auto* own = new QLabel(QStringLiteral("折扣:8.5折"), window);
+    Accessibility::makeFigure(own, QStringLiteral("折扣"));
     for (QWidget* w : {static_cast<QWidget*>(fixed), static_cast<QWidget*>(caption), static_cast<QWidget*>(figure),
-                       static_cast<QWidget*>(empty)})
+                       static_cast<QWidget*>(empty), static_cast<QWidget*>(own)})
         w->show();
     figure->setText(QStringLiteral("86.50"));
     fixed->setText(QStringLiteral("3.20"));
@@ -99,6 +101,8 @@ TEST_F(AccessibilityTest, AFigureIsHeardOnceWithItsCaption)
         {figure, "实付金额 86.50", "86.50"},
         {fixed, "已优惠 3.20", "3.20"},
         {empty, "可获得DOD", ""},
+        // A figure that says its caption itself is not prefixed again.
+        {own, "折扣:8.5折", "折扣:8.5折"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heard);

@@ -120,7 +120,8 @@ QString accessibleFigure(QWidget* root, const QString& caption)
         if (iface->role() != QAccessible::StaticText)
             return true;
         const QString value = iface->text(QAccessible::Value);
-        if (!value.isEmpty() && iface->text(QAccessible::Name) == caption + QLatin1Char(' ') + value) {
+        const QString name = iface->text(QAccessible::Name);
+        if (!value.isEmpty() && (name == caption + QLatin1Char(' ') + value || (name == value && value.startsWith(caption)))) {
             found = value;
             return false;
         }

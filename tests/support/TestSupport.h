@@ -57,7 +57,8 @@ QAccessibleInterface* findAccessible(QWidget* root, const QString& name,
 QList<QAccessibleInterface*> findAllAccessible(QWidget* root, const QString& name,
                                                QAccessible::Role role = QAccessible::NoRole);
 // The figure a reader hears with `caption`: the value of the first text
-// named "<caption> <value>", or "<none>".
+// named "<caption> <value>" (or the value alone when it begins with the
+// caption), or "<none>".
 QString accessibleFigure(QWidget* root, const QString& caption);
 // Every shown interface under `root` with an action named `action`.
 QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action);

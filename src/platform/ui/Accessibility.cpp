@@ -48,7 +48,8 @@ QString spokenFigure(const Traits* traits, const QLabel* label)
     const QString value = label ? label->text().trimmed() : QString();
     if (value.isEmpty())
         return caption;
-    if (caption.isEmpty())
+    // Some figures carry their caption ("折扣:8.5折").
+    if (caption.isEmpty() || value.startsWith(caption))
         return value;
     return caption + QLatin1Char(' ') + value;
 }
