@@ -51,14 +51,16 @@ class Desktop:
                     break
                 time.sleep(0.1)
             # The socket may come before the server answers on it.
+            probe = None
             while time.monotonic() < deadline and process.poll() is None:
                 probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=":%d" % number),
                                        stdin=subprocess.DEVNULL, capture_output=True)
                 if probe.returncode == 0:
                     break
                 time.sleep(0.1)
-            if process.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % number):
+            if process.poll() is None and probe is not None and probe.returncode == 0:
                 self.processes.append(process)
+                self.x_server = process
                 self.display = ":%d" % number
                 os.environ["DISPLAY"] = self.display
                 return
@@ -114,6 +116,26 @@ class Desktop:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         self.app = self._spawn([os.path.join(self.build, "heyuefang"), "--api-base", self.api_base,
                                 "--home", self.home], env=env)
+
+    def stop_app_and_x(self):
+        """Stops the app and its X server, to start both again."""
+        for process in (getattr(self, "app", None), getattr(self, "x_server", None)):
+            if process is not None:
+                self._end(process)
+                self.processes.remove(process)
+        self.app = self.x_server = None
+
+    def _end(self, process):
+        if process.poll() is None:
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
 
     def stop(self):
         for process in reversed(self.processes):

@@ -83,9 +83,11 @@ def walk(node, depth=0, in_page=False):
         yield from walk(child, depth + 1, in_page)
 
 
-def app_node(timeout=30):
+def app_node(timeout=30, process=None):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        if process is not None and process.poll() is not None:
+            raise Failure("the app ended at start-up (status %s)" % process.returncode)
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             node = desktop.getChildAtIndex(i)
@@ -207,8 +209,23 @@ def figure(app, caption):
 
 # -- the road ----------------------------------------------------------------
 
+def launch(desktop):
+    """Starts X and the app; once more when the app does not come up (the
+    X server of a busy machine may go away under it)."""
+    for attempt in range(2):
+        desktop.start_x()
+        desktop.start_app()
+        try:
+            return app_node(process=desktop.app)
+        except Failure as failure:
+            if attempt:
+                raise
+            print("start-up failed (%s); once more" % failure)
+            desktop.stop_app_and_x()
+
+
 def road(desktop):
-    app = app_node()
+    app = launch(desktop)
     expect(all(not f.name or any("\u4e00" <= c <= "\u9fff" for c in f.name) for f in frames(app)),
            "a frame with a name that is not Chinese: %r" % [f.name for f in frames(app)])
 
@@ -311,12 +328,12 @@ def main():
     log = open(args.log, "wb") if args.log else open(os.devnull, "wb")
     desktop = harness.Desktop(args.build, log)
     try:
-        desktop.start_x()
+        # Nothing of the caller's desktop: the bus and the app use ours alone.
+        os.environ.pop("DISPLAY", None)
         desktop.start_accessibility_bus()
         import pyatspi as module  # after the bus is up
         pyatspi = module
         desktop.start_shop()
-        desktop.start_app()
         road(desktop)
     except Failure as failure:
         failures.append(str(failure))
