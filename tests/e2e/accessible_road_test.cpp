@@ -128,6 +128,10 @@ TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
     EXPECT_EQ(figure(pay, QStringLiteral("实付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(pay, QStringLiteral("支付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(pay, QStringLiteral("商家名称")), storeName);
+    // Each caption is heard with its figure and not again on its own.
+    for (const QString& caption : {QStringLiteral("支付金额"), QStringLiteral("实付金额"), QStringLiteral("实付金额："),
+                                   QStringLiteral("商家名称")})
+        EXPECT_TRUE(findAllAccessible(pay, caption).isEmpty()) << caption.toStdString();
     // The routes are radio buttons by name, checked as chosen.
     QAccessibleInterface* bank = findAccessible(pay, QStringLiteral("银行卡支付"), QAccessible::RadioButton);
     ASSERT_TRUE(bank);
