@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVariantAnimation>
-#include <QVideoWidget>
 
 namespace {
 
