@@ -7,8 +7,10 @@
 // Read at the mark: wall time since exec, the process's CPU time (every
 // thread, user + system), its peak resident memory and its shared objects.
 //
-//   ./build/bench/startup_bench [pairs]     (default 25; offscreen unless
-//                                            QT_QPA_PLATFORM is set)
+//   ./build/bench/startup_bench [pairs [app ...]]
+// pairs: 25 by default; app: the app programs to hold against the floor
+// (default this build's; give an older build's too to compare before and
+// after in one run). Offscreen unless QT_QPA_PLATFORM is set.
 #include "ShopServer.h"
 
 #include <QCoreApplication>
@@ -136,7 +138,11 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
     const QString folder = QCoreApplication::applicationDirPath();
-    const QString appProgram = QDir(folder).filePath(QStringLiteral("../heyuefang"));
+    QStringList appPrograms;
+    for (int i = 2; i < argc; ++i)
+        appPrograms << QString::fromLocal8Bit(argv[i]);
+    if (appPrograms.isEmpty())
+        appPrograms << QDir(folder).filePath(QStringLiteral("../heyuefang"));
     const QString floorProgram = QDir(folder).filePath(QStringLiteral("startup_floor"));
 
     shopserver::ShopServer shop;
@@ -157,24 +163,28 @@ int main(int argc, char* argv[])
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HEYUEFANG_TRACE"), QStringLiteral("0"));
 
-    std::vector<Sample> appRuns, floorRuns;
+    std::vector<std::vector<Sample>> appRuns(appPrograms.size());
+    std::vector<Sample> floorRuns;
     for (int i = 0; i < pairs; ++i) {
-        const auto runApp = [&] {
-            appRuns.push_back(runOnce(shop, appProgram,
-                                      {QStringLiteral("--api-base"), shop.baseUrl(), QStringLiteral("--home"), home.path()},
-                                      true, environment));
+        const auto runApp = [&](int which) {
+            appRuns[which].push_back(runOnce(shop, appPrograms.at(which),
+                                             {QStringLiteral("--api-base"), shop.baseUrl(), QStringLiteral("--home"),
+                                              home.path()},
+                                             true, environment));
             shop.clearRequests();
         };
         const auto runFloor = [&] {
             floorRuns.push_back(runOnce(shop, floorProgram, {shop.baseUrl()}, false, environment));
             shop.clearRequests();
         };
-        if (i % 2) {
-            runApp();
-            runFloor();
-        } else {
-            runFloor();
-            runApp();
+        // The floor and each app in turn, the order turning every round.
+        const int turns = int(appPrograms.size()) + 1;
+        for (int t = 0; t < turns; ++t) {
+            const int which = (t + i) % turns;
+            if (which == turns - 1)
+                runFloor();
+            else
+                runApp(which);
         }
     }
 
@@ -191,16 +201,19 @@ int main(int argc, char* argv[])
             most = std::max(most, s.objects);
         return most;
     };
-    std::printf("medians of %d interleaved pairs (%s)\n", pairs,
+    std::printf("medians of %d interleaved rounds (%s)\n", pairs,
                 qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))));
-    std::printf("%-28s %10s %10s %8s\n", "", "app", "floor", "ratio");
-    const auto row = [&](const char* name, double Sample::*field) {
-        const double a = column(appRuns, field), f = column(floorRuns, field);
-        std::printf("%-28s %10.1f %10.1f %8.2f\n", name, a, f, f > 0 ? a / f : 0.0);
-    };
-    row("exec to mark, wall ms", &Sample::wallMs);
-    row("CPU to mark, ms", &Sample::cpuMs);
-    row("peak memory, MB", &Sample::peakMb);
-    std::printf("%-28s %10d %10d\n", "shared objects", objects(appRuns), objects(floorRuns));
+    for (int a = 0; a < appPrograms.size(); ++a) {
+        std::printf("\n%s\n", qPrintable(appPrograms.at(a)));
+        std::printf("%-28s %10s %10s %8s\n", "", "app", "floor", "ratio");
+        const auto row = [&](const char* name, double Sample::*field) {
+            const double x = column(appRuns[a], field), f = column(floorRuns, field);
+            std::printf("%-28s %10.1f %10.1f %8.2f\n", name, x, f, f > 0 ? x / f : 0.0);
+        };
+        row("exec to mark, wall ms", &Sample::wallMs);
+        row("CPU to mark, ms", &Sample::cpuMs);
+        row("peak memory, MB", &Sample::peakMb);
+        std::printf("%-28s %10d %10d\n", "shared objects", objects(appRuns[a]), objects(floorRuns));
+    }
     return 0;
 }
