@@ -1,6 +1,6 @@
 #include "core/shell/GuidePageViewController.h"
 
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/PagingScrollView.h"

@@ -1,6 +1,6 @@
 #include "core/shell/TabRootViewController.h"
 
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/ui/NavigationController.h"
 
 TabRootViewController::TabRootViewController(QWidget* parent) : BaseViewController(parent) {}

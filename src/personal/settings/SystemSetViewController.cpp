@@ -1,7 +1,7 @@
 #include "personal/settings/SystemSetViewController.h"
 
 #include "account/EnterLoginViewController.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/AppDelegate.h"

@@ -1,7 +1,7 @@
 #include "stores/detail/StoreDetailViewController.h"
 
 #include "account/EnterLoginViewController.h"
-#include "common/CallSellerView.h"
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"

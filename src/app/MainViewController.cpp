@@ -1,4 +1,4 @@
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 
 #include "core/shell/BaseNavigationController.h"
 #include "core/shell/Brand.h"
