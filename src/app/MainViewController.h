@@ -1,17 +1,12 @@
 #pragma once
-#include "platform/ui/TabBarController.h"
+#include "core/shell/TabShellController.h"
 
-// The three-tab shell. A user's tap on the tab bar switches only while a
-// tab root is fully shown (enableTouch) and never to the selected tab.
-class MainViewController : public TabBarController {
+// The three-tab shell: 首页, 商家 and 个人.
+class MainViewController : public TabShellController {
     Q_OBJECT
 public:
     explicit MainViewController(QWidget* parent = nullptr);
 
-    bool enableTouch() const { return m_enableTouch; }
-    void setEnableTouch(bool enable) { m_enableTouch = enable; }
-
-    bool shouldSelectViewController(ViewController* vc) override;
     void pushToHomePage();
     void pushToPersonalPage(const QVariant& object);
 
@@ -24,5 +19,4 @@ protected:
 private:
     void setupViewControllers();
     void customizeTabBarForController();
-    bool m_enableTouch = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/Composition.h"
 #include "core/AppDelegate.h"
 #include "platform/Config.h"
 #include "platform/Reachability.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     Config::instance().load(app.arguments());
     UserDefaults::standard().open(Config::instance().home());
 
+    composeApp();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
     // Loading the network information plugin waits until the first screen is
