@@ -1,5 +1,6 @@
 // The merchants tab over loopback HTTP against the demo shop: the store-list
 // parameters each filter pick sends, a city change, paging and the map.
+#include "support/FakePositionSource.h"
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
@@ -8,6 +9,7 @@
 #include "core/shell/BaseNavigationController.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
+#include "platform/location/LocationService.h"
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
@@ -531,6 +533,39 @@ TEST_F(MerchantsTest, TheMapOpensOnTheFixWithTheListedStores)
     nav->popViewController(false);
     pickNamed(screen, 2, false, "离我最近");
     EXPECT_EQ(server.lastRequest(kStoreList).param("lat"), "22.543100");
+}
+
+// Where the desktop's position source answers nothing, the first map of
+// the run waits for it to time out; the next one opens at once.
+TEST_F(MerchantsTest, OnlyTheFirstMapWaitsForASilentPositionSource)
+{
+    LocationService::setDesktopSourceFactory(
+        [](QObject* parent) { return new testsupport::FakePositionSource(testsupport::FakePositionSource::Kind::Silent, parent); });
+    BussinessViewController* screen = open();
+    NavigationController* nav = screen->navigationController();
+    struct Opening {
+        const char* name;
+        double waited; // seconds on the clock until the map shows
+    };
+    const Opening openings[] = {
+        {"first", LocationService::kSourceTimeout},
+        {"second", 0},
+        {"third", 0},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        const double start = clock().now();
+        QTest::mouseClick(screen->mapButton(), Qt::LeftButton);
+        waitUntil([&] { return nav->topViewController() != screen; }, 100);
+        for (int step = 0; step < 20 && nav->topViewController() == screen; ++step) {
+            clock().advance(0.5);
+            waitUntil([&] { return nav->topViewController() != screen; }, 20);
+        }
+        ASSERT_NE(qobject_cast<BaiduMapViewController*>(nav->topViewController()), nullptr);
+        EXPECT_DOUBLE_EQ(clock().now() - start, opening.waited);
+        EXPECT_FALSE(screen->isLoading());
+        nav->popViewController(false);
+    }
 }
 
 TEST_F(MerchantsTest, SearchBoxAndRowsOpenTheirScreens)
