@@ -82,7 +82,7 @@ void LocationService::forgetRun()
 QString LocationService::sourceName() const
 {
     if (m_usingFixed)
-        return QStringLiteral("fixed");
+        return m_usingFallback ? QStringLiteral("fallback") : QStringLiteral("fixed");
     return m_source ? m_source->sourceName() : QString();
 }
 

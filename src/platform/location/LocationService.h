@@ -50,7 +50,7 @@ public:
     void startUserLocationService();
     void stopUserLocationService();
     bool isRunning() const { return m_running; }
-    // The source in use: the desktop plugin's name, or "fixed".
+    // The source in use: the desktop plugin's name, "fixed" or "fallback".
     QString sourceName() const;
 
     // Makes the desktop source in place of createDefaultSource (null: no
