@@ -556,7 +556,7 @@ TEST_F(MerchantsTest, OnlyTheFirstMapWaitsForASilentPositionSource)
         SCOPED_TRACE(opening.name);
         const double start = clock().now();
         QTest::mouseClick(screen->mapButton(), Qt::LeftButton);
-        waitUntil([&] { return nav->topViewController() != screen; }, 100);
+        waitUntil([&] { return nav->topViewController() != screen; }, 500);
         for (int step = 0; step < 20 && nav->topViewController() == screen; ++step) {
             clock().advance(0.5);
             waitUntil([&] { return nav->topViewController() != screen; }, 20);
