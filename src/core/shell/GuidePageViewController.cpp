@@ -1,6 +1,6 @@
 #include "core/shell/GuidePageViewController.h"
 
-#include "core/shell/MainViewController.h"
+#include "core/shell/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
@@ -53,5 +53,5 @@ void GuidePageViewController::startButtonClicked()
 {
     UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
     if (Window* window = Window::keyWindow())
-        window->setRootViewController(new MainViewController);
+        window->setRootViewController(Screens::shell());
 }
