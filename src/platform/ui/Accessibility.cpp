@@ -280,11 +280,18 @@ void makeFigure(QLabel* label, QLabel* captionLabel)
         return;
     makeFigure(label, QString());
     traitsOf(label)->captionLabel = captionLabel;
-    Traits* caption = ensureTraits(captionLabel);
-    caption->folded = true;
-    caption->figure = false;
-    caption->role = QAccessible::StaticText;
-    caption->press = {};
+    foldCaption(captionLabel);
+}
+
+void foldCaption(QLabel* caption)
+{
+    if (!caption)
+        return;
+    Traits* traits = ensureTraits(caption);
+    traits->folded = true;
+    traits->figure = false;
+    traits->role = QAccessible::StaticText;
+    traits->press = {};
 }
 
 } // namespace Accessibility

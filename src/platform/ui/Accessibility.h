@@ -54,5 +54,8 @@ void makeFigure(QLabel* label, const QString& caption);
 // The same with the caption read from `captionLabel`, which readers then
 // pass over, so the caption is not heard a second time on its own.
 void makeFigure(QLabel* label, QLabel* captionLabel);
+// A label whose words its control or figure already says (a field's
+// caption, a row's title): readers pass over it.
+void foldCaption(QLabel* caption);
 
 } // namespace Accessibility

@@ -86,7 +86,8 @@ void OrderPayHeaderView::build()
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
 
-    caption(QStringLiteral("消费总额"), this, 15, 0, 100, kFieldRow);
+    // The fields carry their captions' names.
+    Accessibility::foldCaption(caption(QStringLiteral("消费总额"), this, 15, 0, 100, kFieldRow));
     m_totalField = moneyField(QStringLiteral("消费总额"), this, 110, 0, kWidth - 125, kFieldRow);
     m_totalField->setProperty("tag", 1);
 
@@ -107,7 +108,7 @@ void OrderPayHeaderView::build()
     connect(m_optionButton, &QPushButton::clicked, this, [this] { selectedExtraMoneyButtonClicked(); });
 
     m_extraBgView = new QWidget(this);
-    caption(QStringLiteral("不参与优惠金额"), m_extraBgView, 15, 0, 110, 40);
+    Accessibility::foldCaption(caption(QStringLiteral("不参与优惠金额"), m_extraBgView, 15, 0, 110, 40));
     m_extraField = moneyField(QStringLiteral("不参与优惠金额"), m_extraBgView, 125, 0, kWidth - 140, 40);
 
     m_figuresView = new QWidget(this);
