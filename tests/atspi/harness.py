@@ -42,7 +42,10 @@ class Desktop:
         for number in numbers[:20]:
             if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
                 continue
-            process = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+            # -noreset: by default the server resets when its last client
+            # (the probe below) leaves, and refuses connections meanwhile.
+            process = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+                                        "-noreset"],
                                        stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
                                        start_new_session=True)
             deadline = time.monotonic() + 15
