@@ -239,6 +239,10 @@ void ShopState::close()
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
+    m_databaseFile.clear();
+    m_uploadsFolder.clear();
+    m_scratch.reset();
+    m_uploadCount = 0;
     m_lock.reset();
 }
 
@@ -394,9 +398,9 @@ bool ShopState::commit(QString* error)
         rollback();
         return false;
     }
-    if (m_clearUploads) {
+    if (m_clearUploads && !m_uploadsFolder.isEmpty()) {
         // The seed replaced everything: pictures of the data before it go too.
-        const QDir folder(uploadsFolder());
+        const QDir folder(m_uploadsFolder);
         for (const QString& name : folder.entryList(QDir::Files)) {
             if (!m_addedFiles.contains(name))
                 QFile::remove(folder.filePath(name));
