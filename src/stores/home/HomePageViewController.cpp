@@ -191,6 +191,12 @@ void HomePageViewController::viewWillAppear(bool animated)
         nav->setNavigationBarHidden(true, animated);
 }
 
+void HomePageViewController::viewDidAppear(bool animated)
+{
+    TabRootViewController::viewDidAppear(animated);
+    m_cityHandler->homeDidAppear();
+}
+
 void HomePageViewController::viewWillDisappear(bool animated)
 {
     TabRootViewController::viewWillDisappear(animated);
