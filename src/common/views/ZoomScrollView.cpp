@@ -35,6 +35,8 @@ ZoomScrollView::ZoomScrollView(const QRect&, QWidget* parent)
     m_imageView->setAccessibleName(QStringLiteral("图片"));
     m_minScale = width() / m_imageSize.width();
     m_scale = m_minScale;
+    // A pinch is read from the touches, which a widget only gets when it asks.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     place();
 }
