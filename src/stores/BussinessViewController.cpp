@@ -33,6 +33,7 @@ const QString kAreaPath = QStringLiteral("plugins/appapi/index.php?app=home&act=
 const QString kChangeCity = QStringLiteral("changeCity");
 const QString kWholeCity = QStringLiteral("全城");
 const QString kStoreCell = QStringLiteral("CollectionCell");
+const QString kPage = QStringLiteral("p");
 
 constexpr int kSearchBoxHeight = 32;
 
@@ -179,12 +180,20 @@ void BussinessViewController::initData()
         m_sort = QStringLiteral("");
     if (m_currentAreaId.isNull())
         m_currentAreaId = QStringLiteral("");
-    // The street goes with the district: both come back to the whole city.
+    // The street goes with the district: both come back to the whole city,
+    // and the district panel shows no streets of the district left.
     m_currentRegionId = QStringLiteral("");
     m_menuView->clearSelection(YMDropMenuView::DistrictColumn);
+    m_menuView->reloadCenterTableView1();
+    m_menuView->reloadCenterTableView2();
     if (!m_cateName.isEmpty())
         m_menuView->setItemName(m_cateName);
-    m_menuView->setAreaName(m_currentArea.isEmpty() || m_currentArea == kWholeCity ? kWholeCity : m_currentArea);
+    // The tab itself has no district name from the home page: the one picked
+    // in the city picker goes with the id it sends.
+    QString area = m_currentArea;
+    if (area.isEmpty() && !m_currentAreaId.isEmpty() && AppDelegate::shared())
+        area = AppDelegate::shared()->currentArea();
+    m_menuView->setAreaName(area.isEmpty() || area == kWholeCity ? kWholeCity : area);
 }
 
 // --- appearance -------------------------------------------------------------
@@ -308,11 +317,17 @@ QVariantMap BussinessViewController::storeListParameters(int page) const
 void BussinessViewController::requestStoreList(int page, std::function<void()> completion)
 {
     const quint64 list = m_listSerial;
+    // Page 1 starts a list as the filter stands now; a later page continues
+    // the list shown, whatever has been picked since.
+    QVariantMap parameters = page == 1 ? storeListParameters(page) : m_listParameters;
+    parameters.insert(kPage, QString::number(page));
+    if (page == 1)
+        m_titlesAsked = {m_menuView->title(YMDropMenuView::CategoryColumn), m_menuView->title(YMDropMenuView::DistrictColumn)};
     NetRequest::getInstance().getJsonWithUrl(
-        kStoreListPath, storeListParameters(page), this,
-        [this, page, list, completion = std::move(completion)](const NetReply& reply) {
+        kStoreListPath, parameters, this,
+        [this, page, list, parameters, completion = std::move(completion)](const NetReply& reply) {
             if (!statusIsOk(reply)) {
-                storePageFailed(page, list);
+                storePageFailed(page, list, parameters);
                 return;
             }
             // Page 1 of the current list replaces it, the page after the
@@ -322,14 +337,18 @@ void BussinessViewController::requestStoreList(int page, std::function<void()> c
                 return;
             }
             if (page != 1 && page != m_loadedPage + 1) {
-                storePageFailed(page, list);
+                storePageFailed(page, list, parameters);
                 return;
+            }
+            if (page == 1) {
+                m_listParameters = parameters;
+                m_listParameters.remove(kPage);
             }
             applyStorePage(page, reply);
             if (completion)
                 completion();
         },
-        [this, page, list](const NetError&) { storePageFailed(page, list); });
+        [this, page, list, parameters](const NetError&) { storePageFailed(page, list, parameters); });
 }
 
 void BussinessViewController::applyStorePage(int page, const QJsonValue& reply)
@@ -357,13 +376,24 @@ void BussinessViewController::applyStorePage(int page, const QJsonValue& reply)
     }
 }
 
-void BussinessViewController::storePageFailed(int page, quint64 list)
+void BussinessViewController::storePageFailed(int page, quint64 list, const QVariantMap& parameters)
 {
     if (list != m_listSerial)
         return;
     if (page == 1)
         m_resetting = false;
-    // The list keeps what it shows; the next pull-up asks for the page after it.
+    // A list belongs to one filter and city: when another one's first page
+    // fails, the rows of the old one go, and no pull-up continues them.
+    QVariantMap asked = parameters;
+    asked.remove(kPage);
+    if (page == 1 && asked != m_listParameters) {
+        m_listParameters = asked;
+        m_storeList = QJsonArray();
+        m_loadedPage = 0;
+        m_totalPage = 0;
+        m_tableView->reloadData();
+    }
+    // Otherwise the list keeps what it shows; the next pull-up asks for the page after it.
     m_currentPage = qMax(1, m_loadedPage);
     endHeaderRefreshing();
     endFooterRefreshing();
@@ -411,7 +441,10 @@ void BussinessViewController::requestCategories(std::function<void()> completion
 
 void BussinessViewController::requestSubCategories(const QString& parentId)
 {
+    // Nothing of the parent before is shown or picked while these come.
     m_subItemParent = parentId;
+    m_subItemList.clear();
+    m_menuView->reloadLeftTableView2();
     NetRequest::getInstance().getJsonWithUrl(
         kCategoryPath, QVariantMap{{QStringLiteral("cate_id"), parentId}}, this, [this, parentId](const NetReply& reply) {
             // Only the row picked last fills the second list.
@@ -496,6 +529,7 @@ void BussinessViewController::dropMenuViewDidSelectWithIndexPath(YMDropMenuView*
             m_cateId = QStringLiteral("0");
             requestFirstPage();
         } else if (item < 0) {
+            keepTitleOfList(YMDropMenuView::CategoryColumn);
             requestSubCategories(m_itemList.at(row).cateId);
         } else if (item < m_subItemList.size()) {
             m_topId = m_itemList.at(row).cateId;
@@ -509,16 +543,18 @@ void BussinessViewController::dropMenuViewDidSelectWithIndexPath(YMDropMenuView*
             return;
         const AreaRecord& area = m_areaList.at(row);
         const bool nearby = Json::integer(QJsonValue(area.regionId)) == 0;
+        if (item < 0 && !sameId(area.regionId, m_currentCityId)) {
+            // A district or the nearby group only opens its second list; the
+            // list changes with a pick there.
+            keepTitleOfList(YMDropMenuView::DistrictColumn);
+            return;
+        }
         if (item < 0) {
-            m_currentAreaId = area.regionId;
-            if (!nearby)
-                m_distance = 0;
-            if (sameId(area.regionId, m_currentCityId)) {
-                menu->bgAction();
-                m_currentAreaId = QStringLiteral("");
-                m_currentRegionId = QStringLiteral("");
-                requestFirstPage();
-            }
+            menu->bgAction();
+            m_currentAreaId = QStringLiteral("");
+            m_currentRegionId = QStringLiteral("");
+            m_distance = 0;
+            requestFirstPage();
             return;
         }
         if (item >= area.block.size())
@@ -528,6 +564,8 @@ void BussinessViewController::dropMenuViewDidSelectWithIndexPath(YMDropMenuView*
             m_currentAreaId = QStringLiteral("");
             m_currentRegionId = QStringLiteral("");
         } else {
+            m_distance = 0;
+            m_currentAreaId = area.regionId;
             m_currentRegionId = area.block.at(item).regionId;
         }
         requestFirstPage();
@@ -537,6 +575,16 @@ void BussinessViewController::dropMenuViewDidSelectWithIndexPath(YMDropMenuView*
         m_sort = m_sortList.at(row).sortId;
         requestFirstPage();
     }
+}
+
+void BussinessViewController::keepTitleOfList(int column)
+{
+    // The menu has put the picked row's name on the column; until a pick
+    // changes the list, the column names what the list shows.
+    if (column == YMDropMenuView::CategoryColumn)
+        m_menuView->setItemName(m_titlesAsked.first);
+    else
+        m_menuView->setAreaName(m_titlesAsked.second);
 }
 
 // --- table ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <utility>
 
 #include "core/shell/TabRootViewController.h"
 #include "platform/location/LocationService.h"
@@ -110,7 +111,7 @@ private:
     void requestFirstPage();
     void requestStoreList(int page, std::function<void()> completion);
     void applyStorePage(int page, const QJsonValue& reply);
-    void storePageFailed(int page, quint64 list);
+    void storePageFailed(int page, quint64 list, const QVariantMap& parameters);
     void endHeaderRefreshing();
     void endFooterRefreshing();
 
@@ -120,6 +121,10 @@ private:
     // The lists of the menu that are not there yet (all after a city change).
     void requestFilterLists();
     void filterListsLoaded();
+
+    // Puts back the column's title of the list shown after a pick that
+    // changed nothing.
+    void keepTitleOfList(int column);
 
     void pushStoreDetail(const QJsonObject& store);
     void pushMap();
@@ -144,6 +149,10 @@ private:
     int m_totalPage = 0;
     quint64 m_listSerial = 0;
     bool m_resetting = false;
+    // What the list shown was asked with, "p" aside; a pull-up continues it.
+    QVariantMap m_listParameters;
+    // The category and district titles when the last first page was asked for.
+    std::pair<QString, QString> m_titlesAsked;
     // The parent whose sub-categories were asked for last.
     QString m_subItemParent;
     quint64 m_areaSerial = 0;

@@ -6,6 +6,7 @@
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/location/LocationService.h"
 #include "platform/table/TableView.h"
 
 #include <QAbstractButton>
@@ -160,6 +161,8 @@ void AppTest::SetUp()
     UserDefaults::standard().open(m_home->path());
     m_clock = std::make_unique<VirtualClock>();
     Scheduler::setInstance(m_clock.get());
+    // What one case learnt of the position sources is no other case's.
+    LocationService::forgetRun();
 }
 
 void AppTest::TearDown()
