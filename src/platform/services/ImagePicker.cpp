@@ -168,7 +168,8 @@ void ImagePicker::pickSeveral(QObject* owner, int maxCount,
     if (!scriptedFiles().isEmpty())
         files = std::exchange(scriptedFiles(), QStringList());
     else if (maxCount > 0)
-        files = QFileDialog::getOpenFileNames(nullptr, kDialogTitle, picturesFolder(), kDialogFilter);
+        files = QFileDialog::getOpenFileNames(nullptr, kDialogTitle + QStringLiteral("（最多%1张）").arg(maxCount),
+                                              picturesFolder(), kDialogFilter);
     const int over = int(qMax<qsizetype>(0, files.size() - maxCount));
     files = files.mid(0, maxCount);
     if (files.isEmpty()) {
