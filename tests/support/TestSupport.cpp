@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWidget>
@@ -24,6 +25,11 @@ void installGlobalEnvironment()
 {
     if (qgetenv("HEYUEFANG_TRACE").isEmpty())
         setTraceEnabled(false);
+    // Programs a test starts without a folder of their own (the shop
+    // server's state, say) write here, never into the user's data.
+    static QTemporaryDir dataHome;
+    if (dataHome.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
