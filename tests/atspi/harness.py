@@ -86,7 +86,9 @@ class Desktop:
 
     def start_shop(self):
         server = os.path.join(self.build, "tools", "shop-server", "heyuefang-shop-server")
-        process = self._spawn([server, "--port", "0"], stdout=subprocess.PIPE)
+        # A shop of its own, fresh from the demo data, whatever else runs.
+        process = self._spawn([server, "--port", "0", "--state", os.path.join(self.home, "shop")],
+                              stdout=subprocess.PIPE)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             line = process.stdout.readline().decode(errors="replace")
