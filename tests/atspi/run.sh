@@ -8,7 +8,7 @@ build="$(cd "${1:-$here/../../build}" && pwd)"
 log="$build/atspi-road.log"
 status=0
 timeout -k 10 "${HEYUEFANG_ATSPI_TIMEOUT:-300}" \
-  dbus-run-session -- /usr/bin/python3 "$here/paying_road.py" --build "$build" --log "$log" </dev/null || status=$?
+  dbus-run-session -- /usr/bin/python3 -B "$here/paying_road.py" --build "$build" --log "$log" </dev/null || status=$?
 if [ "$status" -ne 0 ]; then
   [ "$status" -eq 124 ] && echo "the AT-SPI road timed out"
   echo "app and shop server console: $log"
