@@ -1,6 +1,8 @@
 #include "platform/image/ImageDiskCache.h"
 
+#include <QIODevice>
 #include <QLocale>
+#include <memory>
 
 namespace {
 
@@ -72,4 +74,23 @@ bool ImageDiskCache::isFresh(const QNetworkCacheMetaData& metaData, const QDateT
     if (control.contains("no-cache") || control.contains("must-revalidate"))
         return false;
     return metaData.expirationDate() > now;
+}
+
+QByteArray ImageDiskCache::readFresh(const QUrl& url, const QString& folder, int clearings, const QDateTime& now)
+{
+    // Laying out the folders costs more than reading an entry: once per thread.
+    thread_local std::unique_ptr<QNetworkDiskCache> reader;
+    thread_local QString readerFolder;
+    thread_local int readerClearings = -1;
+    if (!reader || readerFolder != folder || readerClearings != clearings) {
+        reader = std::make_unique<QNetworkDiskCache>();
+        reader->setCacheDirectory(folder);
+        readerFolder = folder;
+        readerClearings = clearings;
+    }
+    // data() reads the whole entry, after which metaData() is the same entry's.
+    const std::unique_ptr<QIODevice> data(reader->data(url));
+    if (!data || !isFresh(reader->metaData(url), now))
+        return {};
+    return data->readAll();
 }

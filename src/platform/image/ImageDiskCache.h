@@ -29,4 +29,11 @@ public:
     // kept on disk, not marked no-cache or must-revalidate, and not yet
     // expired at `now`.
     static bool isFresh(const QNetworkCacheMetaData& metaData, const QDateTime& now);
+
+    // The bytes of the answer stored for `url` under `folder` when it is
+    // fresh at `now`, else null. Safe on any thread: each thread reads
+    // through its own instance, made again when the folder or `clearings`
+    // (bumped whenever the cache is emptied) changes, as an instance keeps
+    // the last entry it read.
+    static QByteArray readFresh(const QUrl& url, const QString& folder, int clearings, const QDateTime& now);
 };

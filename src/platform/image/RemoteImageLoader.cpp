@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QThread>
 #include <QThreadPool>
-#include <memory>
 
 namespace {
 const char* kUrlProperty = "remoteImageURL";
@@ -219,22 +218,15 @@ void RemoteImageLoader::readLocalFile(const QUrl& url)
 
 void RemoteImageLoader::readStored(const QUrl& url)
 {
-    // A fresh stored copy is read and decoded in a worker through a reading
-    // instance of the cache: the network thread would take them one by one.
-    // The cache writes each entry whole under its final name, so a reader
-    // sees the old entry, the new one or none.
+    // Fresh stored copies are read and decoded in the workers, side by side;
+    // the network thread would take them one by one. The cache writes each
+    // entry whole under its final name, so a reader sees the old entry, the
+    // new one or none.
     const QString folder = diskFolder();
-    m_workers->start([this, url, folder] {
-        QImage image;
-        {
-            QNetworkDiskCache disk;
-            disk.setCacheDirectory(folder);
-            if (ImageDiskCache::isFresh(disk.metaData(url), QDateTime::currentDateTimeUtc())) {
-                const std::unique_ptr<QIODevice> data(disk.data(url));
-                if (data)
-                    image = QImage::fromData(data->readAll());
-            }
-        }
+    const int clearings = m_clearings;
+    m_workers->start([this, url, folder, clearings] {
+        const QImage image = QImage::fromData(
+            ImageDiskCache::readFresh(url, folder, clearings, QDateTime::currentDateTimeUtc()));
         QMetaObject::invokeMethod(
             this,
             [this, url, image] {
@@ -350,6 +342,7 @@ double RemoteImageLoader::diskCacheSizeMB()
 
 void RemoteImageLoader::clearDiskCache(std::function<void()> done)
 {
+    ++m_clearings;
     const QString folder = diskFolder();
     if (m_fetcher) {
         // The cache belongs to the network thread; wait there for it to empty.

@@ -87,6 +87,7 @@ private:
     QThread* m_networkThread = nullptr; // started with the first web address
     Fetcher* m_fetcher = nullptr;       // lives on m_networkThread
     QString m_diskPath;
+    int m_clearings = 0; // the workers' readers start afresh after each clearing
     QCache<QString, QImage> m_memory;
     QHash<QString, std::vector<Waiter>> m_inflight;
 };
