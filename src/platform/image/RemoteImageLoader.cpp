@@ -17,8 +17,8 @@ namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
 const int kTransferTimeoutMs = 30000;
-const int kMemoryCostLimit = 64 * 1024 * 1024;         // bytes of decoded pictures
-const qint64 kDiskCacheLimit = 100LL * 1024 * 1024;    // bytes on disk; the oldest go first
+const int kMemoryCostLimit = 64 * 1024 * 1024;      // bytes of decoded pictures
+const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
 bool isHttp(const QUrl& url)
 {
@@ -62,13 +62,14 @@ public:
 
     void clear(const QString& folder)
     {
-        if (m_cache)
+        const bool ours = m_cache && m_folder == folder;
+        if (ours)
             m_cache->clear();
         // Whatever else lies there goes too; the cache then lays out its
         // folders again.
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        if (m_cache && m_folder == folder)
+        if (ours)
             m_cache->setCacheDirectory(folder);
     }
 
