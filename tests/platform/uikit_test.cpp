@@ -503,13 +503,15 @@ TEST_F(UiKitTest, WindowReplacesItsRootFromTheRootsOwnButton)
     EXPECT_TRUE(guide.isNull());
 }
 
-// What waits for the first paint runs after it, once, and never before the
-// window has been drawn; work given later still runs (queued).
+// What waits for the first paint runs after it (and its settle time), once,
+// and never before the window has been drawn; work given later still runs
+// (queued).
 TEST_F(UiKitTest, WorkAfterTheFirstPaintWaitsForIt)
 {
     auto* window = new Window;
     QStringList log;
     window->afterFirstPaint([&] { log << "first"; });
+    window->afterFirstPaint([&] { log << "settled"; }, 0.5);
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.isEmpty()) << "a hidden window has not been drawn";
 
@@ -521,6 +523,12 @@ TEST_F(UiKitTest, WorkAfterTheFirstPaintWaitsForIt)
         QCoreApplication::processEvents();
     ASSERT_TRUE(log.contains("first"));
     EXPECT_EQ(log.count("first"), 1);
+    // Work with a settle time waits that much longer after the paint.
+    EXPECT_FALSE(log.contains("settled"));
+    clock().advance(0.4);
+    EXPECT_FALSE(log.contains("settled"));
+    clock().advance(0.1);
+    EXPECT_EQ(log.count("settled"), 1);
 
     window->afterFirstPaint([&] { log << "later"; });
     EXPECT_FALSE(log.contains("later")) << "queued, not run inside the call";
