@@ -15,7 +15,8 @@ HomePageHeaderView::HomePageHeaderView(QWidget* parent)
     resize(w, h);
     m_bannerView->setGeometry(0, 0, w, h);
     m_bannerView->setAccessibleName(QStringLiteral("热门活动"));
-    m_bannerView->setPlaceholderImage(Images::named(QStringLiteral("defaultBanner")));
+    // At the banner's size: the file's 750 points would hold a megabyte.
+    m_bannerView->setPlaceholderImage(Images::named(QStringLiteral("defaultBanner"), QSize(w, h)));
     m_bannerView->setAutoScrollTimeInterval(3.0);
     m_bannerView->setCurrentPageDotImage(Images::named(QStringLiteral("home_dot_s")));
     m_bannerView->setPageDotImage(Images::named(QStringLiteral("home_dot")));

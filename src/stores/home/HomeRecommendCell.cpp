@@ -11,15 +11,22 @@
 
 namespace {
 const int kGap = 1;
+
+// Drawn at the height of the cell (the tallest of its pictures), not at the
+// file's 374 points: each would otherwise hold half a megabyte at start.
+QPixmap placeholder(int index)
+{
+    const int side = int(std::lround(HomeRecommendCell::height()));
+    return Images::named(index == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2"), QSize(side, side));
 }
+} // namespace
 
 HomeRecommendCell::HomeRecommendCell(QWidget* parent)
     : TableViewCell(parent)
 {
     setSelectionStyle(SelectionStyle::None);
     for (int i = 0; i < 3; ++i) {
-        auto* view = new ImageView(Images::named(i == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2")),
-                                   this);
+        auto* view = new ImageView(placeholder(i), this);
         view->setContentMode(ImageView::ContentMode::AspectFill);
         view->setProperty("tag", i);
         Accessibility::makeButton(view, QStringLiteral("热门推荐%1").arg(i + 1), [this, i] { tapAction(i); });
@@ -40,9 +47,7 @@ void HomeRecommendCell::setInfoArray(const QVariantList& infoArray)
         const QString address = i < infoArray.size()
             ? HomeViews::textOf(infoArray.at(i).toMap(), QStringLiteral("img"))
             : QString();
-        const QPixmap placeholder =
-            Images::named(i == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2"));
-        RemoteImageLoader::instance().setImageWithURL(m_imageViews[i], QUrl(address), placeholder);
+        RemoteImageLoader::instance().setImageWithURL(m_imageViews[i], QUrl(address), placeholder(i));
     }
 }
 
