@@ -470,6 +470,9 @@ TEST_F(UiKitTest, ImagesResolveNamesAndMissOnQuietly)
 
     EXPECT_EQ(Images::named("FirstImage.png").deviceIndependentSize().toSize(), QSize(375, 667));
     EXPECT_EQ(Images::named("home_wo", QSize(50, 50)).deviceIndependentSize().toSize(), QSize(50, 50));
+    // Scaled keeps the proportions of a picture that is not square.
+    EXPECT_EQ(Images::scaled("FirstImage", 0.5).deviceIndependentSize().toSize(), QSize(188, 334));
+    EXPECT_TRUE(Images::scaled("no such picture", 0.5).isNull());
     const QImage arrow = Images::tinted(Images::named("nav_back", QSize(26, 42)), QColor(246, 65, 64)).toImage();
     // On the arrow's tip the tint shows; beside it stays clear.
     EXPECT_EQ(arrow.pixelColor(6, 21), QColor(246, 65, 64));

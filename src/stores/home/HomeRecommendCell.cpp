@@ -12,12 +12,11 @@
 namespace {
 const int kGap = 1;
 
-// Drawn at the height of the cell (the tallest of its pictures), not at the
-// file's 374 points: each would otherwise hold half a megabyte at start.
+// The files are drawn for a screen twice as dense as the cell's points:
+// at full size each would hold half a megabyte at start.
 QPixmap placeholder(int index)
 {
-    const int side = int(std::lround(HomeRecommendCell::height()));
-    return Images::named(index == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2"), QSize(side, side));
+    return Images::scaled(index == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2"), 0.5);
 }
 } // namespace
 
