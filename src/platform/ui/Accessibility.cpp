@@ -19,6 +19,7 @@ public:
     bool checkable = false;
     bool checked = false;
     std::function<void()> press;
+    bool notice = false;
     // Figures only.
     bool figure = false;
     QString caption;
@@ -66,7 +67,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!m_traits || m_traits->figure)
+        if (!m_traits || m_traits->figure || m_traits->notice)
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (m_traits->checkable)
@@ -76,7 +77,7 @@ public:
 
     void doAction(const QString& actionName) override
     {
-        if (!m_traits || m_traits->figure || !widget()->isEnabled())
+        if (!m_traits || m_traits->figure || m_traits->notice || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -131,22 +132,25 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     traits->role = roleFor(role);
     traits->checkable = role != Role::Button;
     traits->figure = false;
+    traits->notice = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
         widget->setAccessibleName(name);
+    if (widget->focusPolicy() == Qt::NoFocus)
+        widget->setFocusPolicy(Qt::TabFocus);
 }
 
 bool isControl(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure;
+    return traits && !traits->figure && !traits->notice;
 }
 
 bool hasPressAction(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure && traits->press;
+    return traits && !traits->figure && !traits->notice && traits->press;
 }
 
 void setPressAction(QWidget* widget, std::function<void()> press)
@@ -176,6 +180,17 @@ bool isChecked(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
     return traits && traits->checked;
+}
+
+void makeNotice(QWidget* widget, Notice kind)
+{
+    if (!widget)
+        return;
+    Traits* traits = ensureTraits(widget);
+    traits->notice = true;
+    traits->figure = false;
+    traits->role = kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification;
+    traits->press = {};
 }
 
 void makeFigure(QLabel* label, const QString& caption)

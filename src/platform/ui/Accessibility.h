@@ -22,7 +22,8 @@ enum class Role { Button, CheckBox, RadioButton };
 
 // Makes `widget` a control of `role`. An empty `name` keeps the widget's
 // accessible name; an empty `press` leaves the press action to be given
-// later (setPressAction), and until then pressing does nothing.
+// later (setPressAction), and until then pressing does nothing. A control
+// that took no focus takes it from the keyboard (Tab), not from a tap.
 void makeControl(QWidget* widget, Role role, const QString& name = QString(),
                  std::function<void()> press = {});
 inline void makeButton(QWidget* widget, const QString& name, std::function<void()> press = {})
@@ -39,6 +40,12 @@ void setPressAction(QWidget* widget, std::function<void()> press);
 // when it changes.
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
+
+// A message shown over the screen: a passing tip, read out as it shows
+// wherever the focus is; or an alert, whose name and description a reader
+// says as the focus enters it.
+enum class Notice { Tip, Alert };
+void makeNotice(QWidget* widget, Notice kind = Notice::Tip);
 
 // A figure beside its caption: the name is the caption and the value is the
 // label's text at the time it is read ("实付金额" -> "86.50").

@@ -1,8 +1,10 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -196,7 +198,7 @@ QWidget* NavigationBar::makeButton(BarButtonItem* item)
     }
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(buttonSheet(m_tint, item->style() == BarButtonItem::Style::Done));
     if (!item->imageName().isEmpty()) {
         const QPixmap image = Images::named(item->imageName());
@@ -256,7 +258,7 @@ void NavigationBar::rebuild()
     } else if (m_canGoBack && !m_item->hidesBackButton()) {
         auto* back = new QToolButton(this);
         back->setAutoRaise(true);
-        back->setFocusPolicy(Qt::NoFocus);
+        back->setFocusPolicy(Qt::TabFocus);
         back->setStyleSheet(buttonSheet(m_tint, false));
         const QPixmap arrow = Images::named(QStringLiteral("nav_back"));
         if (!arrow.isNull()) {
@@ -384,6 +386,7 @@ void NavigationController::adopt(ViewController* vc)
 
 void NavigationController::detach(ViewController* vc)
 {
+    m_focusBefore.remove(vc);
     disconnect(vc, nullptr, this, nullptr);
     disconnect(vc->navigationItem(), nullptr, this, nullptr);
     setParentViewController(vc, nullptr);
@@ -400,6 +403,7 @@ void NavigationController::childDestroyed(QObject* object)
     }
     for (int i = 0; i < m_stack.size(); ++i) {
         if (static_cast<QObject*>(m_stack[i]) == object) {
+            m_focusBefore.remove(m_stack[i]);
             m_stack.removeAt(i);
             showOnlyTop();
             updateBar();
@@ -414,6 +418,7 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
         return;
     stopSlide();
     ViewController* old = topViewController();
+    const bool focusHere = takeFocusFrom(old);
     adopt(vc);
     m_stack << vc;
     layoutChildren();
@@ -429,6 +434,22 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     } else {
         settleOffscreen(old);
     }
+    if (focusHere && m_stack.contains(vc))
+        KeyboardNavigation::focusFirstIn(vc);
+}
+
+bool NavigationController::takeFocusFrom(ViewController* vc)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return true;
+    if (!vc || !(vc->isAncestorOf(focus) || m_bar->isAncestorOf(focus)))
+        return false;
+    // Kept for the way back; cleared first, so that hiding the screen does
+    // not pass the focus to whatever comes next in the window.
+    m_focusBefore.insert(vc, focus);
+    focus->clearFocus();
+    return true;
 }
 
 ViewController* NavigationController::popViewController(bool animated)
@@ -455,6 +476,7 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
     const QList<ViewController*> popped = m_stack.mid(index + 1);
     m_stack.resize(index + 1);
     ViewController* leaving = popped.last();
+    const bool focusHere = takeFocusFrom(leaving);
     layoutChildren();
     showOnlyTop();
     leaving->show(); // still on screen while it is told it disappears
@@ -470,6 +492,14 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
         detach(gone);
     if (animated && isVisible() && isOnScreen() && m_stack.contains(vc))
         slide(vc, -width() / 3);
+    if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
+        // Back where the user left: the control that opened the next screen.
+        QPointer<QWidget> before = m_focusBefore.take(vc);
+        if (before && before->isVisibleTo(vc) && before->isEnabled())
+            KeyboardNavigation::giveFocus(before);
+        else
+            KeyboardNavigation::focusFirstIn(vc);
+    }
     return popped;
 }
 

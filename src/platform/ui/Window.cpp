@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/KeyWindow.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPalette>
@@ -13,6 +14,7 @@ Window::Window(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    KeyboardNavigation::instance();
 }
 
 Window::~Window()

@@ -79,7 +79,17 @@ void HomePageCell::setInfoDic(const QVariantMap& infoDic)
     RemoteImageLoader::instance().setImageWithURL(
         m_pictureImageView, QUrl(HomeViews::textOf(infoDic, QStringLiteral("store_logo"))), placeholder());
     // A missing or unreadable score shows no stars.
-    m_starView->setScore(infoDic.value(QStringLiteral("mark_all")).toFloat() / 5.0f, true, false);
+    const float mark = infoDic.value(QStringLiteral("mark_all")).toFloat();
+    m_starView->setScore(mark / 5.0f, true, false);
+    // After the name a screen reader hears what the row shows besides.
+    QStringList description;
+    if (!m_discountLabel->text().isEmpty())
+        description << m_discountLabel->text();
+    if (mark > 0)
+        description << QStringLiteral("%1星").arg(QString::number(double(mark), 'g', 2));
+    if (!m_addressLabel->text().isEmpty())
+        description << m_addressLabel->text();
+    setAccessibleDescription(description.join(QStringLiteral("，")));
 }
 
 void HomePageCell::prepareForReuse()
@@ -89,6 +99,7 @@ void HomePageCell::prepareForReuse()
     m_addressLabel->clear();
     m_discountLabel->clear();
     setAccessibleName(QString());
+    setAccessibleDescription(QString());
     // Bound to no address: a late picture for the last store goes nowhere.
     RemoteImageLoader::instance().setImageWithURL(m_pictureImageView, QUrl(), placeholder());
     m_starView->setScore(0.0f, false, false);
