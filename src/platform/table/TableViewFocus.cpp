@@ -47,26 +47,36 @@ std::optional<IndexPath> TableView::takeRowFocus(int section, int row)
     const auto ip = indexPathForCell(rowView);
     if (!ip || (section >= 0 && (ip->section != section || ip->row != row)))
         return std::nullopt;
-    // Cleared before the row is hidden: hiding would hand the focus to
-    // whatever follows in the window.
-    focus->clearFocus();
+    // Moved before the row is hidden: hiding would hand the focus to
+    // whatever follows in the window. A reload parks it on the list, so
+    // that a screen reader hears the row again, new state included, when
+    // it comes back (even as the same widget).
+    if (section < 0)
+        setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
     return ip;
 }
 
 void TableView::focusRow(const IndexPath& indexPath)
 {
     QWidget* view = cellForRow(indexPath);
-    if (!view || !KeyboardNavigation::keyboardInUse())
+    if (!view || !KeyboardNavigation::keyboardInUse()) {
+        if (hasFocus())
+            clearFocus();
         return;
+    }
     if (KeyboardNavigation::isFocusable(view))
         KeyboardNavigation::giveFocus(view);
     else
         KeyboardNavigation::focusFirstIn(view);
+    if (hasFocus())
+        clearFocus();
 }
 
 void TableView::passFocusOn(const IndexPath& lost)
 {
-    if (!KeyboardNavigation::keyboardInUse() || QApplication::focusWidget())
+    if (!KeyboardNavigation::keyboardInUse() || (QApplication::focusWidget() && !hasFocus()))
         return;
     // The row on screen nearest the one that left.
     const qreal visibleTop = m_offsetY + m_contentInset.top();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -434,8 +435,14 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     } else {
         settleOffscreen(old);
     }
-    if (focusHere && m_stack.contains(vc))
-        KeyboardNavigation::focusFirstIn(vc);
+    if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
+        // Once the key that opened it is done with, so that a screen reader
+        // hears the new screen's control last.
+        QTimer::singleShot(0, vc, [vc] {
+            if (!QApplication::focusWidget())
+                KeyboardNavigation::focusFirstIn(vc);
+        });
+    }
 }
 
 bool NavigationController::takeFocusFrom(ViewController* vc)
