@@ -107,6 +107,7 @@ struct State {
     QPointer<FocusRing> ring;
     // Where the focus was before a sheet or alert took it.
     QHash<QObject*, QPointer<QWidget>> beforeOverlay;
+    QPointer<QWidget> pressed;
 };
 
 State& state()
@@ -381,6 +382,7 @@ QWidget* nearestInDirection(QWidget* grid, QWidget* from, int key)
 
 void press(QWidget* w)
 {
+    state().pressed = w;
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->click();
         return;
@@ -472,6 +474,11 @@ void KeyboardNavigation::markGrid(QWidget* container)
         container->setProperty(kGridProperty, true);
 }
 
+QWidget* KeyboardNavigation::lastPressed()
+{
+    return state().pressed;
+}
+
 bool KeyboardNavigation::keyboardInUse()
 {
     return state().keyboard;
@@ -516,7 +523,8 @@ bool KeyboardNavigation::moveFocus(bool forward)
         current = nullptr;
 
     QList<QWidget*> chain;
-    if (TableView* table = current ? tableOf(current) : nullptr) {
+    TableView* left = current ? tableOf(current) : nullptr;
+    if (TableView* table = left) {
         if (QWidget* next = seekInTable(table, current, forward, false)) {
             giveFocus(next);
             return true;
@@ -537,20 +545,25 @@ bool KeyboardNavigation::moveFocus(bool forward)
         next = forward ? 0 : int(chain.size()) - 1;
     else
         next = int((index + (forward ? 1 : -1) + chain.size()) % chain.size());
-    // A list entered from outside starts with the control nearest its edge.
-    if (auto* table = qobject_cast<TableView*>(chain.at(next))) {
-        const QList<QWidget*> inside = focusChain(table);
-        if (inside.isEmpty()) {
-            chain.removeAt(next);
-            if (chain.isEmpty())
-                return false;
-            next = qMin(next, int(chain.size()) - 1);
-        } else {
-            giveFocus(forward ? inside.first() : inside.last());
-            return true;
-        }
+    // A list entered from outside is walked from its start (or, backwards,
+    // from its end), wherever it was left scrolled.
+    QWidget* target = chain.at(next);
+    auto* entered = qobject_cast<TableView*>(target);
+    const bool wrapped = entered != nullptr; // the list itself: round to its other end
+    if (!entered)
+        entered = tableOf(target);
+    if (entered && (entered != left || wrapped)) {
+        if (forward)
+            entered->scrollToTop();
+        else
+            entered->setContentOffset(QPointF(0, entered->maximumOffsetY()));
+        const QList<QWidget*> inside = focusChain(entered);
+        if (!inside.isEmpty())
+            target = forward ? inside.first() : inside.last();
+        else if (wrapped)
+            return false;
     }
-    giveFocus(chain.at(next));
+    giveFocus(target);
     return true;
 }
 
@@ -663,8 +676,11 @@ bool KeyboardNavigation::handleKey(QObject* receiver, QKeyEvent* event)
         if (mods != Qt::NoModifier || !focus || !isPressable(focus))
             return false;
         // A button presses itself on Space.
-        if (key == Qt::Key_Space && qobject_cast<QAbstractButton*>(focus))
+        if (key == Qt::Key_Space && qobject_cast<QAbstractButton*>(focus)) {
+            state().keyboard = true;
+            state().pressed = focus;
             return false;
+        }
         state().keyboard = true;
         if (!event->isAutoRepeat())
             pressFocused();

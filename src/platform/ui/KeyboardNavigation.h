@@ -39,6 +39,10 @@ public:
 
     // True from a navigation key until the next mouse press.
     static bool keyboardInUse();
+    // The control last pressed by Enter or Space, while it lives: where the
+    // focus returns when the screen it opened goes (it may have handed the
+    // focus on meanwhile, by disabling itself say).
+    static QWidget* lastPressed();
     // Focuses `widget` as Tab would (ring included).
     static void giveFocus(QWidget* widget);
     // Focuses the first control under `root` (laid out or not) when the

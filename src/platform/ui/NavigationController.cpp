@@ -448,14 +448,17 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
 bool NavigationController::takeFocusFrom(ViewController* vc)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return true;
-    if (!vc || !(vc->isAncestorOf(focus) || m_bar->isAncestorOf(focus)))
+    auto here = [&](QWidget* w) { return vc && w && (vc->isAncestorOf(w) || m_bar->isAncestorOf(w)); };
+    if (focus && !here(focus))
         return false;
-    // Kept for the way back; cleared first, so that hiding the screen does
-    // not pass the focus to whatever comes next in the window.
-    m_focusBefore.insert(vc, focus);
-    focus->clearFocus();
+    // Kept for the way back: the control pressed to leave, else the focus.
+    QWidget* pressed = KeyboardNavigation::lastPressed();
+    if (here(pressed) || here(focus))
+        m_focusBefore.insert(vc, here(pressed) ? pressed : focus);
+    // Cleared first, so that hiding the screen does not pass the focus to
+    // whatever comes next in the window.
+    if (focus)
+        focus->clearFocus();
     return true;
 }
 
