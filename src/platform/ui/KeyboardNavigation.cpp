@@ -285,6 +285,7 @@ QWidget* seekInTable(TableView* table, QWidget* from, bool forward, bool nextRow
 {
     QWidget* content = table->contentView();
     QWidget* fromRow = rowOf(from, content);
+    const std::optional<IndexPath> fromIndex = table->indexPathForCell(fromRow);
     const QRect anchor = rectIn(nextRow && fromRow ? fromRow : from, content);
     bool firstPass = !nextRow;
     for (int guard = 0; guard < 1000; ++guard) {
@@ -297,9 +298,11 @@ QWidget* seekInTable(TableView* table, QWidget* from, bool forward, bool nextRow
         } else {
             QWidget* best = nullptr;
             int bestTop = 0;
+            // A reused row widget may show another record by now.
+            const bool fromStays = table->indexPathForCell(fromRow) == fromIndex;
             for (QWidget* w : chain) {
                 QWidget* row = rowOf(w, content);
-                if (w == from || !row || (nextRow && row == fromRow))
+                if (!row || (fromStays && (w == from || (nextRow && row == fromRow))))
                     continue;
                 const QRect r = rectIn(nextRow ? row : w, content);
                 const bool after = r.top() != anchor.top() ? r.top() > anchor.top() : r.left() > anchor.left();
@@ -460,7 +463,8 @@ bool KeyboardNavigation::isFocusable(const QWidget* w)
         return false;
     if (isPressable(w))
         return true;
-    if (!(w->focusPolicy() & Qt::TabFocus))
+    // A control with nothing to press yet is no stop.
+    if (Accessibility::isControl(w) || !(w->focusPolicy() & Qt::TabFocus))
         return false;
     // A scrolling container is no control; a text area is.
     if (qobject_cast<const QAbstractScrollArea*>(w))
