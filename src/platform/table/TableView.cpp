@@ -3,6 +3,7 @@
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -39,7 +40,7 @@ TableView::TableView(QWidget* parent)
     connect(scroller, &QScroller::stateChanged, this,
             [this](QScroller::State state) { scrollerStateChanged(int(state)); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && m_content && m_content->isAncestorOf(now))
+        if (now && m_content && m_content->isAncestorOf(now) && KeyboardNavigation::keyboardInUse())
             scrollToShow(now);
     });
 }

@@ -90,8 +90,8 @@ public:
     // Brings the section's header to the top, as far as the content allows.
     void scrollToSection(int section);
 
-    // The keyboard: a widget of the content that takes the focus is
-    // scrolled wholly on screen. A row that holds the focus passes it on
+    // The keyboard: a widget of the content that takes the focus while the
+    // keyboard is in use is scrolled wholly on screen. A row that holds the focus passes it on
     // when it is reused: to the same row after a reload, to the nearest row
     // on screen when it is scrolled away.
     void scrollToShow(QWidget* widget);
