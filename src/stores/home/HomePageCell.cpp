@@ -1,5 +1,6 @@
 #include "stores/home/HomePageCell.h"
 
+#include "common/lists/CollectionCell.h"
 #include "core/AppDelegate.h"
 #include "platform/ui/Labels.h"
 
@@ -82,14 +83,7 @@ void HomePageCell::setInfoDic(const QVariantMap& infoDic)
     const float mark = infoDic.value(QStringLiteral("mark_all")).toFloat();
     m_starView->setScore(mark / 5.0f, true, false);
     // After the name a screen reader hears what the row shows besides.
-    QStringList description;
-    if (!m_discountLabel->text().isEmpty())
-        description << m_discountLabel->text();
-    if (mark > 0)
-        description << QStringLiteral("%1星").arg(QString::number(double(mark), 'g', 2));
-    if (!m_addressLabel->text().isEmpty())
-        description << m_addressLabel->text();
-    setAccessibleDescription(description.join(QStringLiteral("，")));
+    setAccessibleDescription(CollectionCell::storeDescription(m_discountLabel->text(), mark, m_addressLabel->text()));
 }
 
 void HomePageCell::prepareForReuse()
