@@ -202,9 +202,11 @@ void collect(QWidget* parent, const QRect& parentRect, const QRect& parentClip, 
         }
         if (KeyboardNavigation::isFocusable(e.widget))
             walk.out << e.widget;
-        // A page, a button or a field keeps its insides to itself.
+        // A page, a button or a field keeps its insides to itself; a list or
+        // a row that is a control may hold controls.
         if (isWebView(e.widget) || qobject_cast<QAbstractButton*>(e.widget)
-            || (e.widget->focusPolicy() & Qt::TabFocus))
+            || ((e.widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(e.widget)
+                && !Accessibility::isControl(e.widget)))
             continue;
         collect(e.widget, e.rect, e.clip, walk);
     }
