@@ -7,7 +7,6 @@
 #include "common/controls/CustomButton.h"
 #include "core/AppDelegate.h"
 #include "core/pay/PayHelper.h"
-#include "core/shell/MainViewController.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
 #include "personal/pay/SuccessPayViewController.h"
