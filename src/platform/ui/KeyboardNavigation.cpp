@@ -4,7 +4,9 @@
 #include "platform/overlay/ProgressHUD.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ReadingOrder.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
@@ -14,92 +16,14 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
-#include <algorithm>
 
 namespace {
 
 const char* const kGridProperty = "_keyboardGrid";
 const QString kBackName = QStringLiteral("返回");
-
-// Drawn over the window around the focused control; it takes no touches.
-class FocusRing : public QWidget {
-public:
-    FocusRing()
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setObjectName(QStringLiteral("focusRing"));
-    }
-
-    QWidget* target() const { return m_target; }
-
-    void follow(QWidget* target)
-    {
-        for (const auto& w : m_watched) {
-            if (w)
-                w->removeEventFilter(this);
-        }
-        m_watched.clear();
-        m_target = target;
-        if (!target) {
-            hide();
-            return;
-        }
-        if (parentWidget() != target->window())
-            setParent(target->window());
-        // Lists move their rows by moving a parent.
-        for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
-            w->installEventFilter(this);
-            m_watched << w;
-        }
-        place();
-    }
-
-    void place()
-    {
-        if (!m_target || !m_target->isVisible() || !parentWidget()) {
-            hide();
-            return;
-        }
-        const QRect r(m_target->mapTo(parentWidget(), QPoint(0, 0)), m_target->size());
-        setGeometry(r.adjusted(-2, -2, 2, 2) & parentWidget()->rect());
-        show();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            place();
-            break;
-        default:
-            break;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(KeyboardNavigation::focusRingColor(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    }
-
-private:
-    QPointer<QWidget> m_target;
-    QList<QPointer<QWidget>> m_watched;
-};
 
 struct State {
     QColor ringColor = QColor(0, 122, 255);
@@ -141,84 +65,6 @@ QList<Overlay*> blockingOverlays(QWidget* window)
     return out;
 }
 
-struct Entry {
-    QWidget* widget;
-    QRect rect; // in the root's coordinates
-    QRect clip;
-    int z;
-};
-
-// Top to bottom in lines (an entry that starts above the middle of a line's
-// first entry joins it), left to right within a line; of two entries at the
-// same place the one drawn on top comes first.
-void sortReadingOrder(QList<Entry>& entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
-    });
-    QList<Entry> ordered;
-    int start = 0;
-    while (start < entries.size()) {
-        const int middle = entries[start].rect.center().y();
-        int end = start + 1;
-        while (end < entries.size() && entries[end].rect.top() < middle)
-            ++end;
-        QList<Entry> line = entries.mid(start, end - start);
-        std::stable_sort(line.begin(), line.end(), [](const Entry& a, const Entry& b) {
-            return a.rect.left() != b.rect.left() ? a.rect.left() < b.rect.left() : a.z > b.z;
-        });
-        ordered << line;
-        start = end;
-    }
-    entries = ordered;
-}
-
-struct Walk {
-    bool clipped = true;
-    QList<QWidget*> skip;   // subtrees left out (covered by an overlay)
-    QWidget* leaf = nullptr; // listed itself in place of its controls
-    QList<QWidget*> out;
-};
-
-void collect(QWidget* parent, const QRect& parentRect, const QRect& parentClip, Walk& walk)
-{
-    QList<Entry> entries;
-    const QObjectList& children = parent->children();
-    for (int i = 0; i < children.size(); ++i) {
-        auto* w = qobject_cast<QWidget*>(children.at(i));
-        if (!w || w->isWindow() || w->isHidden() || walk.skip.contains(w) || w == state().ring)
-            continue;
-        const QRect rect = w->geometry().translated(parentRect.topLeft());
-        const QRect clip = rect & parentClip;
-        if (walk.clipped && clip.isEmpty())
-            continue;
-        entries << Entry{w, rect, walk.clipped ? clip : rect, i};
-    }
-    sortReadingOrder(entries);
-    for (const Entry& e : entries) {
-        if (e.widget == walk.leaf) {
-            walk.out << e.widget;
-            continue;
-        }
-        if (KeyboardNavigation::isFocusable(e.widget))
-            walk.out << e.widget;
-        // A page, a button or a field keeps its insides to itself; a list or
-        // a row that is a control may hold controls.
-        if (isWebView(e.widget) || qobject_cast<QAbstractButton*>(e.widget)
-            || ((e.widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(e.widget)
-                && !Accessibility::isControl(e.widget)))
-            continue;
-        collect(e.widget, e.rect, e.clip, walk);
-    }
-}
-
-QList<QWidget*> walkFrom(QWidget* root, Walk walk)
-{
-    if (root)
-        collect(root, root->rect(), root->rect(), walk);
-    return walk.out;
-}
-
 QWidget* currentWindow()
 {
     if (QWidget* fw = QApplication::focusWidget())
@@ -252,10 +98,11 @@ Scope scopeOf(QWidget* window)
 
 QList<QWidget*> chainOf(const Scope& scope, QWidget* leaf = nullptr)
 {
-    Walk walk;
+    ReadingOrder walk;
     walk.skip = scope.skip;
+    walk.skip << state().ring;
     walk.leaf = leaf;
-    return walkFrom(scope.root, walk);
+    return walk.controlsUnder(scope.root);
 }
 
 TableView* tableOf(QWidget* w)
@@ -454,9 +301,10 @@ QColor KeyboardNavigation::focusRingColor()
 
 QList<QWidget*> KeyboardNavigation::focusChain(QWidget* root, bool clipped)
 {
-    Walk walk;
+    ReadingOrder walk;
     walk.clipped = clipped;
-    return walkFrom(root, walk);
+    walk.skip << state().ring;
+    return walk.controlsUnder(root);
 }
 
 bool KeyboardNavigation::isFocusable(const QWidget* w)
