@@ -6,10 +6,12 @@
 #include "core/helpers/FileHelper.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/GuidePageViewController.h"
+#include "core/shell/Brand.h"
 #include "core/shell/Screens.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 #include "platform/services/ApplicationURL.h"
 #include "platform/services/LaunchServices.h"
@@ -44,6 +46,7 @@ Window* AppDelegate::window() const { return m_window.data(); }
 void AppDelegate::buildWindow()
 {
     // 1. The window, key and visible before any root is set.
+    KeyboardNavigation::setFocusRingColor(Brand::color());
     m_window = new Window;
     m_window->setWindowTitle(QStringLiteral("禾悦坊"));
     m_window->makeKeyAndVisible();

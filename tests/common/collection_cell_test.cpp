@@ -114,6 +114,33 @@ TEST_F(CollectionCellTest, StoreRecordFillsTheRow)
     }
 }
 
+TEST_F(CollectionCellTest, AScreenReaderHearsTheNameThenDiscountStarsAndAddress)
+{
+    QVariantMap noMark = storeRecord();
+    noMark.remove("mark_all");
+    QVariantMap collected{{"item_name", "湘里人家"}, {"mark_all", "4"}, {"whole_address", "福中路28号"}};
+    const struct {
+        const char* name;
+        QVariantMap data;
+        int type;
+        QString description;
+    } cases[] = {
+        {"store", storeRecord(), CollectionCell::StoreRecord, QStringLiteral("8.5折，3.5星，人民路 18 号")},
+        {"no stars without a mark", noMark, CollectionCell::StoreRecord, QStringLiteral("8.5折，人民路 18 号")},
+        // A favourite shows no discount, so none is heard.
+        {"favourite", collected, CollectionCell::CollectedItem, QStringLiteral("4星，福中路28号")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell->prepareForReuse();
+        cell->setData(c.data, c.type);
+        EXPECT_EQ(cell->accessibleName(), c.data.value(c.type == 2 ? "store_name" : "item_name").toString());
+        EXPECT_EQ(cell->accessibleDescription(), c.description);
+    }
+    cell->prepareForReuse();
+    EXPECT_EQ(cell->accessibleDescription(), QString());
+}
+
 TEST_F(CollectionCellTest, NullStoreLogoKeepsThePictureItHad)
 {
     // The picture a row already shows stays when the next record's logo is null.

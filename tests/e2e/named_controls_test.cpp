@@ -1,9 +1,10 @@
 // Every control a screen reader meets on the three tabs and on the screens
 // they open (the me tab's entries, settings, the orders, a store and its
 // bill, the filters, a guest's login and registration) has a Chinese name
-// and an area, and every figure shown is heard: a reader announces an
-// unnamed control as "button", offers one with no area that no finger can
-// reach, and reads a caption without its figure as if nothing were there.
+// and an area, Tab reaches it when it is on screen, and every figure shown
+// is heard: a reader announces an unnamed control as "button", offers one
+// with no area that no finger can reach, and reads a caption without its
+// figure as if nothing were there.
 #include "support/RoadTest.h"
 
 #include "ShopServer.h"
@@ -15,6 +16,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/overlay/Overlay.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -57,9 +60,15 @@ protected:
                              .arg(iface->rect().width())
                              .arg(iface->rect().height());
             }
+            // What a finger reaches on screen, Tab reaches too.
+            auto* widget = qobject_cast<QWidget*>(iface->object());
+            if (control && widget && widget->isEnabled() && onScreen(widget) && !tabReaches.contains(widget))
+                found << QStringLiteral("%1: no Tab to \"%2\" (%3)")
+                             .arg(where, iface->text(QAccessible::Name), QString::fromLatin1(widget->metaObject()->className()));
             for (int i = 0; i < iface->childCount(); ++i)
                 walk(iface->child(i), depth + 1);
         };
+        tabReaches = KeyboardNavigation::focusChain(window);
         walk(QAccessible::queryAccessibleInterface(window), 0);
 
         static const QRegularExpression digit(QStringLiteral("\\d"));
@@ -74,6 +83,26 @@ protected:
         }
         return found;
     }
+
+    // Inside every parent's bounds, under no sheet, alert or spinner.
+    bool onScreen(QWidget* widget) const
+    {
+        QRect r(QPoint(0, 0), widget->size());
+        for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+            if (w->isHidden())
+                return false;
+            r = r.translated(w->pos()) & QRect(QPoint(0, 0), w->parentWidget()->size());
+        }
+        if (r.isEmpty())
+            return false;
+        for (Overlay* overlay : Overlay::shownOn<Overlay>(window)) {
+            if (overlay->isUserInteractionEnabled() && !overlay->isAncestorOf(widget)
+                && overlay->superview() && overlay->superview()->isAncestorOf(widget))
+                return false;
+        }
+        return true;
+    }
+    QList<QWidget*> tabReaches;
 };
 
 } // namespace

@@ -193,15 +193,17 @@ TEST_F(HomeViewsTest, StoreRowShortensTheAddressAndWritesTheDiscount)
         const char* address;
         const char* discount;
         float score;
+        const char* description; // what a screen reader hears after the name
     } cases[] = {
         {R"({"store_name":"老街茶楼","address":"南山区科技园","store_disvalue":8.5,"mark_all":4})",
-         "老街茶楼", "南山区科技园", "8.5折", 0.8f},
+         "老街茶楼", "南山区科技园", "8.5折", 0.8f, "8.5折，4星，南山区科技园"},
         {R"({"store_name":"A","address":"南山区科技园","store_disvalue":"9","mark_all":"3.5"})", "A",
-         "南山区科技园", "9折", 0.7f},
-        {R"({"address":"景田北路景田市场旁12号","store_disvalue":"9.50"})", "", "景田北路景田市场旁12号", "9.50折", 0.0f},
+         "南山区科技园", "9折", 0.7f, "9折，3.5星，南山区科技园"},
+        {R"({"address":"景田北路景田市场旁12号","store_disvalue":"9.50"})", "", "景田北路景田市场旁12号", "9.50折", 0.0f,
+         "9.50折，景田北路景田市场旁12号"},
         // Missing or null keys leave empty texts and no stars.
-        {R"({})", "", "", "", 0.0f},
-        {R"({"store_name":null,"address":null,"store_disvalue":null,"mark_all":null})", "", "", "", 0.0f},
+        {R"({})", "", "", "", 0.0f, ""},
+        {R"({"store_name":null,"address":null,"store_disvalue":null,"mark_all":null})", "", "", "", 0.0f, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -211,6 +213,8 @@ TEST_F(HomeViewsTest, StoreRowShortensTheAddressAndWritesTheDiscount)
         EXPECT_EQ(cell->addressLabel()->text(), c.address);
         EXPECT_EQ(cell->discountLabel()->text(), c.discount);
         EXPECT_FLOAT_EQ(cell->starView()->score(), c.score);
+        EXPECT_EQ(cell->accessibleName(), c.name);
+        EXPECT_EQ(cell->accessibleDescription(), c.description);
         EXPECT_FALSE(cell->starView()->isMove());
         EXPECT_TRUE(shows(cell->pictureImageView()->image(), "defaultStore"));
     }
@@ -504,4 +508,41 @@ TEST_F(HomeViewsTest, TilesBannersAndRecommendationsArePressedByAScreenReader)
     taps.clear();
     ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("热门活动2"), QAccessible::Button));
     EXPECT_EQ(taps, QStringList{QStringLiteral("banner 1")});
+}
+
+TEST_F(HomeViewsTest, HeadlinesBannersAndRecommendationsAreHeardByWhatTheyShow)
+{
+    auto* headline = add(new HomeHeadlineCell);
+    auto* header = add(new HomePageHeaderView);
+    auto* recommend = add(new HomeRecommendCell);
+    headline->resize(375, 38);
+    header->move(0, 40);
+    recommend->move(0, 240);
+    headline->setInfoArray(entries(R"([{"title":"周末到店双倍DOD"},{"url":"x"}])"));
+    header->setInfoArray(entries(R"([{"thumb":"a.png","title":"周末美食节"},{"thumb":"b.png"}])"));
+    recommend->setInfoArray(entries(R"([{"img":"a.png","title":"老字号美食"},{"img":"b.png"}])"));
+
+    // Where the reply gives no text, the name by place stays.
+    const struct {
+        const char* what;
+        QWidget* control;
+        QString name;
+    } cases[] = {
+        {"headline", headline->button(), QStringLiteral("周末到店双倍DOD")},
+        {"banner with a title", header->bannerView()->itemView(0), QStringLiteral("周末美食节")},
+        {"banner without", header->bannerView()->itemView(1), QStringLiteral("热门活动2")},
+        {"recommendation with a title", nullptr, QStringLiteral("老字号美食")},
+        {"recommendation without", nullptr, QStringLiteral("热门推荐2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.control)
+            EXPECT_EQ(c.control->accessibleName(), c.name);
+        else
+            EXPECT_TRUE(testsupport::findAccessible(window, c.name));
+    }
+    // The next headline has no title: the row's own name.
+    clock().advance(3.0);
+    EXPECT_EQ(headline->index(), 1);
+    EXPECT_EQ(headline->button()->accessibleName(), QStringLiteral("禾悦坊头条"));
 }

@@ -1,5 +1,7 @@
 #include "common/controls/CustomSimpleAlertView.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 
@@ -23,6 +25,7 @@ CustomSimpleAlertView::CustomSimpleAlertView(const QString& content)
     QWidget::hide();
     setDimColor(QColor(0, 0, 0, 100));
     setAccessibleName(content);
+    Accessibility::makeNotice(this, Accessibility::Notice::Alert);
 
     m_bgView = new QWidget(this);
     m_bgView->setObjectName("simpleAlertBox");

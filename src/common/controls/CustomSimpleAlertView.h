@@ -29,6 +29,13 @@ public:
     // The alerts on the window (the key window when null), bottom-most first.
     static QList<CustomSimpleAlertView*> visibleAlerts(QWidget* window = nullptr);
 
+    // Escape: as "取消".
+    bool cancel() override
+    {
+        cancelButtonClicked();
+        return true;
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

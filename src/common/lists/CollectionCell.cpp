@@ -77,6 +77,20 @@ void CollectionCell::setData(const QVariantMap& data, int type)
         return;
     // The row is pressed by a screen reader under the name it shows.
     setAccessibleName(m_shopNameLabel->text());
+    setAccessibleDescription(storeDescription(m_discountLabel->isHidden() ? QString() : m_discountLabel->text(),
+                                              m_scoreStarView->score() * 5, m_addressLabel->text()));
+}
+
+QString CollectionCell::storeDescription(const QString& discount, float mark, const QString& address)
+{
+    QStringList parts;
+    if (!discount.isEmpty())
+        parts << discount;
+    if (mark > 0)
+        parts << QStringLiteral("%1星").arg(QString::number(double(mark), 'g', 2));
+    if (!address.isEmpty())
+        parts << address;
+    return parts.join(QStringLiteral("，"));
 }
 
 void CollectionCell::prepareForReuse()
@@ -87,6 +101,7 @@ void CollectionCell::prepareForReuse()
         label->clear();
     m_scoreStarView->setScore(0.0f, false, false);
     setAccessibleName(QString());
+    setAccessibleDescription(QString());
 }
 
 void CollectionCell::fillStoreRecord(const QVariantMap& data)

@@ -33,6 +33,11 @@ public:
     void prepareForReuse() override;
     void setDistanceWithBOOL(bool show);
 
+    // What a screen reader hears of a store row after its name: the
+    // discount, the stars (a mark out of 5, none when 0) and the address,
+    // those the row shows ("8.5折，4.5星，福华三路88号").
+    static QString storeDescription(const QString& discount, float mark, const QString& address);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,5 +1,7 @@
 #include "platform/overlay/AlertView.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 
@@ -40,6 +42,10 @@ AlertView::AlertView(const QString& title, const QString& message,
     }
     m_titles << otherButtonTitles;
     setAccessibleName(title.isEmpty() ? message : title);
+    // Read out as it shows: the focus goes to its buttons, which do not say it.
+    if (!message.isEmpty() && !title.isEmpty())
+        setAccessibleDescription(message);
+    Accessibility::makeNotice(this, Accessibility::Notice::Alert);
 
     auto* box = new QFrame(this);
     box->setObjectName("alertBox");
@@ -154,4 +160,12 @@ void AlertView::layoutBox()
     const QSize size(kBoxWidth, boxHeight);
     m_box->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
                        size.height());
+}
+
+bool AlertView::cancel()
+{
+    if (m_cancelIndex < 0)
+        return false;
+    tapButtonAtIndex(m_cancelIndex);
+    return true;
 }

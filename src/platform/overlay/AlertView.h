@@ -45,6 +45,9 @@ public:
     // Taps the button with that title on the top-most alert showing one.
     static bool tapButton(QWidget* window, const QString& title);
 
+    // Taps the cancel button; an alert without one stays.
+    bool cancel() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -37,6 +37,11 @@ public:
 protected:
     // A tap on the background; closes the sheet unless overridden.
     virtual void backgroundTapped();
+    bool cancel() override
+    {
+        backgroundTapped();
+        return true;
+    }
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -29,6 +29,10 @@ public:
     void setDimColor(const QColor& color);
     QColor dimColor() const { return m_dimColor; }
 
+    // What Escape does to the overlay on top: a sheet or alert goes as its
+    // cancel would. False when the overlay has no such way (a tip, a spinner).
+    virtual bool cancel() { return false; }
+
     void setUserInteractionEnabled(bool enabled);
     bool isUserInteractionEnabled() const { return m_interaction; }
 

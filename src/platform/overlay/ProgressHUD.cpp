@@ -1,5 +1,7 @@
 #include "platform/overlay/ProgressHUD.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -36,6 +38,9 @@ ProgressHUD::~ProgressHUD()
 void ProgressHUD::setMode(Mode mode)
 {
     m_mode = mode;
+    // A tip is read out as it shows.
+    if (mode == Mode::Text)
+        Accessibility::makeNotice(this);
     layoutBox();
 }
 

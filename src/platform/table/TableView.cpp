@@ -4,7 +4,9 @@
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/FlickGesture.h"
+#include "platform/ui/KeyboardNavigation.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScrollEvent>
 #include <QScrollPrepareEvent>
@@ -38,6 +40,10 @@ TableView::TableView(QWidget* parent)
     scroller->setScrollerProperties(props);
     connect(scroller, &QScroller::stateChanged, this,
             [this](QScroller::State state) { scrollerStateChanged(int(state)); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content && m_content->isAncestorOf(now) && KeyboardNavigation::keyboardInUse())
+            scrollToShow(now);
+    });
 }
 
 TableView::~TableView()
@@ -258,6 +264,7 @@ void TableView::layoutAll()
 
 void TableView::reloadData()
 {
+    const std::optional<IndexPath> focused = takeRowFocus();
     if (m_selected) {
         if (auto* cell = qobject_cast<TableViewCell*>(cellForRow(*m_selected)))
             cell->setSelected(false, false);
@@ -323,6 +330,8 @@ void TableView::reloadData()
         view->hide();
         view->deleteLater();
     }
+    if (focused)
+        focusRow(*focused);
 }
 
 void TableView::appendRows(int section, int count)
@@ -356,6 +365,7 @@ void TableView::updateVisibleRows()
         return;
     }
     m_updatingRows = true;
+    std::optional<IndexPath> lost;
     int passes = 0;
     do {
         m_rowsDirty = false;
@@ -376,8 +386,11 @@ void TableView::updateVisibleRows()
                     first = qMin(first, end);
                 }
                 for (int r = sec.liveFirst; r < sec.liveEnd; ++r) {
-                    if (r < first || r >= end)
+                    if (r < first || r >= end) {
+                        if (const auto had = takeRowFocus(s, r))
+                            lost = had;
                         retireRow(s, r);
+                    }
                 }
             }
             m_sections[size_t(s)].liveFirst = first;
@@ -389,6 +402,8 @@ void TableView::updateVisibleRows()
         m_peakLiveRows = qMax(m_peakLiveRows, live);
     } while (m_rowsDirty && ++passes < 8);
     m_updatingRows = false;
+    if (lost && !m_revealing)
+        passFocusOn(*lost);
 }
 
 void TableView::showRow(int s, int r)

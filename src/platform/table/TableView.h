@@ -90,6 +90,16 @@ public:
     // Brings the section's header to the top, as far as the content allows.
     void scrollToSection(int section);
 
+    // The keyboard: a widget of the content that takes the focus while the
+    // keyboard is in use is scrolled wholly on screen. A row that holds the focus passes it on
+    // when it is reused: to the same row after a reload, to the nearest row
+    // on screen when it is scrolled away.
+    void scrollToShow(QWidget* widget);
+    // Scrolls most of a screen on (back) to bring rows in for the keyboard;
+    // false when the list is already at that end. The focused row may leave
+    // and then keeps nobody focused: the caller focuses what it found.
+    bool revealMore(bool forward);
+
     void selectRow(const IndexPath& indexPath);
     void deselectRow(const IndexPath& indexPath, bool animated = false);
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
@@ -174,6 +184,9 @@ private:
     void detachRow(Section& section, int row);
     void recycle(TableViewCell* cell);
     void makePressable(QWidget* view);
+    std::optional<IndexPath> takeRowFocus(int section = -1, int row = -1);
+    void focusRow(const IndexPath& indexPath);
+    void passFocusOn(const IndexPath& lost);
     bool isLive(const IndexPath& indexPath) const;
     void clampOffset();
     void applyOffset(qreal y);
@@ -213,5 +226,6 @@ private:
     bool m_inScrollEvent = false;
     bool m_dragSincePress = false;
     QPointer<QWidget> m_pressedRow;
+    bool m_revealing = false;
     std::optional<IndexPath> m_selected;
 };

@@ -20,6 +20,7 @@ public:
     bool checkable = false;
     bool checked = false;
     std::function<void()> press;
+    bool notice = false;
     // Figures only: the caption is the label's text when a caption label
     // is given, else the fixed text.
     bool figure = false;
@@ -100,7 +101,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!m_traits || m_traits->figure || m_traits->folded)
+        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice)
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (m_traits->checkable)
@@ -110,7 +111,7 @@ public:
 
     void doAction(const QString& actionName) override
     {
-        if (!m_traits || m_traits->figure || m_traits->folded || !widget()->isEnabled())
+        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -201,16 +202,19 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     traits->checkable = role != Role::Button;
     traits->figure = false;
     traits->folded = false;
+    traits->notice = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
         widget->setAccessibleName(name);
+    if (widget->focusPolicy() == Qt::NoFocus)
+        widget->setFocusPolicy(Qt::TabFocus);
 }
 
 bool isControl(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure && !traits->folded;
+    return traits && !traits->figure && !traits->folded && !traits->notice;
 }
 
 bool hasPressAction(const QWidget* widget)
@@ -259,6 +263,18 @@ bool isChecked(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
     return traits && traits->checked;
+}
+
+void makeNotice(QWidget* widget, Notice kind)
+{
+    if (!widget)
+        return;
+    Traits* traits = ensureTraits(widget);
+    traits->notice = true;
+    traits->folded = false;
+    traits->figure = false;
+    traits->role = kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification;
+    traits->press = {};
 }
 
 void makeFigure(QLabel* label, const QString& caption)

@@ -23,7 +23,8 @@ enum class Role { Button, CheckBox, RadioButton };
 
 // Makes `widget` a control of `role`. An empty `name` keeps the widget's
 // accessible name; an empty `press` leaves the press action to be given
-// later (setPressAction), and until then pressing does nothing.
+// later (setPressAction), and until then pressing does nothing. A control
+// that took no focus takes it from the keyboard (Tab), not from a tap.
 void makeControl(QWidget* widget, Role role, const QString& name = QString(),
                  std::function<void()> press = {});
 inline void makeButton(QWidget* widget, const QString& name, std::function<void()> press = {})
@@ -46,6 +47,12 @@ void setArea(QWidget* widget, const QRect& area);
 // when it changes.
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
+
+// A message shown over the screen: a passing tip, read out as it shows
+// wherever the focus is; or an alert, whose name and description a reader
+// says as the focus enters it.
+enum class Notice { Tip, Alert };
+void makeNotice(QWidget* widget, Notice kind = Notice::Tip);
 
 // A figure beside its caption, heard as one element: its name and its text
 // are the caption and the label's text at the time they are read

@@ -4,6 +4,7 @@
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Accessibility.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,6 +107,13 @@ CycleBannerView::CycleBannerView(QWidget* parent)
         m_position = m_index;
         layoutItems();
     });
+    // A page the keyboard is on stays until the focus leaves.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && isAncestorOf(now))
+            stopTimer();
+        else if (old && isAncestorOf(old))
+            restartTimer();
+    });
     m_dots->hide();
 }
 
@@ -150,7 +158,9 @@ void CycleBannerView::rebuild()
             RemoteImageLoader::instance().setImageWithURL(image, QUrl(m_urls.at(i)), m_placeholder);
             // For a screen reader each picture is a button: the banner's
             // name and its place, pressed as a tap on it.
-            Accessibility::makeButton(image, QStringLiteral("%1%2").arg(accessibleName()).arg(i + 1),
+            const QString name = m_itemNames.value(i);
+            Accessibility::makeButton(image,
+                                      name.isEmpty() ? QStringLiteral("%1%2").arg(accessibleName()).arg(i + 1) : name,
                                       [this, i] { click(i); });
             item = image;
         }

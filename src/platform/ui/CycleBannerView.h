@@ -34,6 +34,10 @@ public:
     // Text mode: no pictures, no page dots.
     void setTitlesGroup(const QStringList& titles);
     QStringList titlesGroup() const { return m_titles; }
+    // What a screen reader hears for each picture: the name given for its
+    // place, else the view's name and the place ("热门活动1"). Set before
+    // the pictures.
+    void setItemNames(const QStringList& names) { m_itemNames = names; }
     bool onlyDisplayText() const { return m_textMode; }
 
     int itemCount() const;
@@ -94,6 +98,7 @@ private:
 
     QStringList m_urls;
     QStringList m_titles;
+    QStringList m_itemNames;
     bool m_textMode = false;
     std::vector<QWidget*> m_items;
     int m_index = 0;

@@ -1,11 +1,14 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -196,7 +199,7 @@ QWidget* NavigationBar::makeButton(BarButtonItem* item)
     }
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(buttonSheet(m_tint, item->style() == BarButtonItem::Style::Done));
     if (!item->imageName().isEmpty()) {
         const QPixmap image = Images::named(item->imageName());
@@ -256,7 +259,7 @@ void NavigationBar::rebuild()
     } else if (m_canGoBack && !m_item->hidesBackButton()) {
         auto* back = new QToolButton(this);
         back->setAutoRaise(true);
-        back->setFocusPolicy(Qt::NoFocus);
+        back->setFocusPolicy(Qt::TabFocus);
         back->setStyleSheet(buttonSheet(m_tint, false));
         const QPixmap arrow = Images::named(QStringLiteral("nav_back"));
         if (!arrow.isNull()) {
@@ -384,6 +387,7 @@ void NavigationController::adopt(ViewController* vc)
 
 void NavigationController::detach(ViewController* vc)
 {
+    m_focusBefore.remove(vc);
     disconnect(vc, nullptr, this, nullptr);
     disconnect(vc->navigationItem(), nullptr, this, nullptr);
     setParentViewController(vc, nullptr);
@@ -400,6 +404,7 @@ void NavigationController::childDestroyed(QObject* object)
     }
     for (int i = 0; i < m_stack.size(); ++i) {
         if (static_cast<QObject*>(m_stack[i]) == object) {
+            m_focusBefore.remove(m_stack[i]);
             m_stack.removeAt(i);
             showOnlyTop();
             updateBar();
@@ -414,6 +419,7 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
         return;
     stopSlide();
     ViewController* old = topViewController();
+    const bool focusHere = takeFocusFrom(old);
     adopt(vc);
     m_stack << vc;
     layoutChildren();
@@ -429,6 +435,31 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     } else {
         settleOffscreen(old);
     }
+    if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
+        // Once the key that opened it is done with, so that a screen reader
+        // hears the new screen's control last.
+        QTimer::singleShot(0, vc, [vc] {
+            if (!QApplication::focusWidget())
+                KeyboardNavigation::focusFirstIn(vc);
+        });
+    }
+}
+
+bool NavigationController::takeFocusFrom(ViewController* vc)
+{
+    QWidget* focus = QApplication::focusWidget();
+    auto here = [&](QWidget* w) { return vc && w && (vc->isAncestorOf(w) || m_bar->isAncestorOf(w)); };
+    if (focus && !here(focus))
+        return false;
+    // Kept for the way back: the control pressed to leave, else the focus.
+    QWidget* pressed = KeyboardNavigation::lastPressed();
+    if (here(pressed) || here(focus))
+        m_focusBefore.insert(vc, here(pressed) ? pressed : focus);
+    // Cleared first, so that hiding the screen does not pass the focus to
+    // whatever comes next in the window.
+    if (focus)
+        focus->clearFocus();
+    return true;
 }
 
 ViewController* NavigationController::popViewController(bool animated)
@@ -455,6 +486,7 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
     const QList<ViewController*> popped = m_stack.mid(index + 1);
     m_stack.resize(index + 1);
     ViewController* leaving = popped.last();
+    const bool focusHere = takeFocusFrom(leaving);
     layoutChildren();
     showOnlyTop();
     leaving->show(); // still on screen while it is told it disappears
@@ -470,6 +502,14 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
         detach(gone);
     if (animated && isVisible() && isOnScreen() && m_stack.contains(vc))
         slide(vc, -width() / 3);
+    if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
+        // Back where the user left: the control that opened the next screen.
+        QPointer<QWidget> before = m_focusBefore.take(vc);
+        if (before && before->isVisibleTo(vc) && before->isEnabled())
+            KeyboardNavigation::giveFocus(before);
+        else
+            KeyboardNavigation::focusFirstIn(vc);
+    }
     return popped;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -133,9 +134,13 @@ private:
     void slide(ViewController* vc, int fromX);
     void stopSlide();
     int contentTop() const;
+    // Takes the keyboard focus off a screen that leaves, remembering it;
+    // true when the focus was there (or nowhere) and should follow.
+    bool takeFocusFrom(ViewController* vc);
 
     QList<ViewController*> m_stack;
     NavigationBar* m_bar;
     bool m_barHidden = false;
     QPointer<QPropertyAnimation> m_slide;
+    QHash<ViewController*, QPointer<QWidget>> m_focusBefore;
 };

@@ -19,7 +19,8 @@ TabBarItem::TabBarItem(const QString& title, QWidget* parent)
 {
     m_titleFont = font();
     m_titleFont.setPixelSize(12);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a tap does not take the focus from a field.
+    setFocusPolicy(Qt::TabFocus);
     setTitle(title);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/KeyWindow.h"
 #include "platform/Scheduler.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/ViewController.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ Window::Window(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    KeyboardNavigation::instance();
 }
 
 Window::~Window()

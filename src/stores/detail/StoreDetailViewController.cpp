@@ -14,6 +14,7 @@
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -100,6 +101,9 @@ void StoreDetailViewController::initNavigation()
     m_collectButton->setFlat(true);
     m_collectButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_collectButton->setIconSize(QSize(19, 18));
+    // A check box to a screen reader: it hears the heart fill and empty.
+    Accessibility::makeControl(m_collectButton, Accessibility::Role::CheckBox, QStringLiteral("收藏"),
+                               [this] { navigationRightButtonClick(); });
     setCollectImage(kNotCollected);
     connect(m_collectButton, &QPushButton::clicked, this, [this] { navigationRightButtonClick(); });
     navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(m_collectButton));
@@ -209,6 +213,7 @@ void StoreDetailViewController::setCollectImage(const QString& name)
 {
     m_collectImageName = name;
     m_collectButton->setIcon(Images::icon(name, QSize(19, 18)));
+    Accessibility::setChecked(m_collectButton, name == kCollected);
 }
 
 void StoreDetailViewController::navigationRightButtonClick()

@@ -4,6 +4,7 @@
 #include "platform/ui/CycleBannerView.h"
 #include "stores/home/HomeViewsCommon.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,12 +30,16 @@ HomeHeadlineCell::HomeHeadlineCell(QWidget* parent)
     m_logoLabel->setPalette(pal);
     m_logoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_headlineView->setAccessibleName(QStringLiteral("禾悦坊头条"));
     m_button->setFlat(true);
     m_button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     m_button->setAccessibleName(QStringLiteral("禾悦坊头条"));
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QPushButton::clicked, this, [this] { clickAction(); });
+    // The headline the keyboard is on stays until the focus leaves.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == m_button || old == m_button)
+            m_headlineView->setAutoScroll(now != m_button);
+    });
 
     resize(int(HomeViews::screenWidth()), int(height()));
 }
@@ -54,13 +59,24 @@ void HomeHeadlineCell::setInfoArray(const QVariantList& infoArray)
     m_headlineView->setTitleLabelTextFont(font);
     m_headlineView->setTitleLabelTextColor(QColor(34, 34, 34));
     m_headlineView->setTitleLabelBackgroundColor(Qt::white);
-    m_headlineView->setItemDidScrollOperationBlock([this](int index) { m_index = index; });
+    m_headlineView->setItemDidScrollOperationBlock([this](int index) {
+        m_index = index;
+        nameButton();
+    });
     // An entry without a title keeps its place as an empty line, so that the
     // index reported still names the entry the screen holds.
     QStringList titles;
     for (const QVariant& entry : infoArray)
         titles << HomeViews::textOf(entry.toMap(), QStringLiteral("title"));
     m_headlineView->setTitlesGroup(titles);
+    nameButton();
+}
+
+void HomeHeadlineCell::nameButton()
+{
+    // Heard by what it says; an entry without a title by the row's name.
+    const QString title = m_headlineView->titlesGroup().value(m_index);
+    m_button->setAccessibleName(title.isEmpty() ? QStringLiteral("禾悦坊头条") : title);
 }
 
 void HomeHeadlineCell::clickAction()

@@ -37,6 +37,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void nameButton();
+
     QLabel* m_logoLabel;
     CycleBannerView* m_headlineView;
     QPushButton* m_button;

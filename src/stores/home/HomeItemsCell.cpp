@@ -1,5 +1,6 @@
 #include "stores/home/HomeItemsCell.h"
 
+#include "platform/ui/KeyboardNavigation.h"
 #include "stores/home/HomeItem.h"
 #include "stores/home/HomeViewsCommon.h"
 
@@ -28,6 +29,8 @@ HomeItemsCell::HomeItemsCell(QWidget* parent)
 {
     resize(int(HomeViews::screenWidth()), int(std::lround(height())));
     initUI();
+    // Arrows move between the tiles by place.
+    KeyboardNavigation::markGrid(this);
 }
 
 double HomeItemsCell::height()

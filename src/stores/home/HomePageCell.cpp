@@ -1,5 +1,6 @@
 #include "stores/home/HomePageCell.h"
 
+#include "common/lists/CollectionCell.h"
 #include "core/AppDelegate.h"
 #include "platform/ui/Labels.h"
 
@@ -79,7 +80,10 @@ void HomePageCell::setInfoDic(const QVariantMap& infoDic)
     RemoteImageLoader::instance().setImageWithURL(
         m_pictureImageView, QUrl(HomeViews::textOf(infoDic, QStringLiteral("store_logo"))), placeholder());
     // A missing or unreadable score shows no stars.
-    m_starView->setScore(infoDic.value(QStringLiteral("mark_all")).toFloat() / 5.0f, true, false);
+    const float mark = infoDic.value(QStringLiteral("mark_all")).toFloat();
+    m_starView->setScore(mark / 5.0f, true, false);
+    // After the name a screen reader hears what the row shows besides.
+    setAccessibleDescription(CollectionCell::storeDescription(m_discountLabel->text(), mark, m_addressLabel->text()));
 }
 
 void HomePageCell::prepareForReuse()
@@ -89,6 +93,7 @@ void HomePageCell::prepareForReuse()
     m_addressLabel->clear();
     m_discountLabel->clear();
     setAccessibleName(QString());
+    setAccessibleDescription(QString());
     // Bound to no address: a late picture for the last store goes nowhere.
     RemoteImageLoader::instance().setImageWithURL(m_pictureImageView, QUrl(), placeholder());
     m_starView->setScore(0.0f, false, false);

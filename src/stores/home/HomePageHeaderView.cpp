@@ -33,8 +33,12 @@ void HomePageHeaderView::setInfoArray(const QVariantList& infoArray)
     // An entry without a picture keeps its place (showing the placeholder),
     // so that a tap's index still names the entry the screen holds.
     QStringList thumbs;
-    for (const QVariant& entry : infoArray)
+    QStringList names;
+    for (const QVariant& entry : infoArray) {
         thumbs << HomeViews::textOf(entry.toMap(), QStringLiteral("thumb"));
+        names << HomeViews::textOf(entry.toMap(), QStringLiteral("title"));
+    }
+    m_bannerView->setItemNames(names);
     m_bannerView->setImageURLStringsGroup(thumbs);
     if (m_clickBlock)
         m_bannerView->setClickItemOperationBlock(m_clickBlock);

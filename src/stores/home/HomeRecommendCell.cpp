@@ -43,9 +43,10 @@ double HomeRecommendCell::height()
 void HomeRecommendCell::setInfoArray(const QVariantList& infoArray)
 {
     for (int i = 0; i < 3; ++i) {
-        const QString address = i < infoArray.size()
-            ? HomeViews::textOf(infoArray.at(i).toMap(), QStringLiteral("img"))
-            : QString();
+        const QVariantMap entry = infoArray.value(i).toMap();
+        const QString address = HomeViews::textOf(entry, QStringLiteral("img"));
+        const QString title = HomeViews::textOf(entry, QStringLiteral("title"));
+        m_imageViews[i]->setAccessibleName(title.isEmpty() ? QStringLiteral("热门推荐%1").arg(i + 1) : title);
         RemoteImageLoader::instance().setImageWithURL(m_imageViews[i], QUrl(address), placeholder(i));
     }
 }

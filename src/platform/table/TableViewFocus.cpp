@@ -1,0 +1,97 @@
+// The keyboard side of TableView: keeping the focused row on screen and
+// passing the focus on when rows are reused.
+#include "platform/table/TableView.h"
+
+#include "platform/ui/KeyboardNavigation.h"
+
+#include <QApplication>
+
+void TableView::scrollToShow(QWidget* widget)
+{
+    if (!m_content || !widget || !m_content->isAncestorOf(widget) || m_dragging)
+        return;
+    const QRect r(widget->mapTo(m_content, QPoint(0, 0)), widget->size());
+    const qreal visibleTop = m_offsetY + m_contentInset.top();
+    const qreal visibleBottom = m_offsetY + height() - m_contentInset.bottom();
+    qreal y = m_offsetY;
+    if (r.top() < visibleTop || r.height() > visibleBottom - visibleTop)
+        y = r.top() - m_contentInset.top();
+    else if (r.top() + r.height() > visibleBottom)
+        y = r.top() + r.height() - height() + m_contentInset.bottom();
+    y = qBound(minimumOffsetY(), y, maximumOffsetY());
+    if (y != m_offsetY)
+        setContentOffset(QPointF(0, y));
+}
+
+bool TableView::revealMore(bool forward)
+{
+    const int visible = height() - m_contentInset.top() - m_contentInset.bottom();
+    const qreal step = qMax(40, visible * 3 / 4);
+    const qreal y = qBound(minimumOffsetY(), m_offsetY + (forward ? step : -step), maximumOffsetY());
+    if (y == m_offsetY)
+        return false;
+    m_revealing = true;
+    setContentOffset(QPointF(0, y));
+    m_revealing = false;
+    return true;
+}
+
+std::optional<IndexPath> TableView::takeRowFocus(int section, int row)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !m_content || !m_content->isAncestorOf(focus))
+        return std::nullopt;
+    QWidget* rowView = focus;
+    while (rowView->parentWidget() != m_content)
+        rowView = rowView->parentWidget();
+    const auto ip = indexPathForCell(rowView);
+    if (!ip || (section >= 0 && (ip->section != section || ip->row != row)))
+        return std::nullopt;
+    // Moved before the row is hidden: hiding would hand the focus to
+    // whatever follows in the window. A reload parks it on the list, so
+    // that a screen reader hears the row again, new state included, when
+    // it comes back (even as the same widget).
+    if (section < 0)
+        setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+    return ip;
+}
+
+void TableView::focusRow(const IndexPath& indexPath)
+{
+    QWidget* view = cellForRow(indexPath);
+    if (!view || !KeyboardNavigation::keyboardInUse()) {
+        if (hasFocus())
+            clearFocus();
+        return;
+    }
+    if (KeyboardNavigation::isFocusable(view))
+        KeyboardNavigation::giveFocus(view);
+    else
+        KeyboardNavigation::focusFirstIn(view);
+    if (hasFocus())
+        clearFocus();
+}
+
+void TableView::passFocusOn(const IndexPath& lost)
+{
+    if (!KeyboardNavigation::keyboardInUse() || (QApplication::focusWidget() && !hasFocus()))
+        return;
+    // The row on screen nearest the one that left.
+    const qreal visibleTop = m_offsetY + m_contentInset.top();
+    const qreal visibleBottom = m_offsetY + height() - m_contentInset.bottom();
+    QList<IndexPath> onScreen;
+    for (const IndexPath& ip : indexPathsForVisibleRows()) {
+        const QRect r = rectForRow(ip);
+        QWidget* view = cellForRow(ip);
+        if (view && r.top() >= visibleTop && r.top() + r.height() <= visibleBottom
+            && (KeyboardNavigation::isFocusable(view) || !KeyboardNavigation::focusChain(view).isEmpty()))
+            onScreen << ip;
+    }
+    if (onScreen.isEmpty())
+        return;
+    const bool above = lost.section < onScreen.first().section
+        || (lost.section == onScreen.first().section && lost.row < onScreen.first().row);
+    focusRow(above ? onScreen.first() : onScreen.last());
+}

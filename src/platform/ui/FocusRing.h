@@ -1,0 +1,26 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+// The ring drawn over the window around the control the keyboard is on, in
+// the keyboard's ring colour. It takes no touches and follows the control
+// as it (or a list holding it) moves.
+class FocusRing : public QWidget {
+public:
+    FocusRing();
+
+    QWidget* target() const { return m_target; }
+    // Follows `target` (null hides the ring).
+    void follow(QWidget* target);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_target;
+    QList<QPointer<QWidget>> m_watched;
+};

@@ -1,0 +1,66 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QObject>
+
+class QWidget;
+
+// The keyboard on the phone window, for people who do not touch:
+// - Tab and Shift+Tab walk every control of the screen in reading order
+//   (top to bottom, then left to right): buttons, rows and tiles a screen
+//   reader can press, and text fields. Lists scroll to bring in the rows a
+//   walk reaches. Controls covered by a sheet, an alert or a loading
+//   overlay are left out; a sheet or alert shown while the keyboard is in
+//   use gets the focus, and gives it back when it goes.
+// - Arrows move within a list (up, down; left and right within the row) or a
+//   grid (by position).
+// - Return, Enter and Space press the focused control.
+// - Escape or Alt+Left cancels the sheet or alert on top, else goes back as
+//   the back button of the top navigation bar does.
+// While the keyboard is in use the focused control carries a ring in the
+// ring colour; a mouse press takes the ring away.
+//
+// Installed once for the application by the first Window.
+class KeyboardNavigation : public QObject {
+    Q_OBJECT
+public:
+    static KeyboardNavigation* instance();
+
+    static void setFocusRingColor(const QColor& color);
+    static QColor focusRingColor();
+
+    // What Tab reaches under `root`, in reading order. `clipped` leaves out
+    // what lies outside the parents' bounds (a row scrolled away, a page of
+    // a banner not shown).
+    static QList<QWidget*> focusChain(QWidget* root, bool clipped = true);
+    static bool isFocusable(const QWidget* widget);
+    // Marks a container whose controls the arrows move between by position.
+    static void markGrid(QWidget* container);
+
+    // True from a navigation key until the next mouse press.
+    static bool keyboardInUse();
+    // The control last pressed by Enter or Space, while it lives: where the
+    // focus returns when the screen it opened goes (it may have handed the
+    // focus on meanwhile, by disabling itself say).
+    static QWidget* lastPressed();
+    // Focuses `widget` as Tab would (ring included).
+    static void giveFocus(QWidget* widget);
+    // Focuses the first control under `root` (laid out or not) when the
+    // keyboard is in use; false when there is none or it is not in use.
+    static bool focusFirstIn(QWidget* root);
+
+    // What the keys do, callable from tests as well.
+    bool moveFocus(bool forward);
+    bool moveByArrow(int key);
+    bool pressFocused();
+    bool goBack();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    KeyboardNavigation();
+    bool handleKey(QObject* receiver, class QKeyEvent* event);
+    void overlayShown(QWidget* overlay);
+    void overlayHidden(QWidget* overlay);
+};

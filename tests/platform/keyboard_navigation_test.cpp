@@ -1,0 +1,296 @@
+// The keyboard on the phone window: reading order, lists that bring rows in
+// and hand the focus on when their rows are reused, keys that press and go
+// back, overlays that take and give back the focus.
+#include "platform/overlay/AlertView.h"
+#include "platform/overlay/BottomSheet.h"
+#include "platform/overlay/ProgressHUD.h"
+#include "platform/table/TableView.h"
+#include "platform/table/TableViewCell.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/Window.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kRowReuse = QStringLiteral("row");
+
+// A row that is one control named after its record.
+class RowCell : public TableViewCell {
+public:
+    RowCell() { Accessibility::makeButton(this, QString()); }
+};
+
+// Rows of buttons; every `gap`-th row (when set) is a plain, unpressable one.
+class ButtonRows : public TableViewDataSource {
+public:
+    int count = 40;
+    int gap = 0;
+    int numberOfRows(TableView*, int) override { return count; }
+    QWidget* cellForRow(TableView* table, const IndexPath& ip) override
+    {
+        auto* cell = static_cast<RowCell*>(table->dequeueReusableCell(kRowReuse));
+        if (!cell) {
+            cell = new RowCell;
+            cell->setReuseIdentifier(kRowReuse);
+        }
+        const bool plain = gap > 0 && ip.row % gap != 0;
+        cell->setAccessibleName(plain ? QString() : QStringLiteral("行%1").arg(ip.row));
+        Accessibility::setPressAction(cell, plain ? std::function<void()>() : [this, ip] { pressed << ip.row; });
+        return cell;
+    }
+    QList<int> pressed;
+};
+
+class KeyboardNavigationTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window = new Window;
+        window->makeKeyAndVisible();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        AppTest::TearDown();
+    }
+
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : window.data(), Qt::Key(key), mods);
+    }
+    static QString focusedName()
+    {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->accessibleName() : QString();
+    }
+    QPushButton* button(const QString& name, const QRect& geometry, QWidget* parent = nullptr)
+    {
+        auto* b = new QPushButton(name, parent ? parent : window.data());
+        b->setAccessibleName(name);
+        b->setGeometry(geometry);
+        b->show();
+        return b;
+    }
+    TableView* table(ButtonRows* rows, int rowHeight = 50)
+    {
+        auto* t = new TableView(window);
+        t->setGeometry(0, 50, Window::kWidth, 400);
+        t->setRowHeight(rowHeight);
+        t->setDataSource(rows);
+        t->reloadData();
+        t->show();
+        return t;
+    }
+
+    QPointer<Window> window;
+};
+
+} // namespace
+
+TEST_F(KeyboardNavigationTest, TabWalksControlsInReadingOrder)
+{
+    // Made out of order; read top to bottom, then left to right. A hidden,
+    // disabled or clipped control is passed by; a plain widget is no stop.
+    button(QStringLiteral("右下"), {200, 300, 80, 30});
+    button(QStringLiteral("左下"), {10, 305, 80, 30}); // a little lower, the same line
+    button(QStringLiteral("上"), {100, 10, 80, 30});
+    button(QStringLiteral("藏"), {10, 100, 80, 30})->hide();
+    button(QStringLiteral("灰"), {100, 100, 80, 30})->setEnabled(false);
+    auto* clip = new QWidget(window);
+    clip->setGeometry(0, 150, 375, 40);
+    clip->show();
+    button(QStringLiteral("框外"), {0, 60, 80, 30}, clip);
+    button(QStringLiteral("框内"), {0, 5, 80, 30}, clip);
+    auto* tile = new QWidget(window);
+    tile->setGeometry(300, 10, 40, 40);
+    tile->show();
+    int pressed = 0;
+    Accessibility::makeButton(tile, QStringLiteral("格"), [&] { ++pressed; });
+    (new QWidget(window))->setGeometry(0, 200, 50, 50);
+
+    const QStringList expected{QStringLiteral("上"), QStringLiteral("格"), QStringLiteral("框内"),
+                               QStringLiteral("左下"), QStringLiteral("右下")};
+    QStringList forward;
+    for (int i = 0; i < expected.size(); ++i) {
+        press(Qt::Key_Tab);
+        forward << focusedName();
+    }
+    EXPECT_EQ(forward, expected);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), expected.first()) << "the walk goes round";
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), expected.last());
+
+    // Enter and Space press a control that is no button, as a tap does.
+    while (focusedName() != QStringLiteral("格"))
+        press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    press(Qt::Key_Space);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(pressed, 3);
+    // A control the keyboard reaches says it can take the focus.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(tile)->state().focusable);
+}
+
+TEST_F(KeyboardNavigationTest, ListsBringInTheRowsTheKeyboardWalksTo)
+{
+    struct Case {
+        const char* name;
+        int gap; // every gap-th row is a control (0: every row)
+        int key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {
+        {"Tab, every row", 0, Qt::Key_Tab, Qt::NoModifier},
+        {"Down, every row", 0, Qt::Key_Down, Qt::NoModifier},
+        // Rows that take no focus lie between, many screens of them.
+        {"Tab past plain rows", 13, Qt::Key_Tab, Qt::NoModifier},
+        {"Down past plain rows", 13, Qt::Key_Down, Qt::NoModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonRows rows;
+        rows.gap = c.gap;
+        TableView* list = table(&rows);
+        QPushButton* after = button(QStringLiteral("之后"), {0, 500, 100, 40});
+        list->cellForRow({0, 0})->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 60 && focusedName() != QStringLiteral("之后"); ++i) {
+            walked << focusedName();
+            // The focused row is wholly on screen.
+            QWidget* w = QApplication::focusWidget();
+            const QRect r(w->mapTo(list, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(list->rect().contains(r)) << focusedName().toStdString();
+            press(c.key, c.mods);
+            if (c.key == Qt::Key_Down && focusedName() == walked.last())
+                break; // the list's end: arrows stay in the list
+        }
+        const int step = c.gap > 0 ? c.gap : 1;
+        QStringList expected;
+        for (int row = 0; row < rows.count; row += step)
+            expected << QStringLiteral("行%1").arg(row);
+        EXPECT_EQ(walked.join(QLatin1Char(',')).toStdString(), expected.join(QLatin1Char(',')).toStdString());
+        if (c.key == Qt::Key_Tab) {
+            EXPECT_EQ(QApplication::focusWidget(), after) << "Tab leaves the list at its end";
+            // Back into it from below: its last control, scrolled in.
+            press(Qt::Key_Backtab);
+            EXPECT_EQ(focusedName(), expected.last());
+            press(Qt::Key_Up);
+            EXPECT_EQ(focusedName(), expected.value(expected.size() - 2));
+        }
+        delete list;
+        delete after;
+    }
+}
+
+TEST_F(KeyboardNavigationTest, ReusedRowsHandTheFocusOn)
+{
+    ButtonRows rows;
+    TableView* list = table(&rows);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("行0"));
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(focusedName(), QStringLiteral("行3"));
+
+    // A reload (a route chosen, say) gives the row back its focus, whichever
+    // reused widget now shows it.
+    rows.count = 41;
+    list->reloadData();
+    EXPECT_EQ(focusedName(), QStringLiteral("行3"));
+    EXPECT_EQ(list->indexPathForCell(QApplication::focusWidget()), (IndexPath{0, 3}));
+
+    // Scrolled away by a wheel: the focus goes to a row on screen, not to a
+    // reused widget that now shows another record.
+    list->setContentOffset(QPointF(0, 50 * 20));
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    const auto ip = list->indexPathForCell(w);
+    ASSERT_TRUE(ip.has_value());
+    EXPECT_EQ(w->accessibleName(), QStringLiteral("行%1").arg(ip->row));
+    EXPECT_TRUE(list->rect().contains(QRect(w->mapTo(list, QPoint(0, 0)), w->size())));
+    EXPECT_EQ(ip->row, 20) << "the first row on screen, as the lost one was above";
+
+    // Enter presses the focused row.
+    press(Qt::Key_Return);
+    EXPECT_EQ(rows.pressed, QList<int>{20});
+    delete list;
+}
+
+TEST_F(KeyboardNavigationTest, OverlaysTakeTheFocusAndEscapeCancelsThem)
+{
+    QPushButton* under = button(QStringLiteral("底下"), {10, 10, 100, 40});
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), under);
+
+    int answered = -1;
+    auto* alert = new AlertView(QString(), QStringLiteral("确定删除吗"), QStringLiteral("取消"),
+                                {QStringLiteral("删除")}, [&](int index) { answered = index; });
+    alert->show(window);
+    // The alert says its message; the focus goes to its first button and
+    // Tab stays within it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(alert)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(focusedName(), QStringLiteral("取消"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), QStringLiteral("删除"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), QStringLiteral("取消"));
+    // Escape is its cancel button; the focus goes back where it was.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(QApplication::focusWidget(), under);
+
+    auto* sheet = new BottomSheet;
+    auto* content = new QWidget;
+    content->setFixedHeight(120);
+    auto* inSheet = button(QStringLiteral("分享"), {10, 10, 100, 40}, content);
+    sheet->setContent(content);
+    bool closed = false;
+    sheet->closedByTap = [&] { closed = true; };
+    sheet->show(window);
+    EXPECT_EQ(QApplication::focusWidget(), inSheet);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(QApplication::focusWidget(), under);
+
+    // A tip neither takes the focus nor keeps the keyboard from the screen;
+    // a screen reader hears it as a notice.
+    auto* tip = new ProgressHUD(window);
+    tip->setMode(ProgressHUD::Mode::Text);
+    tip->setLabelText(QStringLiteral("删除成功"));
+    tip->show(false);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->role(), QAccessible::Notification);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->text(QAccessible::Name), QStringLiteral("删除成功"));
+    EXPECT_EQ(QApplication::focusWidget(), under);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), under) << "the only control, reached again";
+}
+
+TEST_F(KeyboardNavigationTest, TheRingMarksKeyboardFocusOnly)
+{
+    QPushButton* b = button(QStringLiteral("按钮"), {50, 50, 100, 40});
+    auto ring = [&]() -> QWidget* {
+        QWidget* r = window->findChild<QWidget*>(QStringLiteral("focusRing"));
+        return r && r->isVisible() ? r : nullptr;
+    };
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    ASSERT_NE(ring(), nullptr);
+    EXPECT_TRUE(ring()->geometry().contains(b->geometry()));
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(ring(), nullptr) << "a tap puts the ring away";
+    press(Qt::Key_Tab);
+    EXPECT_NE(ring(), nullptr);
+}
