@@ -176,7 +176,9 @@ void EvaluateFootView::addImageButtonClicked()
 void EvaluateFootView::pick(bool camera)
 {
     const auto source = camera ? ImagePicker::Source::Camera : ImagePicker::Source::PhotoLibrary;
-    ImagePicker::pick(this, source, false, [this](const QImage& image) { addPickedImage(image); });
+    ImagePicker::pick(
+        this, source, false, [this](const QImage& image) { addPickedImage(image); },
+        [] { Helper::showTip(Helper::kUnreadablePicture); });
 }
 
 void EvaluateFootView::addPickedImage(const QImage& image)

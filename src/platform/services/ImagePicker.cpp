@@ -77,7 +77,8 @@ void ImagePicker::setScriptedFiles(const QStringList& files)
     scriptedFiles() = files;
 }
 
-void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done)
+void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done,
+                       std::function<void()> unreadable)
 {
     if (scriptActive()) {
         QImage image = scriptedPicks().isEmpty() ? QImage() : scriptedPicks().takeFirst();
@@ -120,10 +121,22 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         return;
     }
     QPointer<QObject> guard(owner);
-    QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done),
+                                          unreadable = std::move(unreadable)] {
         QImageReader reader(file);
         reader.setAutoTransform(true);
         QImage image = reader.read();
+        if (image.isNull()) {
+            DTRACE(QStringLiteral("image picker: %1 does not decode: %2").arg(file, reader.errorString()));
+            QMetaObject::invokeMethod(
+                qApp,
+                [guard, hadOwner, unreadable] {
+                    if ((!hadOwner || guard) && unreadable)
+                        unreadable();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         if (edited)
             image = squareCrop(image);
         answer(guard, hadOwner, image, done);

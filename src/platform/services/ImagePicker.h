@@ -20,9 +20,10 @@ public:
     static bool isSourceAvailable(Source source);
 
     // `edited` crops the picture to a centred square (the avatar's form);
-    // otherwise the picture comes as picked.
+    // otherwise the picture comes as picked. A chosen file that does not
+    // decode as a picture calls `unreadable` instead of `done`.
     static void pick(QObject* owner, Source source, bool edited,
-                     std::function<void(const QImage& image)> done);
+                     std::function<void(const QImage& image)> done, std::function<void()> unreadable = {});
 
     // Tests: the next picks answer these without any dialog (a null image
     // is a cancel), in order. Reset with an empty list.
