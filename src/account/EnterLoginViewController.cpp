@@ -9,7 +9,6 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/shell/Brand.h"
 #include "platform/ui/NavigationController.h"
-#include "stores/order/OrderPayViewController.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -154,9 +153,7 @@ void EnterLoginViewController::loginSucceeded()
 
 void EnterLoginViewController::pushBillEntry()
 {
-    auto* bill = new OrderPayViewController;
-    bill->setOrderInfo(m_orderInfo);
-    navigationController()->pushViewController(bill, true);
+    AccountForm::showBillEntry(navigationController(), m_orderInfo);
 }
 
 void EnterLoginViewController::registButtonClicked()

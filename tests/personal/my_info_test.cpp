@@ -322,7 +322,7 @@ TEST_F(MyInfoTest, ServiceTelephoneCallsTheConfiguredNumber)
     ASSERT_FALSE(number.isEmpty());
     const QList<Case> cases = {
         {"call", PhoneAlertView::CallTag, true, {"tel://" + number}, {}},
-        {"nothing here can call", PhoneAlertView::CallTag, false, {"tel://" + number}, {QStringLiteral("此设备无法拨打电话")}},
+        {"nothing here can call", PhoneAlertView::CallTag, false, {"tel://" + number}, {QStringLiteral("此设备无法拨打电话,请用手机拨打") + number}},
         {"cancel", PhoneAlertView::CancelTag, true, {}, {}},
     };
     for (const Case& c : cases) {

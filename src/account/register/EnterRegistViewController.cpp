@@ -14,7 +14,6 @@
 #include "platform/services/LaunchServices.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
-#include "stores/order/OrderPayViewController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -316,9 +315,7 @@ void EnterRegistViewController::loginSucceeded()
     if (!nav || nav->topViewController() != this)
         return;
     if (m_isGoToPay) {
-        auto* bill = new OrderPayViewController;
-        bill->setOrderInfo(m_orderInfo);
-        nav->pushViewController(bill, true);
+        AccountForm::showBillEntry(nav, m_orderInfo);
         return;
     }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
