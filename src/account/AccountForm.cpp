@@ -11,8 +11,8 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
+#include "core/shell/Screens.h"
 #include "platform/ui/NavigationController.h"
-#include "stores/order/OrderPayViewController.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -110,8 +110,9 @@ void showBillEntry(NavigationController* nav, const QVariantMap& orderInfo)
             break;
         done << screen;
     }
-    auto* bill = new OrderPayViewController;
-    bill->setOrderInfo(orderInfo);
+    ViewController* bill = Screens::billEntry(orderInfo);
+    if (!bill)
+        return;
     nav->pushViewController(bill, true);
     for (ViewController* screen : done)
         nav->removeViewController(screen);

@@ -1,7 +1,7 @@
 #include "account/EnterLoginViewController.h"
 
 #include "account/AccountForm.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "account/password/ForgettViewController.h"
 #include "account/register/EnterRegistViewController.h"
 #include "common/Helper.h"

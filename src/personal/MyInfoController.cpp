@@ -1,12 +1,12 @@
 #include "personal/MyInfoController.h"
 
-#include "account/EnterLoginViewController.h"
 #include "common/Helper.h"
 #include "common/lists/KPRefreshHeader.h"
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
+#include "core/shell/Screens.h"
 #include "personal/appraise/AppraiseViewController.h"
 #include "personal/collection/CollectionViewController.h"
 #include "personal/consume/ConsumeController.h"
@@ -222,7 +222,8 @@ bool MyInfoController::loggedInOrLogin()
 
 void MyInfoController::toLogin()
 {
-    push(new EnterLoginViewController);
+    if (ViewController* login = Screens::login())
+        push(login);
 }
 
 void MyInfoController::push(ViewController* screen)

@@ -5,7 +5,7 @@
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/AppSettings.h"

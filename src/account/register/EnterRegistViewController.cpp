@@ -1,7 +1,7 @@
 #include "account/register/EnterRegistViewController.h"
 
 #include "account/AccountForm.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "account/register/RegisterProtocolViewController.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"

@@ -21,7 +21,6 @@
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "stores/detail/StoreDetailViewController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -295,12 +294,13 @@ void EvaluateFootView::leave()
     if (!navigation)
         return;
     const QList<ViewController*> stack = navigation->viewControllers();
-    // Back to the nearest store or order list under the form, else to the root.
+    // Back to the nearest store or order list under the form, else to the
+    // root. The store page belongs to another subsystem: known by its name.
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         ViewController* vc = *it;
         if (vc == screen)
             continue;
-        if (qobject_cast<StoreDetailViewController*>(vc) || qobject_cast<OrderListViewController*>(vc)) {
+        if (vc->inherits("StoreDetailViewController") || qobject_cast<OrderListViewController*>(vc)) {
             navigation->popToViewController(vc, true);
             return;
         }

@@ -1,6 +1,6 @@
 #include "personal/me/PhoneAlertView.h"
 
-#include "common/CallSellerView.h"
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/AppSettings.h"

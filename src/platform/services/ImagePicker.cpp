@@ -1,13 +1,13 @@
 #include "platform/services/ImagePicker.h"
 
 #include "platform/Trace.h"
+#include "platform/camera/MediaBackend.h"
+#include "platform/camera/MediaModule.h"
 #include "platform/services/CameraCapture.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QCameraDevice>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -55,7 +55,8 @@ bool ImagePicker::isSourceAvailable(Source source)
 {
     if (source == Source::PhotoLibrary)
         return true;
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend* media = mediaBackend();
+    return media && media->hasCamera();
 }
 
 QImage ImagePicker::squareCrop(const QImage& image)
