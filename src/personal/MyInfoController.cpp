@@ -360,6 +360,8 @@ QWidget* MyInfoController::cellForRow(TableView* table, const IndexPath& indexPa
                     (guard.data()->*entry)();
             };
         };
+        cell->setPersonSelectBlock(call(&MyInfoController::personSelect));
+        cell->setBrowseSelectBlock(call(&MyInfoController::browseSelect));
         cell->setConsumeSelectBlock(call(&MyInfoController::consumeSelect));
         cell->setCollectionSelectBlock(call(&MyInfoController::collectionSelect));
         cell->setEvalSelectBlock(call(&MyInfoController::evalSelect));

@@ -129,12 +129,14 @@ TEST_F(AppraiseRoadTest, PayThenAppraiseWithPhotosThenSeeItOnTheStore)
     EvaluateFootView* form = evaluate->footView();
     form->starButtons().at(2)->click();
     form->contenTextView()->setText(kText);
+    // Two photos chosen at once in the library.
     ImagePicker::setScriptedFiles({photoFile("roast.jpg", QColor(200, 120, 60)), photoFile("fish.jpg", Qt::red)});
-    for (int i = 0; i < 2; ++i) {
-        form->addImageButton()->click();
-        ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
-        ASSERT_TRUE(waitUntil([&] { return form->photos()->count() == i + 1 && !form->photos()->thumbnail(i).isNull(); }));
-    }
+    form->addImageButton()->click();
+    ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
+    ASSERT_TRUE(waitUntil([&] {
+        return form->photos()->count() == 2 && !form->photos()->thumbnail(0).isNull()
+            && !form->photos()->thumbnail(1).isNull();
+    }));
     EXPECT_EQ(form->photoViews().size(), 2);
     clock().advance(3);
     form->referButton()->click();

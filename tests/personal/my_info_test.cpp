@@ -107,6 +107,19 @@ protected:
     QString name() const { return header()->usernames()->text(); }
     QString level() const { return header()->mulLable()->text(); }
 
+    // The grid's two callbacks that no button runs, as the tab set them.
+    PersonInfoCell::Block heldEntry(PersonInfoCell::Block (PersonInfoCell::*block)() const) const
+    {
+        auto* grid = qobject_cast<PersonInfoCell*>(tab->myInfoTable()->cellForRow({1, 0}));
+        EXPECT_NE(grid, nullptr);
+        PersonInfoCell::Block held = grid ? (grid->*block)() : PersonInfoCell::Block();
+        if (!held) {
+            ADD_FAILURE() << "the tab did not set it";
+            return [] {};
+        }
+        return held;
+    }
+
     EntryButton* entry(const QString& title) const
     {
         for (EntryButton* button : tab->findChildren<EntryButton*>())
@@ -171,7 +184,9 @@ TEST_F(MyInfoTest, LoggedOutEveryEntryButTheTelephoneOpensTheLogin)
         {"appraisals", [&] { QTest::mouseClick(entry(QStringLiteral("我的评价")), Qt::LeftButton); }},
         {"about", [&] { QTest::mouseClick(entry(QStringLiteral("关于我们")), Qt::LeftButton); }},
         {"feedback", [&] { QTest::mouseClick(entry(QStringLiteral("意见反馈")), Qt::LeftButton); }},
-        {"browsing (no screen of its own)", [&] { tab->browseSelect(); }},
+        {"profile (held by the grid)", [&] { heldEntry(&PersonInfoCell::personSelectBlock)(); }},
+        {"browsing (held by the grid, no screen of its own)",
+         [&] { heldEntry(&PersonInfoCell::browseSelectBlock)(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,6 +465,16 @@ TEST_F(MyInfoTest, LoggedInTheEntriesOpenTheirScreens)
         settle();
         nav->popViewController(false);
     }
+
+    // The grid's held callbacks: the profile with the member's data, and
+    // browsing, which has no screen.
+    heldEntry(&PersonInfoCell::personSelectBlock)();
+    auto* profile = qobject_cast<PersonalInfoViewController*>(nav->topViewController());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->dataInfo().phoneMob(), "13800138000");
+    nav->popViewController(false);
+    heldEntry(&PersonInfoCell::browseSelectBlock)();
+    EXPECT_EQ(nav->viewControllers().size(), 1);
 }
 
 TEST_F(MyInfoTest, NextMemberSeesNothingOfThePreviousOne)

@@ -174,22 +174,35 @@ void EvaluateFootView::addImageButtonClicked()
 
 void EvaluateFootView::pick(bool camera)
 {
-    const auto source = camera ? ImagePicker::Source::Camera : ImagePicker::Source::PhotoLibrary;
-    ImagePicker::pick(
-        this, source, false, [this](const QImage& image) { addPickedImage(image); },
+    if (camera) {
+        ImagePicker::pick(this, ImagePicker::Source::Camera, false,
+                          [this](const QImage& image) { addPickedImages({image}, 0); });
+        return;
+    }
+    ImagePicker::pickSeveral(
+        this, AppraisalPhotos::kMaxPhotos - m_photos->count(),
+        [this](const QList<QImage>& images, int overLimit) { addPickedImages(images, overLimit); },
         [] { Helper::showTip(Helper::kUnreadablePicture); });
 }
 
-void EvaluateFootView::addPickedImage(const QImage& image)
+void EvaluateFootView::addPickedImages(const QList<QImage>& images, int overLimit)
 {
-    if (image.isNull())
+    if (m_submitting)
         return;
-    if (m_submitting || !m_photos->add(image)) {
-        if (m_photos->isFull())
-            Helper::showTip(kTooMany);
-        return;
+    int added = 0;
+    bool leftOut = overLimit > 0;
+    for (const QImage& image : images) {
+        if (image.isNull())
+            continue;
+        if (m_photos->add(image))
+            ++added;
+        else
+            leftOut = true;
     }
-    redrawStrip();
+    if (added > 0)
+        redrawStrip();
+    if (leftOut)
+        Helper::showTip(kTooMany);
 }
 
 void EvaluateFootView::redrawStrip()

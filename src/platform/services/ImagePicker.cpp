@@ -49,6 +49,39 @@ void answer(const QPointer<QObject>& guard, bool hadOwner, const QImage& image,
         Qt::QueuedConnection);
 }
 
+// The pictures folder, else home: without a folder the dialog would offer
+// the folder's name as the file to open.
+QString picturesFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QDir(folder).exists() ? folder : QDir::homePath();
+}
+
+const QString kDialogTitle = QStringLiteral("选择图片");
+const QString kDialogFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)");
+
+QImage readImage(const QString& file)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        DTRACE(QStringLiteral("image picker: %1 does not decode: %2").arg(file, reader.errorString()));
+    return image;
+}
+
+// Runs `unreadable` on the UI thread while the owner lives.
+void tellUnreadable(const QPointer<QObject>& guard, bool hadOwner, std::function<void()> unreadable)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [guard, hadOwner, unreadable = std::move(unreadable)] {
+            if ((!hadOwner || guard) && unreadable)
+                unreadable();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 bool ImagePicker::isSourceAvailable(Source source)
@@ -106,17 +139,9 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         });
         return;
     }
-    QString file;
-    if (!scriptedFiles().isEmpty()) {
-        file = scriptedFiles().takeFirst();
-    } else {
-        // Without a pictures folder the dialog would offer its name as the file to open.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!QDir(folder).exists())
-        folder = QDir::homePath();
-        file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
-                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    }
+    const QString file = !scriptedFiles().isEmpty()
+        ? scriptedFiles().takeFirst()
+        : QFileDialog::getOpenFileName(nullptr, kDialogTitle, picturesFolder(), kDialogFilter);
     if (file.isEmpty()) {
         answer(owner, owner != nullptr, QImage(), std::move(done));
         return;
@@ -124,22 +149,62 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
     QPointer<QObject> guard(owner);
     QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done),
                                           unreadable = std::move(unreadable)] {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        QImage image = reader.read();
+        const QImage image = readImage(file);
         if (image.isNull()) {
-            DTRACE(QStringLiteral("image picker: %1 does not decode: %2").arg(file, reader.errorString()));
-            QMetaObject::invokeMethod(
-                qApp,
-                [guard, hadOwner, unreadable] {
-                    if ((!hadOwner || guard) && unreadable)
-                        unreadable();
-                },
-                Qt::QueuedConnection);
+            tellUnreadable(guard, hadOwner, unreadable);
             return;
         }
-        if (edited)
-            image = squareCrop(image);
-        answer(guard, hadOwner, image, done);
+        answer(guard, hadOwner, edited ? squareCrop(image) : image, done);
+    });
+}
+
+void ImagePicker::pickSeveral(QObject* owner, int maxCount,
+                              std::function<void(const QList<QImage>& images, int overLimit)> done,
+                              std::function<void()> unreadable)
+{
+    const QPointer<QObject> guard(owner);
+    const bool hadOwner = owner != nullptr;
+    // Hands the choice over on the UI thread while the owner lives.
+    auto hand = [guard, hadOwner, done = std::move(done)](const QList<QImage>& images, int overLimit) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, hadOwner, images, overLimit, done] {
+                if ((hadOwner && !guard) || !done)
+                    return;
+                done(images, overLimit);
+            },
+            Qt::QueuedConnection);
+    };
+    maxCount = qMax(0, maxCount);
+    if (scriptActive()) {
+        QList<QImage> images;
+        for (const QImage& image : std::as_const(scriptedPicks()))
+            if (!image.isNull())
+                images << image;
+        setScriptedPicks({});
+        const int over = int(qMax<qsizetype>(0, images.size() - maxCount));
+        hand(images.mid(0, maxCount), over);
+        return;
+    }
+    QStringList files;
+    if (!scriptedFiles().isEmpty())
+        files = std::exchange(scriptedFiles(), QStringList());
+    else if (maxCount > 0)
+        files = QFileDialog::getOpenFileNames(nullptr, kDialogTitle + QStringLiteral("（最多%1张）").arg(maxCount),
+                                              picturesFolder(), kDialogFilter);
+    const int over = int(qMax<qsizetype>(0, files.size() - maxCount));
+    files = files.mid(0, maxCount);
+    if (files.isEmpty()) {
+        hand({}, over);
+        return;
+    }
+    QThreadPool::globalInstance()->start([files, over, hand, guard, hadOwner, unreadable = std::move(unreadable)] {
+        QList<QImage> images;
+        for (const QString& file : files)
+            if (const QImage image = readImage(file); !image.isNull())
+                images << image;
+        if (images.size() < files.size())
+            tellUnreadable(guard, hadOwner, unreadable);
+        hand(images, over);
     });
 }
