@@ -1,6 +1,7 @@
 #include "account/AccountForm.h"
 
 #include "account/EnterLoginViewController.h"
+#include "account/register/EnterRegistViewController.h"
 #include "core/helpers/CheckHelper.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
@@ -10,6 +11,7 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
+#include "core/shell/Screens.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QApplication>
@@ -94,6 +96,26 @@ bool popToNearestLogin(NavigationController* nav)
         }
     }
     return false;
+}
+
+void showBillEntry(NavigationController* nav, const QVariantMap& orderInfo)
+{
+    if (!nav)
+        return;
+    QList<ViewController*> done;
+    const QList<ViewController*> stack = nav->viewControllers();
+    for (qsizetype i = stack.size() - 1; i > 0; --i) {
+        ViewController* screen = stack.at(i);
+        if (!qobject_cast<EnterLoginViewController*>(screen) && !qobject_cast<EnterRegistViewController*>(screen))
+            break;
+        done << screen;
+    }
+    ViewController* bill = Screens::billEntry(orderInfo);
+    if (!bill)
+        return;
+    nav->pushViewController(bill, true);
+    for (ViewController* screen : done)
+        nav->removeViewController(screen);
 }
 
 void requestPhoneCode(BaseViewController* screen, const QString& path, const QString& phone,

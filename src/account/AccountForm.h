@@ -1,4 +1,5 @@
 #pragma once
+#include <QVariantMap>
 #include <QString>
 #include <functional>
 
@@ -43,5 +44,10 @@ void restoreTitle(QWidget* screen, NavigationController* nav);
 // Pops to the login screen nearest the top of the stack; false (nothing
 // popped) when there is none.
 bool popToNearestLogin(NavigationController* nav);
+
+// The bill entry of the store a guest was paying, once logged in: pushed in
+// place of the login and registration screens on top of the stack, so that
+// "back" leads to where paying began.
+void showBillEntry(NavigationController* nav, const QVariantMap& orderInfo);
 
 } // namespace AccountForm

@@ -9,7 +9,6 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/shell/Brand.h"
 #include "platform/ui/NavigationController.h"
-#include "core/shell/Screens.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -154,8 +153,7 @@ void EnterLoginViewController::loginSucceeded()
 
 void EnterLoginViewController::pushBillEntry()
 {
-    if (ViewController* bill = Screens::billEntry(m_orderInfo))
-        navigationController()->pushViewController(bill, true);
+    AccountForm::showBillEntry(navigationController(), m_orderInfo);
 }
 
 void EnterLoginViewController::registButtonClicked()

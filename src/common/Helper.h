@@ -20,6 +20,9 @@ public:
     // null), oldest first.
     static QStringList visibleTips(QWidget* window = nullptr);
 
+    // The tip for a picked file that does not decode as a picture.
+    static inline const QString kUnreadablePicture = QStringLiteral("无法读取该图片");
+
     // A 1 x 1 image filled with the colour.
     static QImage imageWithColor(const QColor& color);
     // Seconds since 1970 as "yyyy-MM-dd HH:mm" in local time.

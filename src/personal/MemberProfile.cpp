@@ -5,16 +5,29 @@
 #include "core/network/NetRequest.h"
 
 namespace {
+
 const QString kMemberPath = QStringLiteral("plugins/appapi/index.php?app=member");
+
+// Who the session belongs to; empty while nobody is logged in.
+QString sessionMember()
+{
+    const UserEntityPart& session = UserEntityPart::getInstance();
+    return session.getUserLoginStatus() ? session.getUserName() : QString();
 }
+
+} // namespace
 
 void MemberProfile::request(QObject* owner, std::function<void(const MemberProfile&)> accepted,
                             std::function<void()> finished)
 {
+    // A reply that comes after the session changed hands is the previous
+    // member's: it neither fills a screen nor writes its ids into the
+    // session now held by someone else.
+    const QString member = sessionMember();
     NetRequest::getInstance().getJsonWithUrl(
         kMemberPath, {}, owner,
-        [accepted, finished](const NetReply& reply) {
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1) {
+        [accepted, finished, member](const NetReply& reply) {
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1 && member == sessionMember()) {
                 const MemberProfile profile = fromValue(Json::at(reply, QStringLiteral("data")));
                 UserEntityPart& session = UserEntityPart::getInstance();
                 session.setUserId(profile.misUserId());

@@ -3,6 +3,7 @@
 #include "common/Helper.h"
 #include "common/lists/KPRefreshHeader.h"
 #include "core/AppDelegate.h"
+#include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
 #include "core/shell/Screens.h"
@@ -99,7 +100,13 @@ void MyInfoController::viewDidLoad()
     m_myInfoTable->reloadData();
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("Login"), [this](const QVariant&) { refreshHeaderView(); });
+    center.addObserver(this, QStringLiteral("Login"), [this](const QVariant&) {
+        // Someone else's profile must not show while the new member's loads.
+        if (m_infoDic.misUserId() != UserEntityPart::getInstance().getUserId())
+            forgetMember();
+        refreshHeaderView();
+    });
+    center.addObserver(this, QStringLiteral("Logout"), [this](const QVariant&) { forgetMember(); });
     center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { refreshHeaderView(); });
 }
 
@@ -171,6 +178,14 @@ void MyInfoController::updateInfo()
             if (m_refreshHeader)
                 m_refreshHeader->endRefreshing();
         });
+}
+
+void MyInfoController::forgetMember()
+{
+    m_infoDic = MemberProfile();
+    m_commandCode.clear();
+    if (m_headerView)
+        setHeaderViewData();
 }
 
 void MyInfoController::setHeaderViewData()

@@ -24,8 +24,8 @@ class MyInfoController : public TabRootViewController, public TableViewDataSourc
 public:
     explicit MyInfoController(QWidget* parent = nullptr);
 
-    // The last profile that came; empty until the first one. Kept across a
-    // logout (the header shows the logged-out look regardless).
+    // The member's profile; empty until it comes, and emptied when the
+    // session ends or another member logs in.
     MemberProfile infoDic() const { return m_infoDic; }
     // The recommendation code shown on the QR screen.
     QString commandCode() const { return m_commandCode; }
@@ -70,6 +70,7 @@ protected:
 private:
     void createRightBtn();
     void updateInfo();
+    void forgetMember();
     void setHeaderViewData();
     void setBarSeeThrough(bool seeThrough);
     // True when logged in; otherwise opens the login screen and answers false.

@@ -168,7 +168,7 @@ TEST_F(LoginScreenTest, PlainLoginPostsLoginAndPopsTheScreen)
 TEST_F(LoginScreenTest, LoginForPayingGoesOnToTheBillWithTheStore)
 {
     const QVariantMap store{{"store_id", "51"}, {"store_name", "粤香茶餐厅"}};
-    EnterLoginViewController* screen = pushLogin();
+    QPointer<EnterLoginViewController> screen = pushLogin();
     screen->setIsGoToPay(true);
     screen->setOrderInfo(store);
     screen->setRecommendCode("R100");
@@ -180,17 +180,15 @@ TEST_F(LoginScreenTest, LoginForPayingGoesOnToTheBillWithTheStore)
 
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].object, QVariant("pay"));
-    EXPECT_EQ(posted[0].top, screen); // before the push
-    ASSERT_EQ(nav->viewControllers().size(), 3);
-    EXPECT_EQ(nav->viewControllers().at(1), screen);
+    EXPECT_EQ(posted[0].top, screen.data()); // before the push
     auto* bill = qobject_cast<OrderPayViewController*>(nav->topViewController());
     ASSERT_NE(bill, nullptr);
     EXPECT_EQ(bill->orderInfo(), store);
     EXPECT_TRUE(delegate.isLogin());
-
-    // Back from the bill: the login screen again.
-    nav->popViewController(false);
-    EXPECT_EQ(nav->topViewController(), screen);
+    // The login has done its work: back from the bill leads to where paying began.
+    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, bill}));
+    settle();
+    EXPECT_TRUE(screen.isNull());
 }
 
 TEST_F(LoginScreenTest, TwoTapsMoveOnOnce)
@@ -224,8 +222,8 @@ TEST_F(LoginScreenTest, TwoTapsMoveOnOnce)
 
         const QList<ViewController*> stack = nav->viewControllers();
         if (c.goToPay) {
-            ASSERT_EQ(stack.size(), 4);
-            EXPECT_EQ(stack.mid(0, 3), (QList<ViewController*>{root, storeDetail, screen}));
+            ASSERT_EQ(stack.size(), 3);
+            EXPECT_EQ(stack.mid(0, 2), (QList<ViewController*>{root, storeDetail}));
             EXPECT_NE(qobject_cast<OrderPayViewController*>(stack.last()), nullptr);
         } else {
             EXPECT_EQ(stack, (QList<ViewController*>{root, storeDetail}));

@@ -345,10 +345,8 @@ TEST_F(RegisterScreenTest, RegisteringOnTheWayToPayGoesOnToTheBill)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<OrderPayViewController*>(nav->topViewController()); }));
     auto* bill = qobject_cast<OrderPayViewController*>(nav->topViewController());
     EXPECT_EQ(bill->orderInfo(), store);
-    const QList<ViewController*> stack = nav->viewControllers();
-    ASSERT_EQ(stack.size(), 5);
-    EXPECT_EQ(stack.mid(0, 2), (QList<ViewController*>{root, storeDetail}));
-    EXPECT_EQ(stack.at(3), screen);
+    // The login and the registration have done their work.
+    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, storeDetail, bill}));
     EXPECT_TRUE(delegate.isLogin());
     settle();
     EXPECT_EQ(posted, QStringList{"Login:pay"}) << "no RefreshInfo";

@@ -123,6 +123,19 @@ TEST_F(WebPageTest, GoToAppOpensAStoreOnlyFromTheServersOwnPages)
         nav->popToRootViewController(false);
     }
     {
+        SCOPED_TRACE("a double click opens its store once; back on the page it opens again");
+        server.script("/pages/twice.html", Reply::raw(page("goToApp('54'); goToApp('54'); goToApp('55');").toUtf8()));
+        ExplainWebViewController* web = openPage(server.url("pages/twice.html"));
+        ASSERT_TRUE(waitUntil([&] { return storesOn(nav).size() >= 2; }, kEngineMs));
+        waitUntil([] { return false; }, 200);
+        EXPECT_EQ(storesOn(nav), (QStringList{"54", "55"}));
+        nav->popToViewController(web, false);
+        web->webView()->runJavaScript(QStringLiteral("goToApp('54')"));
+        ASSERT_TRUE(waitUntil([&] { return !storesOn(nav).isEmpty(); }, kEngineMs));
+        EXPECT_EQ(storesOn(nav), QStringList{"54"});
+        nav->popToRootViewController(false);
+    }
+    {
         SCOPED_TRACE("a page of another origin gets neither the function nor the channel");
         const QString other = QStringLiteral("http://localhost:%1/pages/other.html").arg(server.port());
         server.script("/pages/other.html",

@@ -27,6 +27,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using shopserver::Reply;
@@ -551,6 +553,18 @@ TEST_F(AppraisalFormTest, CameraIsOfferedOnlyWhereThereIsOne)
     EXPECT_EQ(sheets.first()->buttonTitles(), expected);
     EXPECT_TRUE(sheets.first()->title().isEmpty());
     ASSERT_TRUE(sheets.first()->tapButton(QStringLiteral("取消")));
+    EXPECT_EQ(form->photos()->count(), 0);
+
+    // A file that only calls itself a picture is told, not dropped in silence.
+    QFile file(QDir(home()).filePath("not-a-picture.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain text");
+    file.close();
+    ImagePicker::setScriptedFiles({file.fileName()});
+    form->addImageButtonClicked();
+    ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
+    ASSERT_TRUE(waitUntil([&] { return !tips().isEmpty(); }));
+    EXPECT_EQ(tips(), QStringList{QStringLiteral("无法读取该图片")});
     EXPECT_EQ(form->photos()->count(), 0);
 }
 

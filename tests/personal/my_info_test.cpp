@@ -34,8 +34,10 @@
 #include "platform/table/TableView.h"
 #include "platform/ui/Window.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -135,6 +137,25 @@ protected:
     BaseNavigationController* nav = nullptr;
     MyInfoController* tab = nullptr;
 };
+
+// Every text a user or a screen reader meets on the screen.
+QStringList textsOf(QWidget* root)
+{
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        texts << widget->accessibleName() << widget->accessibleDescription();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        else if (auto* field = qobject_cast<QLineEdit*>(widget))
+            texts << field->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
 
 } // namespace
 
@@ -316,7 +337,7 @@ TEST_F(MyInfoTest, ServiceTelephoneCallsTheConfiguredNumber)
     ASSERT_FALSE(number.isEmpty());
     const QList<Case> cases = {
         {"call", PhoneAlertView::CallTag, true, {"tel://" + number}, {}},
-        {"nothing here can call", PhoneAlertView::CallTag, false, {"tel://" + number}, {QStringLiteral("此设备无法拨打电话")}},
+        {"nothing here can call", PhoneAlertView::CallTag, false, {"tel://" + number}, {QStringLiteral("此设备无法拨打电话,请用手机拨打") + number}},
         {"cancel", PhoneAlertView::CancelTag, true, {}, {}},
     };
     for (const Case& c : cases) {
@@ -454,4 +475,74 @@ TEST_F(MyInfoTest, LoggedInTheEntriesOpenTheirScreens)
     nav->popViewController(false);
     heldEntry(&PersonInfoCell::browseSelectBlock)();
     EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
+TEST_F(MyInfoTest, NextMemberSeesNothingOfThePreviousOne)
+{
+    // What the first member's profile shows, and nobody else's does.
+    const QStringList firstMembers = {"13800138000", QStringLiteral("禾小悦"), QStringLiteral("金卡会员"),
+                                      "1991-06-18", QStringLiteral("科技园南区"), QStringLiteral("南山区")};
+    struct Case {
+        const char* name;
+        bool lateReplyOfTheFirst; // the first member's profile is still on its way at the logout
+    };
+    const Case cases[] = {{"after a logout", false}, {"the first member's reply comes late", true}};
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearScripts();
+        logIn();
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return name() == "13800138000"; }));
+        settle();
+        const MemberProfile first = tab->infoDic();
+        if (c.lateReplyOfTheFirst) {
+            server.scriptOnce(kMember, profileReply(first.record()).held());
+            tab->refreshHeaderView();
+            clock().advance(0.5);
+            ASSERT_TRUE(waitUntil([&] { return server.heldCount(kMember) == 1; }));
+        }
+        bool out = false;
+        LoginHelper::logoutWithCompletion(nullptr, [&] { out = true; });
+        ASSERT_TRUE(waitUntil([&] { return out; }));
+        // The next member's profile is refused.
+        server.script(kMember, Reply::json(QJsonObject{{"status", 0}, {"msg", "busy"}}));
+        logIn(QStringLiteral("13700137000"), QStringLiteral("888888"));
+        if (c.lateReplyOfTheFirst)
+            server.release(kMember);
+        clock().advance(0.5);
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount(kMember) == 0; }));
+        settle();
+        EXPECT_NE(UserEntityPart::getInstance().getHRUserId(), "HR201603150001");
+        EXPECT_TRUE(tab->infoDic().isEmpty());
+
+        auto seen = [&](ViewController* screen) {
+            QStringList leaked;
+            for (const QString& text : textsOf(screen))
+                for (const QString& value : firstMembers)
+                    if (text.contains(value))
+                        leaked << text;
+            return leaked;
+        };
+        EXPECT_EQ(seen(tab), QStringList());
+        // The avatar opens the profile, which opens its editor.
+        QTest::mouseClick(header()->headerButton(), Qt::LeftButton);
+        auto* profile = qobject_cast<PersonalInfoViewController*>(nav->topViewController());
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(seen(profile), QStringList());
+        profile->editButtonClicked();
+        ASSERT_NE(nav->topViewController(), profile);
+        EXPECT_EQ(seen(nav->topViewController()), QStringList());
+        nav->popToRootViewController(false);
+        QTest::mouseClick(header()->qrView(), Qt::LeftButton);
+        auto* qr = qobject_cast<MyQRViewController*>(nav->topViewController());
+        ASSERT_NE(qr, nullptr);
+        EXPECT_EQ(seen(qr), QStringList());
+        EXPECT_TRUE(qr->qrcode().isEmpty());
+        nav->popToRootViewController(false);
+        settle();
+        UserEntityPart::getInstance().setUserLoginStatus(false);
+        delegate.setIsLogin(false);
+    }
 }

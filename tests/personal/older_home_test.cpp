@@ -112,6 +112,31 @@ TEST_F(OlderHomeTest, LoadsTheProfileIntoTheHeaderAndTheSession)
     EXPECT_EQ(home->infoDic(), profile);
 }
 
+TEST_F(OlderHomeTest, NextMemberSeesNothingOfThePreviousOne)
+{
+    logIn();
+    open();
+    ASSERT_TRUE(home->headerView()->VIPlevelLabel()->text().contains(QStringLiteral("金卡会员")));
+    bool out = false;
+    LoginHelper::logoutWithCompletion(nullptr, [&] { out = true; });
+    ASSERT_TRUE(waitUntil([&] { return out; }));
+    server.script(kMember, Reply::json(QJsonObject{{"status", 0}, {"msg", "busy"}}));
+    bool in = false;
+    LoginHelper::loginWithUserName("13700137000", "888888", nullptr, [&] { in = true; }, [&] { in = true; });
+    ASSERT_TRUE(waitUntil([&] { return in; }));
+    clock().advance(0.6);
+    EXPECT_TRUE(waitUntil([&] { return !home->isLoading(); }));
+
+    EXPECT_TRUE(home->infoDic().isEmpty());
+    EXPECT_TRUE(home->commandCode().isEmpty());
+    PersonalHeaderView* header = home->headerView();
+    EXPECT_FALSE(header->VIPlevelLabel()->text().contains(QStringLiteral("金卡会员")));
+    header->headerViewClicked();
+    auto* profile = qobject_cast<PersonalInfoViewController*>(nav->topViewController());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->dataInfo().isEmpty());
+}
+
 TEST_F(OlderHomeTest, HeaderDefaultsForAnEmptyProfile)
 {
     const struct {

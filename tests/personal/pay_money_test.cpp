@@ -436,6 +436,41 @@ TEST_F(PayMoneyTest, MessagingPaymentComesBackThroughTheApplicationUrl)
     EXPECT_EQ(success->paywayNameLabel()->text(), QStringLiteral("微信支付"));
 }
 
+TEST_F(PayMoneyTest, ASecondTapWhileTheOrderIsPreparedAsksNothing)
+{
+    const Reply prepared = ok(QJsonObject{{"partnerid", "1900000000"}, {"prepayid", "wx42"}, {"package1", "Sign=WXPay"},
+                                          {"noncestr", "n"}, {"timestamp", 1700000000}, {"sign", "S"}});
+    auto* vc = open(submittedOrder());
+    selectRow(vc, 1);
+    struct Case {
+        const char* name;
+        Reply answer;
+        int messaging; // requests handed to the messaging application
+    };
+    const QList<Case> cases = {
+        // A refusal ends the asking too: the next tap asks again.
+        {"refused", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("订单不存在")}}), 0},
+        {"prepared", prepared, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagingRequests.clear();
+        const int before = server.requestCount("wxpay");
+        server.scriptOnce("wxpay", c.answer.held());
+        QTest::mouseClick(vc->surePayButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount("wxpay") == 1; }));
+        QTest::mouseClick(vc->surePayButton(), Qt::LeftButton);
+        waitUntil([] { return false; }, 200);
+        EXPECT_EQ(server.requestCount("wxpay"), before + 1);
+        server.release("wxpay");
+        waitUntil([&] { return messagingRequests.size() == c.messaging; }, 1000);
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(messagingRequests.size(), c.messaging);
+        EXPECT_EQ(server.requestCount("wxpay"), before + 1);
+    }
+    ASSERT_TRUE(MessagingPayService::instance().respond(-2));
+}
+
 } // namespace
 
 namespace {

@@ -25,11 +25,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using personaltest::PersonalTest;
 using shopserver::Reply;
@@ -115,12 +118,15 @@ public:
 };
 
 // Types as a keyboard would, Chinese included.
+// One key event per character, as a keyboard or an input method sends an emoji.
 void type(QLineEdit* field, const QString& text)
 {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end; (end = finder.toNextBoundary()) > 0; start = end) {
+        const QString ch = text.mid(start, end - start);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
         QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, ch);
         QApplication::sendEvent(field, &release);
     }
 }
@@ -424,26 +430,46 @@ TEST_F(ProfileTest, TypedTextsStopAtThirtyWithTheirOwnTip)
 {
     logIn(kNoNickname, kNoNicknamePassword);
     EditInfoViewController* editor = openEditor();
+    const QString thirty(30, QChar(u'禾'));
+    const QString twentyNine(29, QChar(u'禾'));
+    const QString face = QStringLiteral("😀");          // two UTF-16 units
+    const QString thumb = QStringLiteral("👍🏽");        // two code points, one character
     struct Case {
+        const char* name;
+        QString typed;
+        QString kept;
+        bool tipped;
+    };
+    const Case texts[] = {
+        {"thirty fit", thirty, thirty, false},
+        {"the thirty-first is cut", thirty + "x", thirty, true},
+        // Counted in UTF-16 units the emoji would be cut in half.
+        {"an emoji as the thirtieth", twentyNine + face, twentyNine + face, false},
+        {"an emoji as the thirty-first", thirty + face, thirty, true},
+        {"a modified emoji counts once", twentyNine + thumb, twentyNine + thumb, false},
+    };
+    struct Row {
         const char* name;
         int row;
         QString tip;
     };
-    const Case cases[] = {{"Nickname", EditInfoCell::NicknameRow, "用户名字数限制30字"},
-                          {"Address", EditInfoCell::AddressRow, "详细地址字数限制30字"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QLineEdit* field = editRow(editor, c.row)->contentTextField();
-        ASSERT_TRUE(field->isEnabled());
-        type(field, QString(30, QChar(u'禾')));
-        EXPECT_TRUE(tips().isEmpty()) << "thirty fit";
-        type(field, "x");
-        EXPECT_EQ(field->text(), QString(30, QChar(u'禾')));
-        EXPECT_EQ(tips(), QStringList{c.tip});
-        clearTips();
+    const Row rows[] = {{"Nickname", EditInfoCell::NicknameRow, "用户名字数限制30字"},
+                        {"Address", EditInfoCell::AddressRow, "详细地址字数限制30字"}};
+    for (const Row& r : rows) {
+        for (const Case& c : texts) {
+            SCOPED_TRACE(std::string(r.name) + ": " + c.name);
+            QLineEdit* field = editRow(editor, r.row)->contentTextField();
+            ASSERT_TRUE(field->isEnabled());
+            field->clear();
+            clearTips();
+            type(field, c.typed);
+            EXPECT_EQ(field->text(), c.kept);
+            EXPECT_EQ(tips(), c.tipped ? QStringList{r.tip} : QStringList());
+            const QString sent = r.row == EditInfoCell::NicknameRow ? editor->callName() : editor->detailAddress();
+            EXPECT_EQ(sent, c.kept);
+            EXPECT_TRUE(sent.isValidUtf16()) << "no lone surrogate";
+        }
     }
-    EXPECT_EQ(editor->callName(), QString(30, QChar(u'禾')));
-    EXPECT_EQ(editor->detailAddress(), QString(30, QChar(u'禾')));
 
     // Once the rows are built again the nickname shows in a closed field.
     editor->didSelectRow(EditInfoCell::GenderRow);
@@ -506,6 +532,34 @@ TEST_F(ProfileTest, AvatarIsShownFromItsFileAndKeptOnlyWhenTheServerTakesIt)
         }
         clearTips();
     }
+}
+
+TEST_F(ProfileTest, AvatarSheetOffersTheCameraOnlyWhereThereIsOneAndTipsAFileThatIsNoPicture)
+{
+    logIn();
+    EditInfoViewController* editor = openEditor();
+    editor->didSelectRow(EditInfoCell::AvatarRow);
+    const QList<ActionSheet*> sheets = ActionSheet::visibleActionSheets(window);
+    ASSERT_EQ(sheets.size(), 1);
+    QStringList expected;
+    if (ImagePicker::isSourceAvailable(ImagePicker::Source::Camera))
+        expected << QStringLiteral("拍照");
+    expected << QStringLiteral("相册") << QStringLiteral("取消");
+    EXPECT_EQ(sheets.first()->buttonTitles(), expected);
+
+    // A file that only calls itself a picture.
+    QFile file(QDir(home()).filePath("not-a-picture.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain text");
+    file.close();
+    ImagePicker::setScriptedFiles({file.fileName()});
+    clearTips();
+    const int sent = apiSent();
+    ASSERT_TRUE(ActionSheet::tapButton(window, "相册"));
+    ASSERT_TRUE(waitUntil([&] { return !tips().isEmpty(); }));
+    EXPECT_EQ(tips(), QStringList{QStringLiteral("无法读取该图片")});
+    EXPECT_EQ(apiSent(), sent) << "nothing is uploaded";
+    EXPECT_FALSE(editor->isLoading());
 }
 
 TEST_F(ProfileTest, OnlyUnboundValuesOpenTheBindingAndItsAnswerShowsHere)

@@ -168,6 +168,23 @@ TEST_F(UiKitTest, NavigationStackCallsAppearanceInOrder)
     EXPECT_TRUE(nav->popToRootViewController(false).isEmpty());
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(nav->viewControllers(), QList<ViewController*>{root});
+
+    // Removed from under the top: it goes quietly; the top stays, and back
+    // leads past it.
+    QPointer<Screen> e = new Screen("e", log);
+    QPointer<Screen> f = new Screen("f", log);
+    nav->pushViewController(e, false);
+    nav->pushViewController(f, false);
+    log.clear();
+    nav->removeViewController(f);
+    nav->removeViewController(e);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, f}));
+    EXPECT_TRUE(nav->navigationBar()->backButton() && nav->navigationBar()->backButton()->isVisible());
+    flushDeletes();
+    EXPECT_TRUE(e.isNull());
+    EXPECT_EQ(nav->popViewController(false), f.data());
+    EXPECT_EQ(nav->viewControllers(), QList<ViewController*>{root});
 }
 
 TEST_F(UiKitTest, OffscreenStackChangesWaitUntilTheStackAppears)

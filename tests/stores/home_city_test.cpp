@@ -13,6 +13,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/location/LocationService.h"
 #include "platform/overlay/AlertView.h"
+#include "platform/table/RefreshComponent.h"
+#include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "stores/city/ZQCityPickerController.h"
@@ -21,6 +23,7 @@
 #include "stores/home/HomePageViewController.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -215,6 +218,69 @@ TEST_F(HomeCityTest, FailuresKeepNameAndIdTogether)
         EXPECT_EQ(home->storeArray().isEmpty(), c.listEmptied);
         EXPECT_TRUE(UserDefaults::standard().stringForKey("lastCity").isEmpty());
         EXPECT_EQ(changeCity, 0);
+    }
+}
+
+TEST_F(HomeCityTest, APickIsFinishedByWhicheverReloadBringsItsLists)
+{
+    placeDevice(22.532482, 114.027127);
+    const Reply refused = Reply::json(QJsonObject{{"status", 0}, {"msg", "no"}});
+    const Reply lateHeadlines =
+        Reply::json(QJsonObject{{"status", 1}, {"data", QJsonObject{{"index1", QJsonArray()}, {"index2", QJsonArray()}}}})
+            .held();
+    struct Case {
+        const char* name;
+        QString route;   // the pick's own reload meets this reply
+        Reply reply;
+        bool pullEarly;  // pulled down while the pick's headlines are out
+    };
+    const QList<Case> cases = {
+        {"pulled down before the headlines came", kHeadlines, lateHeadlines, true},
+        // The change stays open under the new city until a reload succeeds.
+        {"headlines failed, then a pull-down", kHeadlines, refused, false},
+        {"store page failed, then a pull-down", kStorePage, refused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"lastCity", "lastCityID", "lastLatitude", "lastLongitude"})
+            UserDefaults::standard().removeObjectForKey(key);
+        server.clearScripts();
+        HomePageViewController* home = open();
+        changeCity = 0;
+        server.scriptOnce(c.route, c.reply);
+        pick(home, "广州市");
+        if (c.pullEarly) {
+            ASSERT_TRUE(waitUntil([&] { return server.heldCount(kHeadlines) == 1; }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return server.requestCount(c.route) >= 1; }));
+            waitUntil([] { return false; }, 200);
+            EXPECT_TRUE(UserDefaults::standard().stringForKey("lastCity").isEmpty());
+            EXPECT_EQ(changeCity, 0);
+            EXPECT_EQ(home->navigationBar()->cityName(), "广州市");
+            EXPECT_TRUE(home->storeArray().isEmpty());
+        }
+
+        home->tableView()->refreshHeader()->beginRefreshing();
+        clock().advance(0.5);
+        ASSERT_TRUE(chainDone(home, "2755"));
+        server.releaseAll();
+        waitUntil([] { return false; }, 200);
+
+        const UserDefaults& defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults.stringForKey("lastCity"), "广州市");
+        EXPECT_EQ(defaults.stringForKey("lastLatitude"), home->currentLatitude());
+        EXPECT_EQ(defaults.stringForKey("lastLongitude"), home->currentLongitude());
+        EXPECT_EQ(changeCity, 1);
+        EXPECT_EQ(delegate.currentCityID(), "2755");
+        EXPECT_FALSE(home->storeArray().isEmpty());
+        for (const auto& request : server.requestsFor(kStorePage))
+            EXPECT_EQ(request.param("city_id"), "2755");
+
+        // A later pull-down has nothing left to finish.
+        home->tableView()->refreshHeader()->beginRefreshing();
+        clock().advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return !home->tableView()->refreshHeader()->isRefreshing(); }));
+        EXPECT_EQ(changeCity, 1);
     }
 }
 

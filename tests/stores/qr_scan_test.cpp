@@ -8,6 +8,7 @@
 #include "account/register/EnterRegistViewController.h"
 #include "core/AppDelegate.h"
 #include "core/shell/BaseNavigationController.h"
+#include "common/controls/CustomButton.h"
 #include "platform/Config.h"
 #include "platform/camera/QRCaptureSession.h"
 #include "platform/camera/QRCodeReader.h"
@@ -181,6 +182,16 @@ TEST_F(QRScanTest, StoreCodeFromAPictureLeadsAGuestToLoginAndAMemberToTheBill)
             auto* login = qobject_cast<EnterLoginViewController*>(navigation->topViewController());
             ASSERT_NE(login, nullptr);
             EXPECT_TRUE(login->isGoToPay());
+            // Logged in, the guest pays; "back" leads to the scanner, not the login.
+            login->userNameField()->setText(testsupport::kDemoUser);
+            login->pswField()->setText(testsupport::kDemoPassword);
+            login->loginButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return qobject_cast<OrderPayViewController*>(navigation->topViewController()); }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QList<ViewController*> stack = navigation->viewControllers();
+            ASSERT_EQ(stack.size(), 3);
+            EXPECT_EQ(stack.at(1), scan);
+            testsupport::settleRequests();
         }
     }
 }

@@ -482,8 +482,8 @@ TEST_F(StoreDetailTest, CallSheetCallsTheStore)
     EXPECT_EQ(sheet->callButton()->titleColor(), QColor(Qt::white));
     EXPECT_EQ(CallSellerView::visibleViews(window).size(), 1);
 
-    // Nothing on this desktop can call: the user is told the number, the
-    // sheet stays.
+    // Nothing on this desktop can call: the user is told the number once,
+    // and the sheet goes.
     UrlOpener::setHandler([](const QUrl&) { return false; });
     clock().advance(3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -491,10 +491,13 @@ TEST_F(StoreDetailTest, CallSheetCallsTheStore)
     QTest::mouseClick(sheet->callButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !tips().isEmpty(); }));
     EXPECT_EQ(tips(), QStringList{QStringLiteral("此设备无法拨打电话,请用手机拨打0755-85766408")});
-    EXPECT_EQ(CallSellerView::visibleViews(window).size(), 1);
+    EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
 
     // Cancel closes it; so does a touch beside the box.
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->phoneButton(), Qt::LeftButton);
+    sheets = CallSellerView::visibleViews(window);
+    ASSERT_EQ(sheets.size(), 1);
+    QTest::mouseClick(sheets.first()->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
     QTest::mouseClick(screen->phoneButton(), Qt::LeftButton);
     sheets = CallSellerView::visibleViews(window);

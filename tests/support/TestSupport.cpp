@@ -184,6 +184,13 @@ void AppTest::TearDown()
     for (QWidget* w : QApplication::topLevelWidgets())
         delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A request still out belongs to this test: left alone, its answer or
+    // its failure tip (once this test's shop has gone) would land in the
+    // next test, over its window.
+    for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
+        if (!reply->isFinished())
+            reply->abort();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Scheduler::setInstance(nullptr);
     m_clock.reset();
     m_home.reset();

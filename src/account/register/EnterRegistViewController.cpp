@@ -14,7 +14,6 @@
 #include "platform/services/LaunchServices.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
-#include "core/shell/Screens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -318,8 +317,7 @@ void EnterRegistViewController::loginSucceeded()
     if (!nav || nav->topViewController() != this)
         return;
     if (m_isGoToPay) {
-        if (ViewController* bill = Screens::billEntry(m_orderInfo))
-            nav->pushViewController(bill, true);
+        AccountForm::showBillEntry(nav, m_orderInfo);
         return;
     }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));

@@ -147,16 +147,31 @@ QString PayHelper::unescapedOrderText(const QString& text)
 void PayHelper::getAliPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
                                                 std::function<void(const QString& signedOrder)> completion)
 {
+    if (!beginPreparing())
+        return;
     NetRequest::getInstance().getJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=order&act=pay"), orderParameter, nullptr,
-        [completion](const NetReply& reply) {
+        [this, completion](const NetReply& reply) {
+            m_preparing = false;
             if (!isSuccess(reply)) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
                 return;
             }
             if (completion)
                 completion(unescapedOrderText(Json::text(Json::at(reply, "data"))));
-        });
+        },
+        [this](const NetError&) { m_preparing = false; });
+}
+
+bool PayHelper::beginPreparing()
+{
+    // A second tap while the shop prepares the order asks nothing more.
+    if (m_preparing) {
+        DTRACE(QStringLiteral("payment: an order is being prepared already"));
+        return false;
+    }
+    m_preparing = true;
+    return true;
 }
 
 void PayHelper::aliPayWithSign(const QString& sign, PayResultBlock responseBlock)
@@ -208,9 +223,12 @@ void PayHelper::handleWalletResult(const QVariantMap& result, const PayResultBlo
 void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
                                                    std::function<void(const QJsonObject& signDic)> completion)
 {
+    if (!beginPreparing())
+        return;
     NetRequest::getInstance().postJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=wxpay"), orderParameter, nullptr,
-        [completion](const NetReply& reply) {
+        [this, completion](const NetReply& reply) {
+            m_preparing = false;
             if (!isSuccess(reply)) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
                 return;
@@ -224,7 +242,8 @@ void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orde
             DTRACE(Json::text(data.value(QStringLiteral("package1"))));
             if (completion)
                 completion(data);
-        });
+        },
+        [this](const NetError&) { m_preparing = false; });
 }
 
 void PayHelper::weixinPayWithSignDic(const QJsonObject& signDic, PayResultBlock responseBlock)

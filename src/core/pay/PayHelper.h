@@ -33,7 +33,9 @@ using PayResultBlock = std::function<void(int code)>;
 //
 // Routes 1 and 3 keep the result step of their latest payment until its
 // answer comes; the step runs once, so a repeated or late answer runs
-// nothing and shows no tip.
+// nothing and shows no tip. Routes 2 and 3 ask the shop for one signed or
+// prepared order at a time: a payment started while one is being asked
+// for does nothing.
 class PayHelper : public MessagingPayDelegate, public BankCardPayDelegate {
 public:
     static PayHelper& getInstance();
@@ -75,8 +77,11 @@ private:
     // Puts the navigation bars back to white with the brand tint before a
     // result reaches its caller.
     static void restoreNavigationBarLook();
+    // False while the shop is already preparing an order.
+    bool beginPreparing();
 
     PayResultBlock m_aliPayRequestBlock;
     PayResultBlock m_wxPayRequestBlock;
     PayResultBlock m_hrPayRequestBlock;
+    bool m_preparing = false;
 };

@@ -94,8 +94,11 @@ void CallSellerView::call()
         }
         m_callButton->setBackgroundColor(Brand::color());
         m_callButton->setTitleColor(Qt::white);
-        if (!UrlOpener::open(QUrl(QStringLiteral("tel://%1").arg(m_phoneNum))))
+        if (!UrlOpener::open(QUrl(QStringLiteral("tel://%1").arg(m_phoneNum)))) {
+            // Another tap could do no better: the number is told and the sheet goes.
             Helper::showTip(cannotCallTip(m_phoneNum));
+            removeFromSuperview();
+        }
     });
 }
 

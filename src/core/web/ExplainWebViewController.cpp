@@ -38,6 +38,8 @@ void ExplainWebViewController::viewDidLoad()
 void ExplainWebViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
+    // Back on the page: its buttons may open their stores again.
+    m_opening.clear();
     if (NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
 }
@@ -96,6 +98,10 @@ void ExplainWebViewController::goToApp(const QStringList& arguments)
     // The id travels with the call: calls that come quickly one after the
     // other each open their own store.
     const QString storeId = arguments.last();
+    // A double click calls twice; the store opens once.
+    if (m_opening.contains(storeId))
+        return;
+    m_opening.insert(storeId);
     QMetaObject::invokeMethod(this, [this, storeId] { pushStoreDetail(storeId); }, Qt::QueuedConnection);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,4 +44,6 @@ private:
     QString m_webTitle;
     QString m_urlString;
     QPointer<WebView> m_webView;
+    // Stores the page has opened since it last showed.
+    QSet<QString> m_opening;
 };

@@ -179,8 +179,10 @@ void EvaluateFootView::pick(bool camera)
                           [this](const QImage& image) { addPickedImages({image}, 0); });
         return;
     }
-    ImagePicker::pickSeveral(this, AppraisalPhotos::kMaxPhotos - m_photos->count(),
-                             [this](const QList<QImage>& images, int overLimit) { addPickedImages(images, overLimit); });
+    ImagePicker::pickSeveral(
+        this, AppraisalPhotos::kMaxPhotos - m_photos->count(),
+        [this](const QList<QImage>& images, int overLimit) { addPickedImages(images, overLimit); },
+        [] { Helper::showTip(Helper::kUnreadablePicture); });
 }
 
 void EvaluateFootView::addPickedImages(const QList<QImage>& images, int overLimit)

@@ -1,5 +1,6 @@
 #include "personal/me/PhoneAlertView.h"
 
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/AppSettings.h"
@@ -13,7 +14,6 @@
 namespace {
 constexpr int kBoxHeight = 160;
 constexpr int kMargin = 35;
-const QString kCannotCall = QStringLiteral("此设备无法拨打电话");
 } // namespace
 
 PhoneAlertView::PhoneAlertView() : m_phoneNumber(AppSettings::value(AppSettings::CustomerServicePhone))
@@ -50,7 +50,7 @@ void PhoneAlertView::acceptBtnCLick(CustomButton* sender)
     case CallTag:
         removeFromSuperview();
         if (!UrlOpener::open(QUrl(QStringLiteral("tel://%1").arg(m_phoneNumber))))
-            Helper::showTip(kCannotCall);
+            Helper::showTip(CallSellerView::cannotCallTip(m_phoneNumber));
         break;
     case CancelTag:
         removeFromSuperview();

@@ -2,6 +2,7 @@
 
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
+#include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "personal/MemberProfile.h"
 #include "personal/appraise/AppraiseViewController.h"
@@ -81,10 +82,23 @@ void PersonalViewController::viewDidLoad()
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (const QString& name : {QStringLiteral("Login"), QStringLiteral("RefreshInfo")}) {
-        center.addObserver(this, name, [this](const QVariant&) {
+        center.addObserver(this, name, [this, name](const QVariant&) {
+            // Someone else's profile must not show while the new member's loads.
+            if (name == QLatin1String("Login")
+                && textOf(m_infoDic, QStringLiteral("mis_user_id")) != UserEntityPart::getInstance().getUserId())
+                forgetMember();
             Scheduler::instance().after(kReloadDelay, this, [this] { requestProfile(); });
         });
     }
+    center.addObserver(this, QStringLiteral("Logout"), [this](const QVariant&) { forgetMember(); });
+}
+
+void PersonalViewController::forgetMember()
+{
+    m_infoDic = QJsonObject();
+    m_commandCode.clear();
+    if (m_headerView)
+        m_headerView->setInfoDic(m_infoDic);
 }
 
 void PersonalViewController::refreshData()

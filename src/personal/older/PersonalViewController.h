@@ -47,6 +47,7 @@ protected:
 
 private:
     void requestProfile();
+    void forgetMember();
     void endRefreshing();
 
     QJsonObject m_infoDic;

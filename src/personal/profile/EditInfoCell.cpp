@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace {
@@ -28,6 +29,20 @@ const QStringList kPlaceholders{
     QString(),
     QStringLiteral("请填写详细地址"),
 };
+
+// The first `limit` characters of `text`, counted as the user sees them.
+QString firstCharacters(const QString& text, int limit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int count = 0; count < limit; ++count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
 
 QPushButton* makeRegionButton(int tag, const QString& level, QWidget* parent)
 {
@@ -127,10 +142,11 @@ void EditInfoCell::cityButtonClicked(QPushButton* sender)
 
 void EditInfoCell::textFieldDidChange(const QString& text)
 {
-    QString value = text;
-    // The limit and its tip agree: 30 characters fit, the 31st is cut.
-    if (value.size() > kTextLimit) {
-        value.truncate(kTextLimit);
+    // The limit and its tip agree: 30 characters fit, the 31st is cut. A
+    // character is what the user sees as one (an emoji with its modifiers),
+    // so a cut never leaves half of one to go out as "?".
+    const QString value = firstCharacters(text, kTextLimit);
+    if (value.size() < text.size()) {
         m_contentTextField->setText(value);
         Helper::showTip(m_row == NicknameRow ? QStringLiteral("用户名字数限制30字")
                                              : QStringLiteral("详细地址字数限制30字"));

@@ -27,6 +27,8 @@ namespace {
 
 const QString kProfilePath = QStringLiteral("plugins/appapi/index.php?app=member&act=profile");
 const QString kEditCell = QStringLiteral("myCell");
+const QString kCamera = QStringLiteral("拍照");
+const QString kLibrary = QStringLiteral("相册");
 constexpr int kRowHeight = 50;
 constexpr int kFooterHeight = 90;
 constexpr int kSubmitWidth = 240;
@@ -200,17 +202,21 @@ void EditInfoViewController::textFieldEditingChanged(int tag, const QString& tex
 
 void EditInfoViewController::showAvatarSheet()
 {
-    auto* sheet = new ActionSheet(QString(), QStringLiteral("取消"), {QStringLiteral("拍照"), QStringLiteral("相册")});
+    QStringList choices;
+    // A desktop without a camera is offered the library alone.
+    if (ImagePicker::isSourceAvailable(ImagePicker::Source::Camera))
+        choices << kCamera;
+    choices << kLibrary;
+    auto* sheet = new ActionSheet(QString(), QStringLiteral("取消"), choices);
     sheet->setOwner(this);
-    sheet->setCallback([this](int index) {
-        if (index != 0 && index != 1)
+    sheet->setCallback([this, choices](int index) {
+        if (index < 0 || index >= choices.size())
             return;
-        const auto source = index == 0 ? ImagePicker::Source::Camera : ImagePicker::Source::PhotoLibrary;
-        if (!ImagePicker::isSourceAvailable(source)) {
-            Helper::showTip(QStringLiteral("没有可用的相机"));
-            return;
-        }
-        ImagePicker::pick(this, source, true, [this](const QImage& image) { imagePicked(image); });
+        const auto source =
+            choices.at(index) == kCamera ? ImagePicker::Source::Camera : ImagePicker::Source::PhotoLibrary;
+        ImagePicker::pick(
+            this, source, true, [this](const QImage& image) { imagePicked(image); },
+            [] { Helper::showTip(Helper::kUnreadablePicture); });
     });
     sheet->showInView(this);
 }

@@ -64,7 +64,22 @@ QImage readImage(const QString& file)
 {
     QImageReader reader(file);
     reader.setAutoTransform(true);
-    return reader.read();
+    const QImage image = reader.read();
+    if (image.isNull())
+        DTRACE(QStringLiteral("image picker: %1 does not decode: %2").arg(file, reader.errorString()));
+    return image;
+}
+
+// Runs `unreadable` on the UI thread while the owner lives.
+void tellUnreadable(const QPointer<QObject>& guard, bool hadOwner, std::function<void()> unreadable)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [guard, hadOwner, unreadable = std::move(unreadable)] {
+            if ((!hadOwner || guard) && unreadable)
+                unreadable();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -96,7 +111,8 @@ void ImagePicker::setScriptedFiles(const QStringList& files)
     scriptedFiles() = files;
 }
 
-void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done)
+void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function<void(const QImage&)> done,
+                       std::function<void()> unreadable)
 {
     if (scriptActive()) {
         QImage image = scriptedPicks().isEmpty() ? QImage() : scriptedPicks().takeFirst();
@@ -131,14 +147,20 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         return;
     }
     QPointer<QObject> guard(owner);
-    QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done),
+                                          unreadable = std::move(unreadable)] {
         const QImage image = readImage(file);
+        if (image.isNull()) {
+            tellUnreadable(guard, hadOwner, unreadable);
+            return;
+        }
         answer(guard, hadOwner, edited ? squareCrop(image) : image, done);
     });
 }
 
 void ImagePicker::pickSeveral(QObject* owner, int maxCount,
-                              std::function<void(const QList<QImage>& images, int overLimit)> done)
+                              std::function<void(const QList<QImage>& images, int overLimit)> done,
+                              std::function<void()> unreadable)
 {
     const QPointer<QObject> guard(owner);
     const bool hadOwner = owner != nullptr;
@@ -176,11 +198,13 @@ void ImagePicker::pickSeveral(QObject* owner, int maxCount,
         hand({}, over);
         return;
     }
-    QThreadPool::globalInstance()->start([files, over, hand] {
+    QThreadPool::globalInstance()->start([files, over, hand, guard, hadOwner, unreadable = std::move(unreadable)] {
         QList<QImage> images;
         for (const QString& file : files)
             if (const QImage image = readImage(file); !image.isNull())
                 images << image;
+        if (images.size() < files.size())
+            tellUnreadable(guard, hadOwner, unreadable);
         hand(images, over);
     });
 }

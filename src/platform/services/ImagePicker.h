@@ -20,16 +20,19 @@ public:
     static bool isSourceAvailable(Source source);
 
     // `edited` crops the picture to a centred square (the avatar's form);
-    // otherwise the picture comes as picked.
+    // otherwise the picture comes as picked. A chosen file that does not
+    // decode as a picture calls `unreadable` instead of `done`.
     static void pick(QObject* owner, Source source, bool edited,
-                     std::function<void(const QImage& image)> done);
+                     std::function<void(const QImage& image)> done, std::function<void()> unreadable = {});
 
     // The library's several-at-once choice: the pictures in the order
     // chosen, at most `maxCount` of them; `overLimit` is how many more were
     // chosen (a desktop dialog cannot stop at the limit). Files that cannot
-    // be read are passed over; a cancel answers an empty list.
+    // be read are passed over, and `unreadable` is called once for them; a
+    // cancel answers an empty list.
     static void pickSeveral(QObject* owner, int maxCount,
-                            std::function<void(const QList<QImage>& images, int overLimit)> done);
+                            std::function<void(const QList<QImage>& images, int overLimit)> done,
+                            std::function<void()> unreadable = {});
 
     // Tests: the next picks answer these without any dialog (a null image
     // is a cancel), in order; a several-at-once pick takes all that are

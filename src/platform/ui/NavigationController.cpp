@@ -477,6 +477,17 @@ QList<ViewController*> NavigationController::popToRootViewController(bool animat
     return popToViewController(m_stack.first(), animated);
 }
 
+void NavigationController::removeViewController(ViewController* vc)
+{
+    const int index = m_stack.indexOf(vc);
+    if (index < 0 || index == m_stack.size() - 1)
+        return;
+    // Screens under the top are off screen and were told so already.
+    m_stack.removeAt(index);
+    detach(vc);
+    updateBar();
+}
+
 QList<ViewController*> NavigationController::popToViewController(ViewController* vc, bool animated)
 {
     const int index = m_stack.indexOf(vc);

@@ -112,6 +112,9 @@ public:
     // The popped screens, bottom first.
     QList<ViewController*> popToRootViewController(bool animated);
     QList<ViewController*> popToViewController(ViewController* vc, bool animated);
+    // Takes a screen under the top out of the stack (deleted later), as a
+    // flow that has done its work leaves it; the top is left to the pops.
+    void removeViewController(ViewController* vc);
 
     QList<ViewController*> viewControllers() const { return m_stack; }
     ViewController* topViewController() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }

@@ -84,14 +84,11 @@ void HomeCityHandler::cityPickerControllerDidSelectCity(ZQCityPickerController*,
     // measured from it, and it is saved with the city.
     requestCityIDWithComplition(
         chain,
-        [this, chain](const QString& id) {
+        [this](const QString& id) {
             m_home->m_currentCityID = id;
             if (AppDelegate* app = AppDelegate::shared())
                 app->setCurrentCityID(id);
-            reloadLists(chain, [this] {
-                saveCity();
-                NotificationCenter::defaultCenter().postNotification(kChangeCity);
-            });
+            reloadLists(Finish::Picked);
         },
         [this, chain, before] { restore(chain, before); });
 }
@@ -117,6 +114,7 @@ quint64 HomeCityHandler::beginChange()
 {
     // No load-more of the old city while the new one is on its way.
     m_changeList = m_home->resetPaging();
+    m_awaitingId = true;
     return ++m_chain;
 }
 
@@ -143,26 +141,37 @@ void HomeCityHandler::requestCityIDWithComplition(quint64 chain, std::function<v
         });
 }
 
-void HomeCityHandler::reloadLists(quint64 chain, std::function<void()> loaded)
+void HomeCityHandler::reloadLists(Finish finish)
 {
+    m_awaitingId = false;
+    // A picked city not yet finished is still owed its "changeCity".
+    if (m_unfinished != Finish::Picked)
+        m_unfinished = finish;
     const quint64 list = m_home->resetPaging();
     // Should the new city's lists fail, the old city's stores must not stay
     // under the new city's name.
     m_home->m_clearOnFailureList = list;
-    m_home->requestHomeHeadlineWithComplition([this, chain, list, loaded = std::move(loaded)] {
-        if (chain != m_chain || list != m_home->m_listSerial)
-            return;
-        m_home->requestHomepageDataWithComplition(1, [this, chain, list, loaded] {
-            if (chain == m_chain && list == m_home->m_listSerial)
-                loaded();
-        });
-    });
+    m_home->reloadLists(list);
+}
+
+void HomeCityHandler::listsArrived()
+{
+    // While a new city's id is awaited, the lists shown are not the new city's.
+    if (m_awaitingId || m_unfinished == Finish::None)
+        return;
+    const Finish finish = m_unfinished;
+    m_unfinished = Finish::None;
+    saveCity();
+    // A switch by location tells the merchants tab nothing.
+    if (finish == Finish::Picked)
+        NotificationCenter::defaultCenter().postNotification(kChangeCity);
 }
 
 void HomeCityHandler::restore(quint64 chain, const Shown& shown)
 {
     if (chain != m_chain)
         return;
+    m_awaitingId = false;
     // The new city has no id: the city shown before stays, name and id together.
     DTRACE(QStringLiteral("no id for %1; back to %2").arg(m_home->m_currentCity, shown.city));
     m_home->m_currentCity = shown.city;
@@ -291,14 +300,13 @@ void HomeCityHandler::reloadDataAfterChangeLocation()
     }
     requestCityIDWithComplition(
         chain,
-        [this, chain](const QString& id) {
+        [this](const QString& id) {
             m_home->m_currentCityID = id;
             if (AppDelegate* app = AppDelegate::shared()) {
                 app->setCurrentCityID(id);
                 app->setCurrentAreaId(QStringLiteral(""));
             }
-            // A switch by location tells the merchants tab nothing.
-            reloadLists(chain, [this] { saveCity(); });
+            reloadLists(Finish::Located);
         },
         [this, chain, before] { restore(chain, before); });
 }

@@ -19,8 +19,11 @@ class ReverseGeocoder;
 //
 // Only the latest change of city applies: replies of a chain that a newer
 // pick or switch has overtaken are dropped. A city whose id cannot be had
-// gives way to the city shown before it; a city whose lists cannot be had
-// shows an empty list (a pull-down tries again).
+// gives way to the city shown before it. Once the id is in, the change is
+// finished (saved, and "changeCity" posted for a picked city) by the first
+// reload that brings the city's headlines and store page, be it the
+// change's own or a pull-down's; until then a list that failed stays empty
+// under the new city's name.
 class HomeCityHandler : public QObject, public ZQCityPickerDelegate {
     Q_OBJECT
 public:
@@ -56,7 +59,16 @@ public:
     // covered it is made now.
     void homeDidAppear();
 
+    // The home page's headlines and first store page have arrived for the
+    // city shown: a change waiting for them is finished.
+    void listsArrived();
+    // A change of city is not yet saved.
+    bool changeUnfinished() const { return m_awaitingId || m_unfinished != Finish::None; }
+
 private:
+    // What finishing a change does: save, and for a picked city also post.
+    enum class Finish { None, Located, Picked };
+
     struct Shown {
         QString city;
         QString cityID;
@@ -73,8 +85,8 @@ private:
                                      std::function<void()> failed);
     // Starts a change of city: later replies of older chains are dropped.
     quint64 beginChange();
-    // The id arrived: the lists of the city, then `loaded`.
-    void reloadLists(quint64 chain, std::function<void()> loaded);
+    // The id arrived: the lists of the city; their arrival finishes the change.
+    void reloadLists(Finish finish);
     void restore(quint64 chain, const Shown& shown);
     void saveCity();
     Shown shown() const;
@@ -86,5 +98,7 @@ private:
     bool m_offerWaiting = false; // located while the home page was covered
     quint64 m_chain = 0;
     quint64 m_changeList = 0; // the home list a change of city started
+    bool m_awaitingId = false;
+    Finish m_unfinished = Finish::None;
     QStringList m_hotCities;
 };

@@ -229,10 +229,24 @@ quint64 HomePageViewController::resetPaging()
 void HomePageViewController::refreshData()
 {
     const quint64 list = resetPaging();
+    // Until a change of city is finished the list may still hold the old
+    // city's stores, which must not stay under the new name.
+    if (m_cityHandler->changeUnfinished())
+        m_clearOnFailureList = list;
     Scheduler::instance().after(kLoadDelay, this, [this, list] {
-        if (list != m_listSerial)
-            return;
-        requestHomeHeadlineWithComplition([this] { requestHomepageDataWithComplition(1, {}); });
+        if (list == m_listSerial)
+            reloadLists(list);
+    });
+}
+
+void HomePageViewController::reloadLists(quint64 list)
+{
+    requestHomeHeadlineWithComplition([this, list] {
+        requestHomepageDataWithComplition(1, [this, list] {
+            // Whichever reload brings the city's lists finishes its change.
+            if (list == m_listSerial && m_loadedPage == 1)
+                m_cityHandler->listsArrived();
+        });
     });
 }
 

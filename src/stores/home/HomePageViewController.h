@@ -97,6 +97,8 @@ private:
     // The pull-down header's and the load-more footer's actions.
     void refreshData();
     void loadMoreData();
+    // Headlines, then store page 1 of list `list`.
+    void reloadLists(quint64 list);
 
     void requestHomeHeadlineWithComplition(std::function<void()> completion);
     // Store page `page` of the current city; `page` 1 replaces the list,

@@ -282,17 +282,20 @@ void QRCodeViewController::chooseFromAlbum()
 {
     if (m_handling)
         return;
-    ImagePicker::pick(this, ImagePicker::Source::PhotoLibrary, false, [this](const QImage& image) {
-        if (image.isNull())
-            return; // cancelled
-        QRCodeReader::decode(image, this, [this](const QStringList& texts) {
-            if (texts.isEmpty()) {
-                Helper::showTip(kNoCode);
-                return;
-            }
-            didDetectCode(texts.first());
-        });
-    });
+    ImagePicker::pick(
+        this, ImagePicker::Source::PhotoLibrary, false,
+        [this](const QImage& image) {
+            if (image.isNull())
+                return; // cancelled
+            QRCodeReader::decode(image, this, [this](const QStringList& texts) {
+                if (texts.isEmpty()) {
+                    Helper::showTip(kNoCode);
+                    return;
+                }
+                didDetectCode(texts.first());
+            });
+        },
+        [] { Helper::showTip(Helper::kUnreadablePicture); });
 }
 
 void QRCodeViewController::submitPastedText()
