@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   qt6-positioning-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
+  libqt6sql6-sqlite
   libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-noto-cjk qt6-translations-l10n)
 missing=()

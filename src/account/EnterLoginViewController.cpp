@@ -1,7 +1,7 @@
 #include "account/EnterLoginViewController.h"
 
 #include "account/AccountForm.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "account/password/ForgettViewController.h"
 #include "account/register/EnterRegistViewController.h"
 #include "common/Helper.h"
@@ -9,7 +9,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/shell/Brand.h"
 #include "platform/ui/NavigationController.h"
-#include "stores/order/OrderPayViewController.h"
+#include "core/shell/Screens.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -154,9 +154,8 @@ void EnterLoginViewController::loginSucceeded()
 
 void EnterLoginViewController::pushBillEntry()
 {
-    auto* bill = new OrderPayViewController;
-    bill->setOrderInfo(m_orderInfo);
-    navigationController()->pushViewController(bill, true);
+    if (ViewController* bill = Screens::billEntry(m_orderInfo))
+        navigationController()->pushViewController(bill, true);
 }
 
 void EnterLoginViewController::registButtonClicked()

@@ -1,12 +1,12 @@
 #include "core/AppDelegate.h"
 
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "core/AppSettings.h"
 #include "platform/Config.h"
 #include "core/helpers/FileHelper.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/GuidePageViewController.h"
-#include "core/shell/MainViewController.h"
+#include "core/shell/Screens.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"
@@ -51,7 +51,7 @@ void AppDelegate::buildWindow()
     // 2. The guide until the user has once gone through it (any stored
     // value counts as seen).
     if (UserDefaults::standard().contains(QStringLiteral("firstLaunch")))
-        m_window->setRootViewController(new MainViewController);
+        m_window->setRootViewController(Screens::shell());
     else
         m_window->setRootViewController(new GuidePageViewController);
 }

@@ -19,6 +19,8 @@ void registerDefaults()
         {BankCardMerchantName, QStringLiteral("禾悦坊网络科技有限公司")},
         {BankCardSigningKey, QStringLiteral("Wq4NzrhEa7Jm")},
         {WalletReturnScheme, QStringLiteral("zadarivez")},
+        {WalletPartnerId, QStringLiteral("2088000000000000")},
+        {WalletSellerAccount, QStringLiteral("pay@heyuefang.example")},
         {MessagingProviderUrl, QString()},
         {CustomerServicePhone, QStringLiteral("400-861-8618")},
         // No tile server and no directions template: a plain grid and "geo:".

@@ -14,6 +14,9 @@ inline constexpr const char* BankCardMerchantId = "bankCardMerchantId";
 inline constexpr const char* BankCardMerchantName = "bankCardMerchantName";
 inline constexpr const char* BankCardSigningKey = "bankCardSigningKey";
 inline constexpr const char* WalletReturnScheme = "walletReturnScheme";
+// The shop's account at the wallet service, as a wallet order names it.
+inline constexpr const char* WalletPartnerId = "walletPartnerId";
+inline constexpr const char* WalletSellerAccount = "walletSellerAccount";
 // Where the device is, for a desktop without a position source of its own
 // (or to try another city): both must be set, as numbers or decimal text.
 // No default: without them the desktop's source, else the start city's centre.

@@ -1,11 +1,11 @@
 #include "personal/MyInfoController.h"
 
-#include "account/EnterLoginViewController.h"
 #include "common/Helper.h"
 #include "common/lists/KPRefreshHeader.h"
 #include "core/AppDelegate.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
+#include "core/shell/Screens.h"
 #include "personal/appraise/AppraiseViewController.h"
 #include "personal/collection/CollectionViewController.h"
 #include "personal/consume/ConsumeController.h"
@@ -207,7 +207,8 @@ bool MyInfoController::loggedInOrLogin()
 
 void MyInfoController::toLogin()
 {
-    push(new EnterLoginViewController);
+    if (ViewController* login = Screens::login())
+        push(login);
 }
 
 void MyInfoController::push(ViewController* screen)
@@ -344,6 +345,8 @@ QWidget* MyInfoController::cellForRow(TableView* table, const IndexPath& indexPa
                     (guard.data()->*entry)();
             };
         };
+        cell->setPersonSelectBlock(call(&MyInfoController::personSelect));
+        cell->setBrowseSelectBlock(call(&MyInfoController::browseSelect));
         cell->setConsumeSelectBlock(call(&MyInfoController::consumeSelect));
         cell->setCollectionSelectBlock(call(&MyInfoController::collectionSelect));
         cell->setEvalSelectBlock(call(&MyInfoController::evalSelect));

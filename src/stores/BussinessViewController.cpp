@@ -6,11 +6,9 @@
 #include "core/AppDelegate.h"
 #include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
-#include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
-#include "platform/Trace.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
@@ -27,19 +25,11 @@
 
 namespace {
 
-const QString kStoreListPath = QStringLiteral("plugins/appapi/index.php?app=store&act=get_store_list");
-const QString kCategoryPath = QStringLiteral("plugins/appapi/index.php?app=home&act=get_cat");
-const QString kAreaPath = QStringLiteral("plugins/appapi/index.php?app=home&act=get_area_near");
 const QString kChangeCity = QStringLiteral("changeCity");
 const QString kWholeCity = QStringLiteral("全城");
 const QString kStoreCell = QStringLiteral("CollectionCell");
 
 constexpr int kSearchBoxHeight = 32;
-
-bool statusIsOk(const NetReply& reply)
-{
-    return Json::integer(Json::at(reply, "status")) == 1;
-}
 
 // Ids are compared by their integer value, as the server sends them either way.
 bool sameId(const QString& a, const QString& b)
@@ -49,7 +39,12 @@ bool sameId(const QString& a, const QString& b)
 
 } // namespace
 
-BussinessViewController::BussinessViewController(QWidget* parent) : TabRootViewController(parent) {}
+BussinessViewController::BussinessViewController(QWidget* parent)
+    : TabRootViewController(parent)
+    , m_stores(new MerchantStoreList(this))
+    , m_filters(new MerchantFilterLists(this))
+{
+}
 
 BussinessViewController::~BussinessViewController()
 {
@@ -74,8 +69,8 @@ void BussinessViewController::viewDidLoad()
     initData();
     NotificationCenter::defaultCenter().addObserver(this, kChangeCity, [this](const QVariant&) { changeCity(); });
     // The filter lists follow the first page.
-    resetPaging();
-    requestStoreList(1, [this] { requestFilterLists(); });
+    m_stores->reset();
+    requestStoreList([this] { m_filters->load(); });
 }
 
 void BussinessViewController::initNavigationBar()
@@ -126,6 +121,7 @@ void BussinessViewController::initMenuView()
     m_menuView->setDataSource(this);
     m_menuView->setDelegate(this);
     m_menuView->show();
+    m_filters->setMenuView(m_menuView);
 }
 
 void BussinessViewController::initTableView()
@@ -137,11 +133,12 @@ void BussinessViewController::initTableView()
     m_tableView->setDataSource(this);
     m_tableView->setDidSelectRow([this](const IndexPath& indexPath) {
         m_tableView->deselectRow(indexPath);
-        if (indexPath.row < m_storeList.size())
-            pushStoreDetail(Json::object(m_storeList.at(indexPath.row)));
+        if (indexPath.row < storeList().size())
+            pushStoreDetail(Json::object(storeList().at(indexPath.row)));
     });
     m_tableView->setRefreshHeader(KPRefreshHeader::headerWithRefreshingTarget(this, [this] { refreshData(); }));
     m_tableView->setRefreshFooter(KPRefreshAutoFooter::footerWithRefreshingTarget(this, [this] { loadMoreData(); }));
+    m_stores->setTableView(m_tableView);
     m_tableView->show();
     m_tableView->reloadData();
     m_menuView->raise(); // its panel drops over the list
@@ -169,7 +166,7 @@ void BussinessViewController::initData()
         // Distances mean something only in the city the user is in.
         m_showDistance = !m_currentCity.isEmpty() && m_currentCity == app->locationCity();
     }
-    m_currentPage = 1;
+    m_filters->setCity(m_currentCity);
     m_distance = 0;
     if (m_cateId.isNull())
         m_cateId = QStringLiteral("");
@@ -179,12 +176,20 @@ void BussinessViewController::initData()
         m_sort = QStringLiteral("");
     if (m_currentAreaId.isNull())
         m_currentAreaId = QStringLiteral("");
-    // The street goes with the district: both come back to the whole city.
+    // The street goes with the district: both come back to the whole city,
+    // and the district panel shows no streets of the district left.
     m_currentRegionId = QStringLiteral("");
     m_menuView->clearSelection(YMDropMenuView::DistrictColumn);
+    m_menuView->reloadCenterTableView1();
+    m_menuView->reloadCenterTableView2();
     if (!m_cateName.isEmpty())
         m_menuView->setItemName(m_cateName);
-    m_menuView->setAreaName(m_currentArea.isEmpty() || m_currentArea == kWholeCity ? kWholeCity : m_currentArea);
+    // The tab itself has no district name from the home page: the one picked
+    // in the city picker goes with the id it sends.
+    QString area = m_currentArea;
+    if (area.isEmpty() && !m_currentAreaId.isEmpty() && AppDelegate::shared())
+        area = AppDelegate::shared()->currentArea();
+    m_menuView->setAreaName(area.isEmpty() || area == kWholeCity ? kWholeCity : area);
 }
 
 // --- appearance -------------------------------------------------------------
@@ -211,51 +216,38 @@ void BussinessViewController::viewWillDisappear(bool animated)
 
 // --- paging -----------------------------------------------------------------
 
-quint64 BussinessViewController::resetPaging()
-{
-    m_currentPage = 1;
-    m_resetting = true;
-    // A pull-up still out belongs to the list being replaced.
-    endFooterRefreshing();
-    return ++m_listSerial;
-}
-
 void BussinessViewController::requestFirstPage()
 {
-    resetPaging();
+    m_stores->reset();
     // Another filter or city is another list: it is read from its top.
     m_tableView->scrollToTop();
-    requestStoreList(1, {});
+    requestStoreList({});
 }
 
 void BussinessViewController::refreshData()
 {
-    const quint64 list = resetPaging();
+    const quint64 list = m_stores->reset();
     Scheduler::instance().after(kLoadDelay, this, [this, list] {
-        if (list != m_listSerial)
+        if (list != m_stores->serial())
             return;
         initData();
         // Lists that failed to load get another chance.
-        requestStoreList(1, [this] {
-            if (!m_filtersReady)
-                requestFilterLists();
+        requestStoreList([this] {
+            if (!m_filters->isReady())
+                m_filters->load();
         });
     });
 }
 
 void BussinessViewController::loadMoreData()
 {
-    if (m_resetting || m_loadedPage == 0) {
-        endFooterRefreshing();
+    const int page = m_stores->beginNextPage();
+    if (page == 0)
         return;
-    }
-    // The page after the ones shown: a page that failed is asked for again.
-    m_currentPage = m_loadedPage + 1;
-    const int page = m_currentPage;
-    const quint64 list = m_listSerial;
+    const quint64 list = m_stores->serial();
     Scheduler::instance().after(kLoadDelay, this, [this, page, list] {
-        if (list == m_listSerial)
-            requestStoreList(page, {});
+        if (list == m_stores->serial())
+            m_stores->requestPage(page);
     });
 }
 
@@ -264,27 +256,10 @@ void BussinessViewController::changeCity()
     // The home page's district name belongs to the old city.
     m_currentArea.clear();
     initData();
-    m_areaList.clear();
-    m_filtersReady = false;
-    m_menuView->reloadCenterTableView1();
-    m_menuView->reloadCenterTableView2();
+    m_filters->forgetAreas();
     requestFirstPage();
-    requestFilterLists();
+    m_filters->load();
 }
-
-void BussinessViewController::endHeaderRefreshing()
-{
-    if (m_tableView && m_tableView->refreshHeader() && m_tableView->refreshHeader()->isRefreshing())
-        m_tableView->refreshHeader()->endRefreshing();
-}
-
-void BussinessViewController::endFooterRefreshing()
-{
-    if (m_tableView && m_tableView->refreshFooter() && m_tableView->refreshFooter()->isRefreshing())
-        m_tableView->refreshFooter()->endRefreshing();
-}
-
-// --- store list -------------------------------------------------------------
 
 QVariantMap BussinessViewController::storeListParameters(int page) const
 {
@@ -305,220 +280,66 @@ QVariantMap BussinessViewController::storeListParameters(int page) const
     };
 }
 
-void BussinessViewController::requestStoreList(int page, std::function<void()> completion)
+void BussinessViewController::requestStoreList(std::function<void()> completion)
 {
-    const quint64 list = m_listSerial;
-    NetRequest::getInstance().getJsonWithUrl(
-        kStoreListPath, storeListParameters(page), this,
-        [this, page, list, completion = std::move(completion)](const NetReply& reply) {
-            if (!statusIsOk(reply)) {
-                storePageFailed(page, list);
-                return;
-            }
-            // Page 1 of the current list replaces it, the page after the
-            // last one shown is appended; anything else has been overtaken.
-            if (list != m_listSerial) {
-                DTRACE(QStringLiteral("store page %1 of a replaced list dropped").arg(page));
-                return;
-            }
-            if (page != 1 && page != m_loadedPage + 1) {
-                storePageFailed(page, list);
-                return;
-            }
-            applyStorePage(page, reply);
-            if (completion)
-                completion();
-        },
-        [this, page, list](const NetError&) { storePageFailed(page, list); });
-}
-
-void BussinessViewController::applyStorePage(int page, const QJsonValue& reply)
-{
-    m_totalPage = int(Json::integer(Json::at(reply, "page_total")));
-    const QJsonArray stores = Json::array(Json::at(reply, "data"));
-    if (page == 1) {
-        m_storeList = stores;
-        m_resetting = false;
-        m_loadedPage = 1;
-        m_tableView->reloadData();
-    } else {
-        for (const QJsonValue& store : stores)
-            m_storeList.append(store);
-        m_loadedPage = page;
-        m_tableView->appendRows(0, int(stores.size()));
-    }
-    m_currentPage = page;
-    endHeaderRefreshing();
-    if (RefreshAutoFooter* footer = m_tableView->refreshFooter()) {
-        if (m_currentPage >= m_totalPage)
-            footer->endRefreshingWithNoMoreData();
-        else
-            footer->endRefreshing();
-    }
-}
-
-void BussinessViewController::storePageFailed(int page, quint64 list)
-{
-    if (list != m_listSerial)
-        return;
-    if (page == 1)
-        m_resetting = false;
-    // The list keeps what it shows; the next pull-up asks for the page after it.
-    m_currentPage = qMax(1, m_loadedPage);
-    endHeaderRefreshing();
-    endFooterRefreshing();
-}
-
-// --- filter lists -----------------------------------------------------------
-
-void BussinessViewController::requestFilterLists()
-{
-    auto areas = [this] {
-        if (!m_areaList.isEmpty()) {
-            filterListsLoaded();
-            return;
-        }
-        requestAreas([this] { filterListsLoaded(); });
-    };
-    if (m_itemList.isEmpty())
-        requestCategories(areas);
-    else
-        areas();
-}
-
-void BussinessViewController::filterListsLoaded()
-{
-    m_filtersReady = true;
-    m_sortList = MerchantFilters::sortOrders();
-    m_menuView->reloadLeftTableView1();
-    m_menuView->reloadCenterTableView1();
-    m_menuView->reloadRightTableView1();
-}
-
-void BussinessViewController::requestCategories(std::function<void()> completion)
-{
-    NetRequest::getInstance().getJsonWithUrl(
-        kCategoryPath, QVariantMap{{QStringLiteral("cate_id"), QStringLiteral("0")}}, this,
-        [this, completion = std::move(completion)](const NetReply& reply) {
-            if (!statusIsOk(reply))
-                return;
-            m_itemList = MerchantFilters::categories(Json::at(reply, "data"));
-            m_itemList.prepend(MerchantFilters::allCategories());
-            if (completion)
-                completion();
-        });
-}
-
-void BussinessViewController::requestSubCategories(const QString& parentId)
-{
-    m_subItemParent = parentId;
-    NetRequest::getInstance().getJsonWithUrl(
-        kCategoryPath, QVariantMap{{QStringLiteral("cate_id"), parentId}}, this, [this, parentId](const NetReply& reply) {
-            // Only the row picked last fills the second list.
-            if (!statusIsOk(reply) || parentId != m_subItemParent)
-                return;
-            m_subItemList = MerchantFilters::categories(Json::at(reply, "data"));
-            m_menuView->reloadLeftTableView2();
-        });
-}
-
-void BussinessViewController::requestAreas(std::function<void()> completion)
-{
-    const quint64 serial = ++m_areaSerial;
-    NetRequest::getInstance().getJsonWithUrl(
-        kAreaPath, QVariantMap{{QStringLiteral("city"), m_currentCity}}, this,
-        [this, serial, completion = std::move(completion)](const NetReply& reply) {
-            // A list for a city left since is not this city's.
-            if (!statusIsOk(reply) || serial != m_areaSerial)
-                return;
-            m_areaList = MerchantFilters::areas(Json::at(reply, "data"));
-            if (completion)
-                completion();
-        });
+    m_titlesAsked = {m_menuView->title(YMDropMenuView::CategoryColumn), m_menuView->title(YMDropMenuView::DistrictColumn)};
+    m_stores->requestFirstPage(storeListParameters(1), std::move(completion));
 }
 
 // --- menu -------------------------------------------------------------------
 
 int BussinessViewController::dropMenuViewNumberWithIndexPath(YMDropMenuView*, const std::optional<YMIndexPath>& path)
 {
-    if (!path)
-        return 0;
-    const int row = path->row;
-    switch (path->column) {
-    case YMDropMenuView::CategoryColumn:
-        return row < 0 ? int(m_itemList.size()) : int(m_subItemList.size());
-    case YMDropMenuView::DistrictColumn:
-        if (row < 0)
-            return int(m_areaList.size());
-        return row < m_areaList.size() ? int(m_areaList.at(row).block.size()) : 0;
-    case YMDropMenuView::SortColumn:
-        return row < 0 ? int(m_sortList.size()) : 0;
-    default:
-        return 0;
-    }
+    return m_filters->numberOfRows(path);
 }
 
 QString BussinessViewController::dropMenuViewTitleWithIndexPath(YMDropMenuView*, const YMIndexPath& path)
 {
-    const int row = path.row;
-    const int item = path.item;
-    switch (path.column) {
-    case YMDropMenuView::CategoryColumn:
-        if (item < 0)
-            return row >= 0 && row < m_itemList.size() ? m_itemList.at(row).cateName : QString();
-        return item < m_subItemList.size() ? m_subItemList.at(item).cateName : QString();
-    case YMDropMenuView::DistrictColumn:
-        if (row < 0 || row >= m_areaList.size())
-            return {};
-        if (item < 0)
-            return m_areaList.at(row).regionName;
-        return item < m_areaList.at(row).block.size() ? m_areaList.at(row).block.at(item).regionName : QString();
-    case YMDropMenuView::SortColumn:
-        return row >= 0 && row < m_sortList.size() ? m_sortList.at(row).sortName : QString();
-    default:
-        return {};
-    }
+    return m_filters->title(path);
 }
 
 void BussinessViewController::dropMenuViewDidSelectWithIndexPath(YMDropMenuView* menu, const YMIndexPath& path)
 {
     const int row = path.row;
     const int item = path.item;
+    const QList<CategoryRecord>& items = m_filters->itemList();
+    const QList<AreaRecord>& areas = m_filters->areaList();
     if (path.column == YMDropMenuView::CategoryColumn) {
-        if (row < 0 || row >= m_itemList.size())
+        if (row < 0 || row >= items.size())
             return;
         if (item < 0 && row == 0) {
             menu->bgAction();
-            m_subItemList.clear();
-            m_subItemParent.clear();
-            menu->reloadLeftTableView2();
+            m_filters->clearSubCategories();
             m_topId = QStringLiteral("0");
             m_cateId = QStringLiteral("0");
             requestFirstPage();
         } else if (item < 0) {
-            requestSubCategories(m_itemList.at(row).cateId);
-        } else if (item < m_subItemList.size()) {
-            m_topId = m_itemList.at(row).cateId;
-            m_cateId = m_subItemList.at(item).cateId;
+            keepTitleOfList(YMDropMenuView::CategoryColumn);
+            m_filters->requestSubCategories(items.at(row).cateId);
+        } else if (item < m_filters->subItemList().size()) {
+            m_topId = items.at(row).cateId;
+            m_cateId = m_filters->subItemList().at(item).cateId;
             requestFirstPage();
         }
         return;
     }
     if (path.column == YMDropMenuView::DistrictColumn) {
-        if (row < 0 || row >= m_areaList.size())
+        if (row < 0 || row >= areas.size())
             return;
-        const AreaRecord& area = m_areaList.at(row);
+        const AreaRecord& area = areas.at(row);
         const bool nearby = Json::integer(QJsonValue(area.regionId)) == 0;
+        if (item < 0 && !sameId(area.regionId, m_currentCityId)) {
+            // A district or the nearby group only opens its second list; the
+            // list changes with a pick there.
+            keepTitleOfList(YMDropMenuView::DistrictColumn);
+            return;
+        }
         if (item < 0) {
-            m_currentAreaId = area.regionId;
-            if (!nearby)
-                m_distance = 0;
-            if (sameId(area.regionId, m_currentCityId)) {
-                menu->bgAction();
-                m_currentAreaId = QStringLiteral("");
-                m_currentRegionId = QStringLiteral("");
-                requestFirstPage();
-            }
+            menu->bgAction();
+            m_currentAreaId = QStringLiteral("");
+            m_currentRegionId = QStringLiteral("");
+            m_distance = 0;
+            requestFirstPage();
             return;
         }
         if (item >= area.block.size())
@@ -528,22 +349,35 @@ void BussinessViewController::dropMenuViewDidSelectWithIndexPath(YMDropMenuView*
             m_currentAreaId = QStringLiteral("");
             m_currentRegionId = QStringLiteral("");
         } else {
+            m_distance = 0;
+            m_currentAreaId = area.regionId;
             m_currentRegionId = area.block.at(item).regionId;
         }
         requestFirstPage();
         return;
     }
-    if (path.column == YMDropMenuView::SortColumn && row >= 0 && row < m_sortList.size()) {
-        m_sort = m_sortList.at(row).sortId;
+    const QList<SortRecord>& sorts = m_filters->sortList();
+    if (path.column == YMDropMenuView::SortColumn && row >= 0 && row < sorts.size()) {
+        m_sort = sorts.at(row).sortId;
         requestFirstPage();
     }
+}
+
+void BussinessViewController::keepTitleOfList(int column)
+{
+    // The menu has put the picked row's name on the column; until a pick
+    // changes the list, the column names what the list shows.
+    if (column == YMDropMenuView::CategoryColumn)
+        m_menuView->setItemName(m_titlesAsked.first);
+    else
+        m_menuView->setAreaName(m_titlesAsked.second);
 }
 
 // --- table ------------------------------------------------------------------
 
 int BussinessViewController::numberOfRows(TableView*, int)
 {
-    return int(m_storeList.size());
+    return int(storeList().size());
 }
 
 QWidget* BussinessViewController::cellForRow(TableView* table, const IndexPath& indexPath)
@@ -553,7 +387,7 @@ QWidget* BussinessViewController::cellForRow(TableView* table, const IndexPath& 
         cell = new CollectionCell;
         cell->setReuseIdentifier(kStoreCell);
     }
-    cell->setData(Json::object(m_storeList.at(indexPath.row)).toVariantMap(), CollectionCell::StoreRecord);
+    cell->setData(Json::object(storeList().at(indexPath.row)).toVariantMap(), CollectionCell::StoreRecord);
     cell->setDistanceWithBOOL(m_showDistance);
     return cell;
 }
@@ -623,6 +457,6 @@ void BussinessViewController::pushMap()
     map->setLatitude(m_currentLatitude);
     map->setLongitude(m_currentLongitude);
     map->setIsPitchSelf(true);
-    map->setStoreArray(m_storeList);
+    map->setStoreArray(storeList());
     nav->pushViewController(map, true);
 }

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <utility>
 
 #include "core/shell/TabRootViewController.h"
 #include "platform/location/LocationService.h"
 #include "platform/table/TableViewDataSource.h"
-#include "stores/merchants/MerchantFilters.h"
+#include "stores/merchants/MerchantFilterLists.h"
+#include "stores/merchants/MerchantStoreList.h"
 #include "stores/merchants/YMDropMenuView.h"
 
 class HomeBarControl;
@@ -56,15 +58,15 @@ public:
     int distance() const { return m_distance; }
     bool showDistance() const { return m_showDistance; }
     // The page last asked for, and how many pages the list holds.
-    int currentPage() const { return m_currentPage; }
-    int loadedPage() const { return m_loadedPage; }
-    int totalPage() const { return m_totalPage; }
+    int currentPage() const { return m_stores->currentPage(); }
+    int loadedPage() const { return m_stores->loadedPage(); }
+    int totalPage() const { return m_stores->totalPage(); }
 
-    const QJsonArray& storeList() const { return m_storeList; }
-    const QList<CategoryRecord>& itemList() const { return m_itemList; }
-    const QList<CategoryRecord>& subItemList() const { return m_subItemList; }
-    const QList<AreaRecord>& areaList() const { return m_areaList; }
-    const QList<SortRecord>& sortList() const { return m_sortList; }
+    const QJsonArray& storeList() const { return m_stores->stores(); }
+    const QList<CategoryRecord>& itemList() const { return m_filters->itemList(); }
+    const QList<CategoryRecord>& subItemList() const { return m_filters->subItemList(); }
+    const QList<AreaRecord>& areaList() const { return m_filters->areaList(); }
+    const QList<SortRecord>& sortList() const { return m_filters->sortList(); }
 
     TableView* tableView() const { return m_tableView; }
     YMDropMenuView* menuView() const { return m_menuView; }
@@ -104,22 +106,14 @@ private:
     void initTableView();
     void initData();
 
-    // Starts the list again from page 1; answers the new list's serial.
-    quint64 resetPaging();
-    // Page 1 of the list as the filter stands now.
+    // A new list from its top, as the filter stands now.
     void requestFirstPage();
-    void requestStoreList(int page, std::function<void()> completion);
-    void applyStorePage(int page, const QJsonValue& reply);
-    void storePageFailed(int page, quint64 list);
-    void endHeaderRefreshing();
-    void endFooterRefreshing();
+    // Page 1 of the current list as the filter stands now.
+    void requestStoreList(std::function<void()> completion);
 
-    void requestCategories(std::function<void()> completion);
-    void requestSubCategories(const QString& parentId);
-    void requestAreas(std::function<void()> completion);
-    // The lists of the menu that are not there yet (all after a city change).
-    void requestFilterLists();
-    void filterListsLoaded();
+    // Puts back the column's title of the list shown after a pick that
+    // changed nothing.
+    void keepTitleOfList(int column);
 
     void pushStoreDetail(const QJsonObject& store);
     void pushMap();
@@ -137,22 +131,11 @@ private:
     QString m_sort;
     int m_distance = 0;
     bool m_showDistance = false;
-    bool m_filtersReady = false;
 
-    int m_currentPage = 1;
-    int m_loadedPage = 0;
-    int m_totalPage = 0;
-    quint64 m_listSerial = 0;
-    bool m_resetting = false;
-    // The parent whose sub-categories were asked for last.
-    QString m_subItemParent;
-    quint64 m_areaSerial = 0;
-
-    QJsonArray m_storeList;
-    QList<CategoryRecord> m_itemList;
-    QList<CategoryRecord> m_subItemList;
-    QList<AreaRecord> m_areaList;
-    QList<SortRecord> m_sortList;
+    MerchantStoreList* m_stores;
+    MerchantFilterLists* m_filters;
+    // The category and district titles when the last first page was asked for.
+    std::pair<QString, QString> m_titlesAsked;
 
     TableView* m_tableView = nullptr;
     YMDropMenuView* m_menuView = nullptr;

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"

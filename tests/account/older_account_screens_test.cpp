@@ -2,6 +2,7 @@
 #include "account/AccountScreenTest.h"
 
 #include "account/EnterLoginViewController.h"
+#include "account/LoginViewController.h"
 #include "account/VerifyCodeCountdown.h"
 #include "account/password/ForgetResetViewController.h"
 #include "account/password/ForgetViewController.h"
@@ -316,3 +317,21 @@ TEST_F(OlderAccountScreensTest, TheEmptyResetScreenShowsNothing)
 }
 
 } // namespace
+
+TEST_F(OlderAccountScreensTest, TheOlderLoginScreenSendsNothingAndHidesTheBarWhenLeft)
+{
+    auto* screen = push(new LoginViewController);
+    EXPECT_EQ(screen->title(), "登录");
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_EQ(screen->pswTextField()->echoMode(), QLineEdit::Password);
+    type(screen->userTextField(), kDemoUser);
+    type(screen->pswTextField(), kDemoPassword);
+    QTest::keyClick(screen->pswTextField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(tips().isEmpty());
+
+    push(new BaseViewController);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_EQ(nav->viewControllers().size(), 3) << "the older screen stays beneath";
+}

@@ -9,6 +9,9 @@
 #include "platform/overlay/PickerView.h"
 
 #include <QLabel>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
+#include <QPointingDevice>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +165,73 @@ TEST_F(SpareViewsTest, ZoomViewCoversTheWindowAndZoomsAroundADoubleTap)
     // Near an edge the picture stays inside the view.
     zoom.handleDoubleTap(QPointF(0, 0));
     EXPECT_EQ(zoom.contentOffset(), QPointF(0, 0));
+}
+
+TEST_F(SpareViewsTest, ZoomViewPansAndZoomsAroundTheFingers)
+{
+    window->resize(400, 700);
+    ZoomScrollView zoom(QRect(), window);
+    zoom.show();
+    // The picture's point under a place of the view.
+    auto under = [&](const QPointF& at) { return (zoom.contentOffset() + at) / zoom.zoomScale(); };
+    auto pinch = [&](double value, const QPointF& at) {
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at,
+                                  zoom.mapToGlobal(at), zoom.mapToGlobal(at), value, QPointF(), 0);
+        QApplication::sendEvent(zoom.imageView(), &event);
+    };
+    // On the picture, which moves under the finger: each point is where
+    // the view's point is on the picture at that moment.
+    auto onPicture = [&](const QPoint& at) { return zoom.imageView()->mapFrom(&zoom, at); };
+    auto drag = [&](const QPoint& from, const QPoint& to) {
+        QTest::mousePress(zoom.imageView(), Qt::LeftButton, {}, onPicture(from));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(zoom.imageView(), onPicture(from + (to - from) * step / 4));
+        QTest::mouseRelease(zoom.imageView(), Qt::LeftButton, {}, onPicture(to));
+    };
+
+    // Fitted to the width, nothing to pan.
+    drag(QPoint(200, 300), QPoint(100, 100));
+    EXPECT_EQ(zoom.contentOffset(), QPointF(0, 0));
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        double scale;
+        QPointF offset;
+    };
+    const QList<Step> steps = {
+        // Twice as large around (100, 200): the picture's point there stays.
+        {"pinch out", [&] { pinch(1.0, QPointF(100, 200)); }, 0.8, QPointF(100, 200)},
+        {"drag pans by the finger's way", [&] { drag(QPoint(300, 400), QPoint(200, 250)); }, 0.8, QPointF(200, 350)},
+        {"drag stops at the picture's edge", [&] { drag(QPoint(100, 100), QPoint(350, 600)); }, 0.8, QPointF(0, 0)},
+        {"a tap changes nothing", [&] { QTest::mouseClick(zoom.imageView(), Qt::LeftButton, {}, QPoint(50, 50)); },
+         0.8, QPointF(0, 0)},
+        {"never past the natural size", [&] { pinch(5.0, QPointF(0, 0)); }, 1.0, QPointF(0, 0)},
+        {"never below the fit", [&] { pinch(-0.9, QPointF(0, 0)); }, 0.4, QPointF(0, 0)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_NEAR(zoom.zoomScale(), step.scale, 1e-9);
+        EXPECT_NEAR(zoom.contentOffset().x(), step.offset.x(), 1e-6);
+        EXPECT_NEAR(zoom.contentOffset().y(), step.offset.y(), 1e-6);
+    }
+
+    // The wheel zooms around the pointer: in, then out by the same notch.
+    zoom.zoomTo(0.8, QPointF(0, 0));
+    const QPointF pointer(200, 350);
+    const QPointF picturePoint = under(pointer);
+    auto wheel = [&](int delta) {
+        QWheelEvent event(pointer, zoom.mapToGlobal(pointer), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&zoom, &event);
+    };
+    wheel(120);
+    EXPECT_GT(zoom.zoomScale(), 0.9);
+    EXPECT_NEAR(under(pointer).x(), picturePoint.x(), 1e-6);
+    EXPECT_NEAR(under(pointer).y(), picturePoint.y(), 1e-6);
+    wheel(-120);
+    EXPECT_NEAR(zoom.zoomScale(), 0.8, 1e-9);
 }
 
 TEST_F(SpareViewsTest, AddressPickerHandsTheRowOverOnlyOnSure)

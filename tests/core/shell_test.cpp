@@ -7,7 +7,7 @@
 #include "core/shell/BaseNavigationController.h"
 #include "core/shell/BaseViewController.h"
 #include "core/shell/GuidePageViewController.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/overlay/ProgressHUD.h"

@@ -7,7 +7,7 @@
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "account/password/FindPswViewController.h"
 #include "account/password/ForgetPswView.h"
 #include "account/password/ForgettViewController.h"
@@ -17,7 +17,7 @@
 #include "common/controls/CustomTimeButton.h"
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "personal/MyInfoController.h"
 #include "personal/me/PersonHeaderView.h"
 #include "platform/UserDefaults.h"

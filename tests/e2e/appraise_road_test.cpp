@@ -5,13 +5,13 @@
 #include "support/RoadTest.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/controls/PKPTextView.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "personal/appraise/AppraisalPhotos.h"
 #include "personal/appraise/AppraiseCell.h"
 #include "personal/appraise/AppraiseViewController.h"
@@ -129,12 +129,14 @@ TEST_F(AppraiseRoadTest, PayThenAppraiseWithPhotosThenSeeItOnTheStore)
     EvaluateFootView* form = evaluate->footView();
     form->starButtons().at(2)->click();
     form->contenTextView()->setText(kText);
+    // Two photos chosen at once in the library.
     ImagePicker::setScriptedFiles({photoFile("roast.jpg", QColor(200, 120, 60)), photoFile("fish.jpg", Qt::red)});
-    for (int i = 0; i < 2; ++i) {
-        form->addImageButton()->click();
-        ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
-        ASSERT_TRUE(waitUntil([&] { return form->photos()->count() == i + 1 && !form->photos()->thumbnail(i).isNull(); }));
-    }
+    form->addImageButton()->click();
+    ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
+    ASSERT_TRUE(waitUntil([&] {
+        return form->photos()->count() == 2 && !form->photos()->thumbnail(0).isNull()
+            && !form->photos()->thumbnail(1).isNull();
+    }));
     EXPECT_EQ(form->photoViews().size(), 2);
     clock().advance(3);
     form->referButton()->click();

@@ -6,9 +6,9 @@
 // every screen must still go back where it came from.
 #include "support/RoadTest.h"
 
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "core/AppDelegate.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"

@@ -7,7 +7,7 @@
 #include "ShopServer.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/Config.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"

@@ -7,11 +7,11 @@
 #include "support/RoadTest.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"

@@ -13,7 +13,7 @@
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
 #include "personal/pay/SuccessPayViewController.h"

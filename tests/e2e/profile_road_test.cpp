@@ -13,7 +13,7 @@
 #include "common/controls/CustomButton.h"
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "personal/MyInfoController.h"
 #include "personal/me/PersonHeaderView.h"
 #include "personal/profile/DatePickerView.h"

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/AppSettings.h"

@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/controls/PKPTextView.h"
 #include "common/lists/RXStarRatingView.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QLabel>
@@ -163,6 +164,7 @@ protected:
     void TearDown() override
     {
         ImagePicker::setScriptedPicks({});
+        ImagePicker::setScriptedFiles({});
         waitUntil([] { return RemoteImageLoader::instance().pendingCount() == 0; });
         AppTest::TearDown();
     }
@@ -491,6 +493,63 @@ TEST_F(AppraisalFormTest, SixPhotosAtMost)
     form->addImageButtonClicked();
     EXPECT_TRUE(ActionSheet::visibleActionSheets(window).isEmpty());
     EXPECT_TRUE(tips().contains(QStringLiteral("最多上传6张图片")));
+}
+
+TEST_F(AppraisalFormTest, TheLibraryTakesSeveralPhotosAtOnceUpToWhatIsLeft)
+{
+    // Picture files as the library offers them; "broken.jpg" is no picture.
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        files << home() + QStringLiteral("/photo%1.png").arg(i);
+        ASSERT_TRUE(picture(160, 120, QColor(50 * i, 90, 140)).save(files.last()));
+    }
+    const QString broken = home() + "/broken.jpg";
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    struct Case {
+        const char* name;
+        int held;
+        QStringList chosen;
+        int after;
+        bool tip;
+    };
+    const QList<Case> cases = {
+        {"three at once", 0, files.mid(0, 3), 3, false},
+        {"exactly what is left", 4, files.mid(0, 2), 6, false},
+        // Two may be added: the first two are, the third is left out with the tip.
+        {"more than is left", 4, files.mid(0, 3), 6, true},
+        {"a file that is no picture is passed over", 1, {files.at(0), broken, files.at(1)}, 3, false},
+        {"cancelled", 2, {}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EvaluateFootView* form = open(paidOrder());
+        for (int i = 0; i < c.held; ++i)
+            ASSERT_TRUE(addPhoto(form, picture(120, 90, Qt::darkGreen)));
+        letTipsGo();
+        if (c.chosen.isEmpty())
+            ImagePicker::setScriptedPicks({QImage()}); // the dialog cancelled
+        else
+            ImagePicker::setScriptedFiles(c.chosen);
+        form->addImageButtonClicked();
+        ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
+        EXPECT_TRUE(waitUntil([&] {
+            for (int i = 0; i < form->photos()->count(); ++i)
+                if (form->photos()->thumbnail(i).isNull())
+                    return false;
+            return form->photos()->count() == c.after;
+        }));
+        waitUntil([] { return false; }, 50); // nothing more comes
+        EXPECT_EQ(form->photos()->count(), c.after);
+        EXPECT_EQ(form->photoViews().size(), c.after);
+        EXPECT_EQ(tips().contains(QStringLiteral("最多上传6张图片")), c.tip);
+        nav->popViewController(false);
+        letTipsGo();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(AppraisalFormTest, CameraIsOfferedOnlyWhereThereIsOne)

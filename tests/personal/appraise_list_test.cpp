@@ -3,7 +3,7 @@
 #include "personal/PersonalFixture.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/lists/RXStarRatingView.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"

@@ -3,7 +3,7 @@
 #include "personal/PersonalFixture.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/AppDelegate.h"

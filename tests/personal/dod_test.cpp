@@ -5,7 +5,7 @@
 
 #include "DemoDod.h"
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/controls/showError.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"

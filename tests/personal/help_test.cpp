@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/ServerHtml.h"
 #include "core/AppDelegate.h"

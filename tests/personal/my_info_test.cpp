@@ -5,7 +5,7 @@
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/AppSettings.h"
@@ -22,6 +22,7 @@
 #include "personal/me/PersonHeaderView.h"
 #include "personal/me/PersonInfoCell.h"
 #include "personal/me/PhoneAlertView.h"
+#include "personal/profile/PersonalInfoViewController.h"
 #include "common/controls/CustomButton.h"
 #include "platform/NotificationCenter.h"
 #include "platform/image/ImageView.h"
@@ -104,6 +105,19 @@ protected:
     QString name() const { return header()->usernames()->text(); }
     QString level() const { return header()->mulLable()->text(); }
 
+    // The grid's two callbacks that no button runs, as the tab set them.
+    PersonInfoCell::Block heldEntry(PersonInfoCell::Block (PersonInfoCell::*block)() const) const
+    {
+        auto* grid = qobject_cast<PersonInfoCell*>(tab->myInfoTable()->cellForRow({1, 0}));
+        EXPECT_NE(grid, nullptr);
+        PersonInfoCell::Block held = grid ? (grid->*block)() : PersonInfoCell::Block();
+        if (!held) {
+            ADD_FAILURE() << "the tab did not set it";
+            return [] {};
+        }
+        return held;
+    }
+
     EntryButton* entry(const QString& title) const
     {
         for (EntryButton* button : tab->findChildren<EntryButton*>())
@@ -149,7 +163,9 @@ TEST_F(MyInfoTest, LoggedOutEveryEntryButTheTelephoneOpensTheLogin)
         {"appraisals", [&] { QTest::mouseClick(entry(QStringLiteral("我的评价")), Qt::LeftButton); }},
         {"about", [&] { QTest::mouseClick(entry(QStringLiteral("关于我们")), Qt::LeftButton); }},
         {"feedback", [&] { QTest::mouseClick(entry(QStringLiteral("意见反馈")), Qt::LeftButton); }},
-        {"browsing (no screen of its own)", [&] { tab->browseSelect(); }},
+        {"profile (held by the grid)", [&] { heldEntry(&PersonInfoCell::personSelectBlock)(); }},
+        {"browsing (held by the grid, no screen of its own)",
+         [&] { heldEntry(&PersonInfoCell::browseSelectBlock)(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,4 +444,14 @@ TEST_F(MyInfoTest, LoggedInTheEntriesOpenTheirScreens)
         settle();
         nav->popViewController(false);
     }
+
+    // The grid's held callbacks: the profile with the member's data, and
+    // browsing, which has no screen.
+    heldEntry(&PersonInfoCell::personSelectBlock)();
+    auto* profile = qobject_cast<PersonalInfoViewController*>(nav->topViewController());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->dataInfo().phoneMob(), "13800138000");
+    nav->popViewController(false);
+    heldEntry(&PersonInfoCell::browseSelectBlock)();
+    EXPECT_EQ(nav->viewControllers().size(), 1);
 }

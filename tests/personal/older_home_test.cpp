@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "core/AppDelegate.h"
 #include "core/AppSettings.h"
 #include "core/entity/UserEntityPart.h"

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
-#include "common/CallSellerView.h"
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"

@@ -400,3 +400,56 @@ TEST_F(OrderListTest, FollowsTimeOutAndRefreshInfo)
     }
     EXPECT_EQ(list->orderList().size(), 10);
 }
+
+TEST_F(OrderListTest, ADeletedOrderLeavesTheListOnceTheShopAgrees)
+{
+    const QString kDelete = QStringLiteral("member/del_order");
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool reloadMeanwhile; // the first page comes again, in another order
+        QStringList left;
+    };
+    const QList<Case> cases = {
+        {"agreed", Reply::json(QJsonObject{{"status", 1}, {"msg", QStringLiteral("删除成功")}}), false, {"1", "3"}},
+        {"refused", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("待付款的订单不能删除")}}), false,
+         {"1", "2", "3"}},
+        {"no answer", Reply::closed(), false, {"1", "2", "3"}},
+        // The order goes by its number, not by the row it had.
+        {"agreed after the list changed", Reply::json(QJsonObject{{"status", 1}, {"msg", QStringLiteral("删除成功")}}),
+         true, {"5", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script(kList, Reply::json(QJsonObject{{"status", 1}, {"data", QJsonArray{order(1, 20), order(2, 20), order(3, 20)}},
+                                                     {"page_total", 1}}));
+        OrderListViewController* list = open();
+        ASSERT_EQ(ids(list), (QStringList{"1", "2", "3"}));
+        Reply reply = c.reply;
+        reply.hold = true;
+        server.script(kDelete, reply);
+        list->requestDeleteOrder(1);
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        EXPECT_TRUE(list->isLoading());
+        EXPECT_EQ(server.lastRequest(kDelete).query.value("order_id"), "SN2");
+        if (c.reloadMeanwhile) {
+            server.script(kList, Reply::json(QJsonObject{{"status", 1},
+                                                         {"data", QJsonArray{order(5, 20), order(2, 20), order(6, 20)}},
+                                                         {"page_total", 1}}));
+            list->reload();
+            clock().advance(0.5);
+            settle();
+            ASSERT_EQ(ids(list), (QStringList{"5", "2", "6"}));
+        }
+        server.script(kDelete, c.reply); // a retry of a dropped connection is not held
+        server.releaseAll();
+        settle();
+        EXPECT_FALSE(list->isLoading());
+        EXPECT_EQ(ids(list), c.left);
+        EXPECT_EQ(list->tableView()->numberOfRows(0), c.left.size());
+        EXPECT_EQ(Helper::visibleTips(window).contains(QStringLiteral("删除成功")), c.left.size() == 2);
+        nav->popViewController(false);
+        clock().advance(3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -14,6 +14,7 @@
 #include "personal/pay/PayMoneyCell.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
+#include "personal/pay/PayTableViewCell.h"
 #include "personal/pay/SuccessPayViewController.h"
 #include "platform/Config.h"
 #include "platform/image/ImageView.h"
@@ -491,3 +492,29 @@ TEST_F(PayMoneyTest, TheSuccessPageShowsTheOrderWhereverItWasPaidFrom)
 }
 
 } // namespace
+
+using PayTableViewCellTest = AppTest;
+
+TEST_F(PayTableViewCellTest, ShowsTheRecordsTitleAndInfoAndForgetsThemWhenReused)
+{
+    struct Case {
+        const char* name;
+        QJsonObject data;
+        QString title, info;
+    };
+    const QList<Case> cases = {
+        {"texts", QJsonObject{{"title", QStringLiteral("订单号")}, {"info", "2016031512300001"}},
+         QStringLiteral("订单号"), "2016031512300001"},
+        {"an amount sent as a number", QJsonObject{{"title", QStringLiteral("实付")}, {"info", 85.01}},
+         QStringLiteral("实付"), "85.01"},
+        {"keys missing", QJsonObject{}, "", ""},
+    };
+    PayTableViewCell cell;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell.prepareForReuse();
+        cell.setData(c.data);
+        EXPECT_EQ(cell.titleLabel()->text(), c.title);
+        EXPECT_EQ(cell.infoLabel()->text(), c.info);
+    }
+}

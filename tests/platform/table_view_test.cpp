@@ -1,8 +1,11 @@
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableView.h"
 #include "platform/table/TableViewCell.h"
+#include "platform/ui/PagingScrollView.h"
 #include "support/TestSupport.h"
 
+#include <QGesture>
+#include <QGestureRecognizer>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -124,6 +127,20 @@ public:
         shown.push_back(state);
     }
 };
+
+// The type Qt hands the next gesture recognizer: every registration takes
+// one, and Qt keeps every recognizer until the process ends.
+int nextGestureType()
+{
+    class Probe : public QGestureRecognizer {
+    public:
+        QGesture* create(QObject*) override { return new QGesture; }
+        Result recognize(QGesture*, QObject*, QEvent*) override { return Ignore; }
+    };
+    const Qt::GestureType type = QGestureRecognizer::registerRecognizer(new Probe);
+    QGestureRecognizer::unregisterRecognizer(type);
+    return int(type);
+}
 
 class TableViewTest : public testsupport::AppTest {
 protected:
@@ -574,4 +591,46 @@ TEST_F(TableViewTest, OffsetStaysInRangeWhenTheContentShrinks)
     table->scrollToTop();
     EXPECT_EQ(table->contentOffset().y(), -20);
     EXPECT_EQ(table->contentView()->y(), 20);
+}
+
+TEST_F(TableViewTest, ADragScrollsAndClosedViewsLeaveNoGestureBehind)
+{
+    auto* window = new QWidget;
+    window->resize(375, 667);
+    table->setParent(window);
+    rows.counts = {100};
+    table->reloadData();
+    window->show();
+    const QPoint start = table->cellForRow({0, 8})->mapTo(table, QPoint(50, 20));
+    QTest::mousePress(table->cellForRow({0, 8}), Qt::LeftButton, {}, QPoint(50, 20));
+    for (int step = 1; step <= 20; ++step)
+        QTest::mouseMove(table, start - QPoint(0, step * 10));
+    // The scroller moves the list on its own animation ticks.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return table->contentOffset().y() >= 150; }, 2000))
+        << "the finger's drag moved the list";
+    QTest::mouseRelease(table, Qt::LeftButton, {}, start - QPoint(0, 200));
+
+    // Screens come and go: their lists and paged strips take no gesture of
+    // their own, and leave none behind.
+    auto openAndClose = [&] {
+        auto* list = new TableView(window);
+        auto* strip = new PagingScrollView(window);
+        list->setGeometry(0, 0, 375, 300);
+        strip->setGeometry(0, 300, 375, 100);
+        list->show();
+        strip->show();
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(20, 20));
+        delete list;
+        delete strip;
+    };
+    openAndClose();
+    const int typeBefore = nextGestureType();
+    const qsizetype gesturesBefore = qApp->findChildren<QGesture*>().size();
+    for (int screen = 0; screen < 5; ++screen)
+        openAndClose();
+    EXPECT_EQ(nextGestureType(), typeBefore + 1) << "no gesture recognizer was added for a view";
+    EXPECT_EQ(qApp->findChildren<QGesture*>().size(), gesturesBefore);
+    table->setParent(nullptr);
+    delete window;
 }

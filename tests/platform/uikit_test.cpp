@@ -503,6 +503,35 @@ TEST_F(UiKitTest, WindowReplacesItsRootFromTheRootsOwnButton)
     EXPECT_TRUE(guide.isNull());
 }
 
+// What waits for the first paint runs after it, once, and never before the
+// window has been drawn; work given later still runs (queued).
+TEST_F(UiKitTest, WorkAfterTheFirstPaintWaitsForIt)
+{
+    auto* window = new Window;
+    QStringList log;
+    window->afterFirstPaint([&] { log << "first"; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.isEmpty()) << "a hidden window has not been drawn";
+
+    window->setRootViewController(new Screen("home", log));
+    log.clear();
+    window->makeKeyAndVisible();
+    EXPECT_FALSE(log.contains("first")) << "showing is not drawing";
+    for (int i = 0; i < 20 && !log.contains("first"); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(log.contains("first"));
+    EXPECT_EQ(log.count("first"), 1);
+
+    window->afterFirstPaint([&] { log << "later"; });
+    EXPECT_FALSE(log.contains("later")) << "queued, not run inside the call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count("later"), 1);
+    window->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count("first"), 1);
+    delete window;
+}
+
 TEST_F(UiKitTest, PagingScrollViewMovesByPages)
 {
     PagingScrollView view;

@@ -291,7 +291,7 @@ TEST(DemoExecutable, AnswersFromItsDataFileOnLoopback)
     data.close();
 
     QProcess process;
-    process.start(program, {"--port", "0", "--data", data.fileName()});
+    process.start(program, {"--port", "0", "--data", data.fileName(), "--state", dir.filePath("state")});
     ASSERT_TRUE(process.waitForStarted(5000));
     QByteArray out;
     QRegularExpressionMatch m;

@@ -133,6 +133,8 @@ TEST_F(DropMenuTest, EachColumnKeepsItsOwnPickAndTellsTheDelegate)
     EXPECT_EQ(menu->currSelectRow(1), 0);
     EXPECT_EQ(menu->currSelectItem(1), -1); // a first-list pick forgets the street
     EXPECT_EQ(menu->currSelectRow(2), 1);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(menu->currSelectRank(column), -1) << "no list has a third level";
 }
 
 TEST_F(DropMenuTest, PanelsOpenCloseAndSwitch)

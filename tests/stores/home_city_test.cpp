@@ -1,6 +1,7 @@
 // The home page's city: a picked city's chain (id, headlines, store page,
 // saved keys, "changeCity"), its overlap guard and failures, a picked
 // district, and the located city's offer to switch.
+#include "support/FakePositionSource.h"
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
@@ -10,7 +11,9 @@
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/location/LocationService.h"
 #include "platform/overlay/AlertView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "stores/city/ZQCityPickerController.h"
 #include "stores/home/HomeCityHandler.h"
@@ -270,6 +273,45 @@ TEST_F(HomeCityTest, LocatedCityElsewhereOffersTheSwitchOnce)
     EXPECT_EQ(delegate.currentCityID(), "2755");
     // A switch by location tells the merchants tab nothing.
     EXPECT_EQ(changeCity, 0);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+// A position source slow to answer: the home page's lists do not wait for
+// it, and the offer to switch, once it can be made, waits for the home page
+// rather than covering the screen the user has opened since.
+TEST_F(HomeCityTest, ALateOfferToSwitchWaitsForTheHomePage)
+{
+    constexpr double kAnswersAfter = 3;
+    LocationService::setDesktopSourceFactory([](QObject* parent) {
+        return new testsupport::FakePositionSource(testsupport::FakePositionSource::Kind::Answers, parent,
+                                                   kAnswersAfter, QGeoCoordinate(23.13, 113.27));
+    });
+    window = new Window;
+    window->makeKeyAndVisible();
+    auto* home = new HomePageViewController;
+    window->setRootViewController(new BaseNavigationController(home));
+    ASSERT_TRUE(waitUntil([&] { return home->loadedPage() == 1; }));
+    EXPECT_EQ(clock().now(), 0); // the first lists came before any position
+    EXPECT_TRUE(home->locationCity().isEmpty());
+
+    NavigationController* nav = home->navigationController();
+    auto* other = new ViewController;
+    nav->pushViewController(other, false);
+    clock().advance(kAnswersAfter);
+    ASSERT_TRUE(waitUntil([&] { return home->locationCity() == "广州市"; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+
+    nav->popViewController(false);
+    ASSERT_TRUE(waitUntil([] { return !AlertView::visibleAlerts().isEmpty(); }));
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertView::visibleAlerts()[0]->message(), "您的位置发生了改变,是否切换到广州市?");
+    ASSERT_TRUE(AlertView::tapButton(nullptr, "取消"));
+
+    // Once per run.
+    nav->pushViewController(new ViewController, false);
+    nav->popViewController(false);
+    waitUntil([] { return false; }, 50);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 

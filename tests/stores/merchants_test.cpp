@@ -1,5 +1,6 @@
 // The merchants tab over loopback HTTP against the demo shop: the store-list
 // parameters each filter pick sends, a city change, paging and the map.
+#include "support/FakePositionSource.h"
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
@@ -8,6 +9,7 @@
 #include "core/shell/BaseNavigationController.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
+#include "platform/location/LocationService.h"
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
@@ -84,11 +86,11 @@ protected:
         return count;
     }
 
-    // Every API request has been answered and handled.
+    // Every API request the server does not hold has been answered and handled.
     void settle()
     {
         waitUntil([] { return false; }, 50);
-        EXPECT_TRUE(waitUntil([&] { return apiAnswered >= apiRequests(); }));
+        EXPECT_TRUE(waitUntil([&] { return apiAnswered >= apiRequests() - server.heldCount(); }));
         QCoreApplication::processEvents();
     }
 
@@ -362,6 +364,155 @@ TEST_F(MerchantsTest, PagesFollowOnAndAFailedPageIsAskedForAgain)
     EXPECT_EQ(screen->storeList().size(), 10);
 }
 
+// A list belongs to one set of parameters, and the column titles name
+// them. Each step is a user's move; after it, the store-list requests it
+// sent (a part of their parameters each), the rows shown and the titles.
+TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
+{
+    BussinessViewController* screen = open();
+    YMDropMenuView* menu = screen->menuView();
+    const Reply refused = Reply::json(QJsonObject{}, 500);
+
+    auto pullUp = [&] {
+        screen->tableView()->refreshFooter()->beginRefreshing();
+        clock().advance(BussinessViewController::kLoadDelay);
+        settle();
+    };
+    auto pullDown = [&] {
+        screen->tableView()->simulatePull(100);
+        clock().advance(BussinessViewController::kLoadDelay);
+        settle();
+    };
+    auto closeMenu = [&] {
+        QTest::mouseClick(menu->bgButton(), Qt::LeftButton);
+        finishAnimations();
+    };
+    auto toGuangzhou = [&] {
+        delegate.setCurrentCity("广州市");
+        delegate.setCurrentCityID("2755");
+        delegate.setCurrentLatitude("23.129162");
+        delegate.setCurrentLongitude("113.264434");
+        NotificationCenter::defaultCenter().postNotification("changeCity");
+        settle();
+    };
+    // The gateway's tip of a refused reply holds taps while it shows.
+    auto refuseNext = [&](const QString& route, const std::function<void()>& act) {
+        server.scriptOnce(route, refused);
+        act();
+        clock().advance(2);
+        finishAnimations();
+    };
+    auto subCategories = [&] { return menu->leftTableView2()->numberOfRows(0); };
+    auto streets = [&] { return menu->centerTableView2()->numberOfRows(0); };
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QList<shopserver::Params> sent; // the store-list requests, in order
+        int rows;                       // shown after the step
+        QString oneStore;               // one of them, when given
+        QString categoryTitle;
+        QString districtTitle;
+        std::function<int()> secondList = {}; // rows of a second list of the menu
+        int secondListRows = 0;
+    };
+    const Step steps[] = {
+        {"a pull-up continues the list", pullUp, {{{"p", "2"}, {"sort", ""}}}, 20, {}, "分类", "全城"},
+        {"a new sort whose first page fails empties the list",
+         [&] { refuseNext(kStoreList, [&] { pickNamed(screen, 2, false, "离我最近"); }); },
+         {{{"p", "1"}, {"sort", "distance"}}}, 0, {}, "分类", "全城"},
+        // Not page 3 of the new sort after two pages of the old one.
+        {"a pull-up then asks for nothing", pullUp, {}, 0, {}, "分类", "全城"},
+        {"a pull-down loads the new sort", pullDown, {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城"},
+        {"a failed pull-down of the same list keeps it",
+         [&] { refuseNext(kStoreList, pullDown); },
+         {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城"},
+        {"a district alone changes nothing",
+         [&] {
+             pickNamed(screen, 1, false, "福田区");
+             closeMenu();
+         },
+         {}, 10, {}, "分类", "全城"},
+        {"so a pull-up continues the whole city", pullUp, {{{"p", "2"}, {"area_id", ""}, {"region_ids", ""}}}, 20, {},
+         "分类", "全城"},
+        {"a street filters with its district",
+         [&] {
+             pickNamed(screen, 1, false, "福田区");
+             pickNamed(screen, 1, true, "华富街道");
+         },
+         {{{"p", "1"}, {"area_id", "2766"}, {"region_ids", "276602"}}}, 5, "禾悦小厨", "分类", "华富街道"},
+        {"a pull-down takes the streets away with the district", pullDown,
+         {{{"p", "1"}, {"area_id", ""}, {"region_ids", ""}}}, 10, {}, "分类", "全城", streets, 0},
+        {"a city whose first page fails empties the list",
+         [&] { refuseNext(kStoreList, toGuangzhou); },
+         {{{"p", "1"}, {"city_id", "2755"}}}, 0, {}, "分类", "全城"},
+        {"a pull-up then asks for nothing either", pullUp, {}, 0, {}, "分类", "全城"},
+        {"a pull-down loads the new city", pullDown, {{{"p", "1"}, {"city_id", "2755"}}}, 10, "西关早茶楼", "分类", "全城"},
+        {"a district picked in the city picker names the column",
+         [&] {
+             delegate.setCurrentArea("天河区");
+             delegate.setCurrentAreaId("2756");
+             pullDown();
+         },
+         {{{"p", "1"}, {"city_id", "2755"}, {"area_id", "2756"}}}, 2, "天河优品超市", "分类", "天河区"},
+        {"a parent only opens its sub-categories",
+         [&] { pickNamed(screen, 0, false, "餐饮"); }, {}, 2, {}, "分类", "天河区", subCategories, 6},
+        {"another parent shows none of the last one's",
+         [&] {
+             server.scriptOnce(kCategories,
+                               Reply::json(QJsonObject{{"status", 1},
+                                                       {"data", QJsonArray{QJsonObject{{"cate_id", "201"},
+                                                                                       {"cate_name", "KTV"}}}}})
+                                   .held());
+             pickNamed(screen, 0, false, "休闲娱乐");
+         },
+         {}, 2, {}, "分类", "天河区", subCategories, 0},
+        {"a parent whose sub-categories fail shows none",
+         [&] {
+             server.releaseAll();
+             settle();
+             refuseNext(kCategories, [&] { pickNamed(screen, 0, false, "餐饮"); });
+         },
+         {}, 2, {}, "分类", "天河区", subCategories, 0},
+        {"a late reply for an older parent is dropped",
+         [&] {
+             server.scriptOnce(kCategories,
+                               Reply::json(QJsonObject{{"status", 1},
+                                                       {"data", QJsonArray{QJsonObject{{"cate_id", "301"},
+                                                                                       {"cate_name", "洗衣护理"}}}}})
+                                   .held());
+             pickNamed(screen, 0, false, "生活服务");
+             pickNamed(screen, 0, false, "酒店");
+             server.releaseAll();
+             settle();
+         },
+         {}, 2, {}, "分类", "天河区", subCategories, 4},
+        {"a sub-category sends its own parent", [&] { pickNamed(screen, 0, true, "商务酒店"); },
+         {{{"p", "1"}, {"top_id", "4"}, {"cate_id", "401"}}}, 0, {}, "商务酒店", "天河区"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = server.requestCount(kStoreList);
+        step.act();
+        settle();
+        const QList<shopserver::Request> all = server.requestsFor(kStoreList);
+        EXPECT_EQ(all.size() - before, step.sent.size());
+        for (int i = 0; i < step.sent.size() && before + i < all.size(); ++i) {
+            const shopserver::Params& expected = step.sent.at(i);
+            for (auto it = expected.begin(); it != expected.end(); ++it)
+                EXPECT_EQ(all.at(before + i).param(it.key()), it.value()) << it.key().toStdString();
+        }
+        EXPECT_EQ(screen->storeList().size(), step.rows) << storeNames(screen).join(",").toStdString();
+        EXPECT_EQ(screen->tableView()->numberOfRows(0), step.rows);
+        if (!step.oneStore.isEmpty())
+            EXPECT_TRUE(storeNames(screen).contains(step.oneStore)) << storeNames(screen).join(",").toStdString();
+        EXPECT_EQ(menu->title(YMDropMenuView::CategoryColumn), step.categoryTitle);
+        EXPECT_EQ(menu->title(YMDropMenuView::DistrictColumn), step.districtTitle);
+        if (step.secondList)
+            EXPECT_EQ(step.secondList(), step.secondListRows);
+    }
+}
+
 TEST_F(MerchantsTest, TheMapOpensOnTheFixWithTheListedStores)
 {
     placeDevice(22.5431, 114.0579);
@@ -382,6 +533,39 @@ TEST_F(MerchantsTest, TheMapOpensOnTheFixWithTheListedStores)
     nav->popViewController(false);
     pickNamed(screen, 2, false, "离我最近");
     EXPECT_EQ(server.lastRequest(kStoreList).param("lat"), "22.543100");
+}
+
+// Where the desktop's position source answers nothing, the first map of
+// the run waits for it to time out; the next one opens at once.
+TEST_F(MerchantsTest, OnlyTheFirstMapWaitsForASilentPositionSource)
+{
+    LocationService::setDesktopSourceFactory(
+        [](QObject* parent) { return new testsupport::FakePositionSource(testsupport::FakePositionSource::Kind::Silent, parent); });
+    BussinessViewController* screen = open();
+    NavigationController* nav = screen->navigationController();
+    struct Opening {
+        const char* name;
+        double waited; // seconds on the clock until the map shows
+    };
+    const Opening openings[] = {
+        {"first", LocationService::kSourceTimeout},
+        {"second", 0},
+        {"third", 0},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        const double start = clock().now();
+        QTest::mouseClick(screen->mapButton(), Qt::LeftButton);
+        waitUntil([&] { return nav->topViewController() != screen; }, 500);
+        for (int step = 0; step < 20 && nav->topViewController() == screen; ++step) {
+            clock().advance(0.5);
+            waitUntil([&] { return nav->topViewController() != screen; }, 20);
+        }
+        ASSERT_NE(qobject_cast<BaiduMapViewController*>(nav->topViewController()), nullptr);
+        EXPECT_DOUBLE_EQ(clock().now() - start, opening.waited);
+        EXPECT_FALSE(screen->isLoading());
+        nav->popViewController(false);
+    }
 }
 
 TEST_F(MerchantsTest, SearchBoxAndRowsOpenTheirScreens)

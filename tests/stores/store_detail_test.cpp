@@ -2,8 +2,8 @@
 
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
-#include "account/LoginHelper.h"
-#include "common/CallSellerView.h"
+#include "core/session/LoginHelper.h"
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"

@@ -1,10 +1,10 @@
 #include "support/RoadTest.h"
 
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 #include "platform/services/ApplicationURL.h"
 #include "platform/UserDefaults.h"
 #include "platform/image/RemoteImageLoader.h"

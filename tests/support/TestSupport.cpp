@@ -6,6 +6,7 @@
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 #include "platform/UserDefaults.h"
+#include "platform/location/LocationService.h"
 #include "platform/table/TableView.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWidget>
@@ -23,6 +25,11 @@ void installGlobalEnvironment()
 {
     if (qgetenv("HEYUEFANG_TRACE").isEmpty())
         setTraceEnabled(false);
+    // Programs a test starts without a folder of their own (the shop
+    // server's state, say) write here, never into the user's data.
+    static QTemporaryDir dataHome;
+    if (dataHome.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
@@ -160,6 +167,8 @@ void AppTest::SetUp()
     UserDefaults::standard().open(m_home->path());
     m_clock = std::make_unique<VirtualClock>();
     Scheduler::setInstance(m_clock.get());
+    // What one case learnt of the position sources is no other case's.
+    LocationService::forgetRun();
 }
 
 void AppTest::TearDown()

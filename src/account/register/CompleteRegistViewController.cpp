@@ -1,7 +1,7 @@
 #include "account/register/CompleteRegistViewController.h"
 
 #include "account/AccountForm.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/network/Json.h"

@@ -1,7 +1,7 @@
 #include "account/register/EnterRegistViewController.h"
 
 #include "account/AccountForm.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "account/register/RegisterProtocolViewController.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
@@ -14,7 +14,7 @@
 #include "platform/services/LaunchServices.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
-#include "stores/order/OrderPayViewController.h"
+#include "core/shell/Screens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -316,9 +316,8 @@ void EnterRegistViewController::loginSucceeded()
     if (!nav || nav->topViewController() != this)
         return;
     if (m_isGoToPay) {
-        auto* bill = new OrderPayViewController;
-        bill->setOrderInfo(m_orderInfo);
-        nav->pushViewController(bill, true);
+        if (ViewController* bill = Screens::billEntry(m_orderInfo))
+            nav->pushViewController(bill, true);
         return;
     }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));

@@ -3,11 +3,19 @@
 #include "platform/KeyWindow.h"
 #include "platform/image/ImageView.h"
 
+#include <QApplication>
+#include <QGestureEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPinchGesture>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace {
 // Where no window is up yet: a phone's screen.
 const QSize kFallbackScreen(375, 667);
+// A wheel notch (120) zooms by about a fifth.
+constexpr double kWheelZoomBase = 1.0015;
 }
 
 ZoomScrollView::ZoomScrollView(const QRect&, QWidget* parent)
@@ -27,6 +35,9 @@ ZoomScrollView::ZoomScrollView(const QRect&, QWidget* parent)
     m_imageView->setAccessibleName(QStringLiteral("图片"));
     m_minScale = width() / m_imageSize.width();
     m_scale = m_minScale;
+    // A pinch is read from the touches, which a widget only gets when it asks.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
     place();
 }
 
@@ -47,6 +58,15 @@ void ZoomScrollView::zoomToRect(const QRectF& rect)
     // Centre the rectangle as far as the picture allows.
     const QPointF centre = rect.center() * m_scale;
     m_offset = QPointF(centre.x() - width() / 2.0, centre.y() - height() / 2.0);
+    place();
+}
+
+void ZoomScrollView::zoomTo(double scale, const QPointF& centre)
+{
+    scale = qBound(m_minScale, scale, maximumZoomScale());
+    const QPointF inImage = (m_offset + centre) / m_scale;
+    m_scale = scale;
+    m_offset = inImage * m_scale - centre;
     place();
 }
 
@@ -73,4 +93,66 @@ bool ZoomScrollView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool ZoomScrollView::event(QEvent* event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (pinch->state() == Qt::GestureStarted)
+                m_pinchStartScale = m_scale;
+            if (pinch->totalScaleFactor() > 0)
+                zoomTo(m_pinchStartScale * pinch->totalScaleFactor(), mapFromGlobal(pinch->centerPoint()));
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::NativeGesture) {
+        auto* native = static_cast<QNativeGestureEvent*>(event);
+        if (native->gestureType() == Qt::ZoomNativeGesture) {
+            zoomTo(m_scale * (1 + native->value()), mapFromGlobal(native->globalPosition()));
+            native->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ZoomScrollView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressed = true;
+    m_panning = false;
+    m_pressPoint = m_lastPoint = event->position();
+}
+
+void ZoomScrollView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    const QPointF point = event->position();
+    if (!m_panning && (point - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_panning = true;
+    m_offset += m_lastPoint - point;
+    m_lastPoint = point;
+    place();
+}
+
+void ZoomScrollView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed || event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    if (!m_panning)
+        tapImage();
+    m_panning = false;
+}
+
+void ZoomScrollView::wheelEvent(QWheelEvent* event)
+{
+    zoomTo(m_scale * std::pow(kWheelZoomBase, event->angleDelta().y()), event->position());
+    event->accept();
 }

@@ -6,8 +6,10 @@ class ImageView;
 
 // A picture to look at closely: the view covers the window, the picture's
 // view is 2.5 x its width by 2.2 x its height and starts zoomed out to fit
-// the width (scale 0.4). A double tap zooms in by half again around the
-// tapped point, up to the natural size (scale 1).
+// the width (scale 0.4), and it zooms up to the natural size (scale 1).
+// Dragging pans the zoomed picture; a pinch, a touchpad's pinch or the
+// wheel zooms around the fingers or the pointer; a double tap zooms in by
+// half again around the tapped point. A single tap changes nothing.
 class ZoomScrollView : public QWidget {
     Q_OBJECT
 public:
@@ -27,10 +29,20 @@ public:
     void handleDoubleTap(const QPointF& pointInImage);
     // Zooms so that `rect` (picture view coordinates) fills the view.
     void zoomToRect(const QRectF& rect);
+    // Zooms to `scale` (kept within the bounds) with the picture's point
+    // under `centre` (view coordinates) staying there.
+    void zoomTo(double scale, const QPointF& centre);
+    // A single tap: nothing to do on this view.
+    void tapImage() {}
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void place();
@@ -40,4 +52,10 @@ private:
     double m_scale = 1.0;
     double m_minScale = 1.0;
     QPointF m_offset;
+    // A press, until it is released; it pans once it moved past the threshold.
+    bool m_pressed = false;
+    bool m_panning = false;
+    QPointF m_pressPoint;
+    QPointF m_lastPoint;
+    double m_pinchStartScale = 1.0;
 };

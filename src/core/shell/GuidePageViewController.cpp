@@ -1,6 +1,6 @@
 #include "core/shell/GuidePageViewController.h"
 
-#include "core/shell/MainViewController.h"
+#include "core/shell/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/PagingScrollView.h"
@@ -43,5 +43,5 @@ void GuidePageViewController::startButtonClicked()
 {
     UserDefaults::standard().setObject(QStringLiteral("firstLaunch"), true);
     if (Window* window = Window::keyWindow())
-        window->setRootViewController(new MainViewController);
+        window->setRootViewController(Screens::shell());
 }

@@ -1,6 +1,6 @@
 #include "core/shell/TabRootViewController.h"
 
-#include "core/shell/MainViewController.h"
+#include "core/shell/TabShellController.h"
 #include "platform/ui/NavigationController.h"
 
 TabRootViewController::TabRootViewController(QWidget* parent) : BaseViewController(parent) {}
@@ -15,14 +15,14 @@ void TabRootViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     if (stackDepth() == 1)
-        if (MainViewController* main = MainViewController::of(this))
+        if (TabShellController* main = TabShellController::of(this))
             main->setTabBarHidden(false, true);
 }
 
 void TabRootViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
-    if (MainViewController* main = MainViewController::of(this))
+    if (TabShellController* main = TabShellController::of(this))
         main->setEnableTouch(true);
 }
 
@@ -30,7 +30,7 @@ void TabRootViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
     if (stackDepth() >= 2)
-        if (MainViewController* main = MainViewController::of(this)) {
+        if (TabShellController* main = TabShellController::of(this)) {
             main->setTabBarHidden(true, true);
             main->setEnableTouch(false);
         }

@@ -2,11 +2,11 @@
 
 #include "common/Helper.h"
 #include "core/network/HttpTransfer.h"
+#include "core/shell/Screens.h"
 #include "platform/Config.h"
 #include "platform/Trace.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/web/WebView.h"
-#include "stores/detail/StoreDetailViewController.h"
 
 #include <QVBoxLayout>
 
@@ -104,7 +104,6 @@ void ExplainWebViewController::pushStoreDetail(const QString& storeId)
     NavigationController* nav = navigationController();
     if (!nav)
         return;
-    auto* detail = new StoreDetailViewController;
-    detail->setStoreId(storeId);
-    nav->pushViewController(detail, true);
+    if (ViewController* detail = Screens::storeDetail(storeId))
+        nav->pushViewController(detail, true);
 }

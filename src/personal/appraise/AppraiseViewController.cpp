@@ -2,12 +2,12 @@
 
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/shell/Screens.h"
 #include "personal/appraise/AppraiseCell.h"
 #include "platform/Scheduler.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "stores/detail/StoreDetailViewController.h"
 
 #include <QJsonArray>
 #include <QVBoxLayout>
@@ -97,10 +97,8 @@ void AppraiseViewController::openStore(int row)
     if (row < 0 || row >= m_appraiseList.size() || !navigationController())
         return;
     const AppraisalRecord& record = m_appraiseList.at(row);
-    auto* detail = new StoreDetailViewController;
-    detail->setStoreId(record.storeId());
-    detail->setStoreName(record.storeName());
-    navigationController()->pushViewController(detail, true);
+    if (ViewController* detail = Screens::storeDetail(record.storeId(), record.storeName()))
+        navigationController()->pushViewController(detail, true);
 }
 
 int AppraiseViewController::numberOfRows(TableView*, int)

@@ -21,7 +21,6 @@
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "stores/detail/StoreDetailViewController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -175,20 +174,33 @@ void EvaluateFootView::addImageButtonClicked()
 
 void EvaluateFootView::pick(bool camera)
 {
-    const auto source = camera ? ImagePicker::Source::Camera : ImagePicker::Source::PhotoLibrary;
-    ImagePicker::pick(this, source, false, [this](const QImage& image) { addPickedImage(image); });
-}
-
-void EvaluateFootView::addPickedImage(const QImage& image)
-{
-    if (image.isNull())
-        return;
-    if (m_submitting || !m_photos->add(image)) {
-        if (m_photos->isFull())
-            Helper::showTip(kTooMany);
+    if (camera) {
+        ImagePicker::pick(this, ImagePicker::Source::Camera, false,
+                          [this](const QImage& image) { addPickedImages({image}, 0); });
         return;
     }
-    redrawStrip();
+    ImagePicker::pickSeveral(this, AppraisalPhotos::kMaxPhotos - m_photos->count(),
+                             [this](const QList<QImage>& images, int overLimit) { addPickedImages(images, overLimit); });
+}
+
+void EvaluateFootView::addPickedImages(const QList<QImage>& images, int overLimit)
+{
+    if (m_submitting)
+        return;
+    int added = 0;
+    bool leftOut = overLimit > 0;
+    for (const QImage& image : images) {
+        if (image.isNull())
+            continue;
+        if (m_photos->add(image))
+            ++added;
+        else
+            leftOut = true;
+    }
+    if (added > 0)
+        redrawStrip();
+    if (leftOut)
+        Helper::showTip(kTooMany);
 }
 
 void EvaluateFootView::redrawStrip()
@@ -293,12 +305,13 @@ void EvaluateFootView::leave()
     if (!navigation)
         return;
     const QList<ViewController*> stack = navigation->viewControllers();
-    // Back to the nearest store or order list under the form, else to the root.
+    // Back to the nearest store or order list under the form, else to the
+    // root. The store page belongs to another subsystem: known by its name.
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         ViewController* vc = *it;
         if (vc == screen)
             continue;
-        if (qobject_cast<StoreDetailViewController*>(vc) || qobject_cast<OrderListViewController*>(vc)) {
+        if (vc->inherits("StoreDetailViewController") || qobject_cast<OrderListViewController*>(vc)) {
             navigation->popToViewController(vc, true);
             return;
         }

@@ -54,8 +54,10 @@ public:
     // The add button: the choice of camera or library, or the tip when six
     // photos are held.
     void addImageButtonClicked();
-    // One photo picked (null when cancelled).
-    void addPickedImage(const QImage& image);
+    // Photos picked (one from the camera, several from the library), added
+    // in order while six are not held; the tip when some were left out
+    // (`overLimit`: more were chosen than the picker allowed).
+    void addPickedImages(const QList<QImage>& images, int overLimit);
     // The submit button.
     void referButtonClicked();
 

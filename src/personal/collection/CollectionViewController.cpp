@@ -3,11 +3,11 @@
 #include "common/Helper.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/shell/Screens.h"
 #include "personal/collection/CollectionSwipeCell.h"
 #include "platform/Scheduler.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
-#include "stores/detail/StoreDetailViewController.h"
 
 #include <QJsonArray>
 #include <QVBoxLayout>
@@ -147,9 +147,8 @@ void CollectionViewController::didSelectRow(const IndexPath& indexPath)
     const int row = indexPath.row;
     if (row < 0 || row >= m_collectionList.size() || !navigationController())
         return;
-    auto* detail = new StoreDetailViewController;
-    detail->setStoreId(itemId(m_collectionList.at(row)));
-    navigationController()->pushViewController(detail, true);
+    if (ViewController* detail = Screens::storeDetail(itemId(m_collectionList.at(row))))
+        navigationController()->pushViewController(detail, true);
 }
 
 int CollectionViewController::numberOfRows(TableView*, int)

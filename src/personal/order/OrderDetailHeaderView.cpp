@@ -3,6 +3,7 @@
 #include "common/lists/RXStarRatingView.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
+#include "core/shell/Screens.h"
 #include "platform/Config.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "stores/detail/StoreDetailViewController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -99,10 +99,9 @@ void OrderDetailHeaderView::headerViewButtonClicked()
     NavigationController* navigation = holder ? holder->navigationController() : nullptr;
     if (!navigation)
         return;
-    auto* store = new StoreDetailViewController;
-    store->setStoreId(text(m_orderDetailInfo, "seller_id"));
-    store->setStoreName(text(m_orderDetailInfo, "seller_name"));
-    navigation->pushViewController(store, true);
+    if (ViewController* store = Screens::storeDetail(text(m_orderDetailInfo, "seller_id"),
+                                                      text(m_orderDetailInfo, "seller_name")))
+        navigation->pushViewController(store, true);
 }
 
 void OrderDetailHeaderView::resizeEvent(QResizeEvent*)

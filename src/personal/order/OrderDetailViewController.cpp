@@ -1,6 +1,6 @@
 #include "personal/order/OrderDetailViewController.h"
 
-#include "common/CallSellerView.h"
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"

@@ -17,6 +17,8 @@
 
 namespace {
 const QString kListPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_order_list");
+const QString kDeletePath = QStringLiteral("plugins/appapi/index.php?app=member&act=del_order");
+const QString kDeleted = QStringLiteral("删除成功");
 const QString kOrderCell = QStringLiteral("myCell");
 const QString kTimedOut = QStringLiteral("订单已经超时，请重新下单!");
 constexpr int kSegmentHeight = 40;
@@ -213,6 +215,31 @@ void OrderListViewController::openDetail(int row)
         navigation->pushViewController(detail, true);
     else
         delete detail;
+}
+
+void OrderListViewController::requestDeleteOrder(int row)
+{
+    if (row < 0 || row >= m_orderList.size())
+        return;
+    const QString orderSn = m_orderList.at(row).orderSn();
+    showLoading();
+    NetRequest::getInstance().getJsonWithUrl(
+        kDeletePath, QVariantMap{{QStringLiteral("order_id"), orderSn}}, this,
+        [this, orderSn](const NetReply& reply) {
+            hideLoading();
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+                return;
+            Helper::showTip(kDeleted);
+            // By number: the list may have been reloaded while the delete was out.
+            for (int i = 0; i < m_orderList.size(); ++i) {
+                if (m_orderList.at(i).orderSn() == orderSn) {
+                    m_orderList.removeAt(i);
+                    break;
+                }
+            }
+            m_tableView->reloadData();
+        },
+        [this](const NetError&) { hideLoading(); });
 }
 
 int OrderListViewController::numberOfRows(TableView*, int)

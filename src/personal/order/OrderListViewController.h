@@ -48,6 +48,9 @@ public:
     void buttonClicked(int code, int row);
     // A card's tap: the order's detail.
     void openDetail(int row);
+    // Deletes the row's order at the shop; once the shop agrees, "删除成功"
+    // and the order leaves the list. No card offers it yet.
+    void requestDeleteOrder(int row);
 
     // TableViewDataSource
     int numberOfRows(TableView* table, int section) override;

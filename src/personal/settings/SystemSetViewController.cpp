@@ -1,12 +1,12 @@
 #include "personal/settings/SystemSetViewController.h"
 
-#include "account/EnterLoginViewController.h"
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "core/AppDelegate.h"
 #include "core/helpers/FileHelper.h"
 #include "core/shell/Brand.h"
+#include "core/shell/Screens.h"
 #include "personal/settings/ModifyPasswordViewController.h"
 #include "personal/settings/SystemMessagesViewController.h"
 #include "platform/Bundle.h"
@@ -99,8 +99,9 @@ void SystemSetViewController::requestExitNowAccount()
     if (!isLogin()) {
         hideLoading();
         Helper::showTip(QStringLiteral("请先登录"));
-        if (NavigationController* navigation = navigationController())
-            navigation->pushViewController(new EnterLoginViewController, true);
+        NavigationController* navigation = navigationController();
+        if (ViewController* login = navigation ? Screens::login() : nullptr)
+            navigation->pushViewController(login, true);
         return;
     }
     // A refused or failed logout takes the overlay down too, so the user can

@@ -3,12 +3,10 @@
 #include "platform/Trace.h"
 #include "platform/camera/QRCodeReader.h"
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
+#include "platform/camera/MediaBackend.h"
+#include "platform/camera/MediaModule.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -32,35 +30,33 @@ void CameraAuthorization::setStatusForTesting(Status status)
 
 QRCaptureSession::QRCaptureSession(QObject* parent) : QObject(parent) {}
 
-QRCaptureSession::~QRCaptureSession()
-{
-    if (m_camera)
-        m_camera->stop();
-    delete m_preview;
-}
+QRCaptureSession::~QRCaptureSession() = default;
 
 bool QRCaptureSession::isCameraAvailable()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend* media = mediaBackend();
+    return media && media->hasCamera();
+}
+
+QWidget* QRCaptureSession::preview() const
+{
+    return m_camera ? m_camera->preview() : nullptr;
 }
 
 bool QRCaptureSession::open(QWidget* previewParent)
 {
-    if (!isCameraAvailable()) {
+    MediaBackend* media = mediaBackend();
+    CameraHooks hooks;
+    hooks.failed = [this](const QString& text) {
+        m_error = text;
+        DTRACE(QStringLiteral("camera: %1").arg(text));
+    };
+    hooks.frame = [this](const QImage& image) { frameArrived(image); };
+    m_camera.reset(media ? media->openCamera(previewParent, false, std::move(hooks)) : nullptr);
+    if (!m_camera) {
         m_error = QStringLiteral("no camera");
         return false;
     }
-    m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-        m_error = text;
-        DTRACE(QStringLiteral("camera: %1").arg(text));
-    });
-    m_session = new QMediaCaptureSession(this);
-    m_session->setCamera(m_camera);
-    m_preview = new QVideoWidget(previewParent);
-    m_preview->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    m_session->setVideoOutput(m_preview);
-    connect(m_preview->videoSink(), &QVideoSink::videoFrameChanged, this, &QRCaptureSession::frameArrived);
     return true;
 }
 
@@ -69,26 +65,30 @@ void QRCaptureSession::startRunning()
     if (!m_camera)
         return;
     m_running = true;
+    m_camera->setWantsFrames(!m_decoding);
     m_camera->start();
 }
 
 void QRCaptureSession::stopRunning()
 {
     m_running = false;
-    if (m_camera)
+    if (m_camera) {
+        m_camera->setWantsFrames(false);
         m_camera->stop();
+    }
 }
 
-void QRCaptureSession::frameArrived(const QVideoFrame& frame)
+void QRCaptureSession::frameArrived(const QImage& image)
 {
-    if (!m_running || m_decoding || !frame.isValid())
+    if (!m_running || m_decoding)
         return;
-    const QImage image = frame.toImage();
-    if (image.isNull())
-        return;
+    // Frames that come while one is read are not turned into pictures.
     m_decoding = true;
+    m_camera->setWantsFrames(false);
     QRCodeReader::decode(image, this, [this](const QStringList& texts) {
         m_decoding = false;
+        if (m_camera && m_running)
+            m_camera->setWantsFrames(true);
         const auto callback = m_didDetect;
         if (m_running && !texts.isEmpty() && callback)
             callback(texts.first());

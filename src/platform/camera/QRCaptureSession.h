@@ -3,11 +3,10 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-#include <QVideoWidget>
+class CameraBackend;
+class QImage;
 class QWidget;
 
 // Camera capture of QR codes: the default camera, a live preview, and the
@@ -26,7 +25,7 @@ public:
     // (with the reason in errorString()) when there is none or it fails.
     bool open(QWidget* previewParent);
     QString errorString() const { return m_error; }
-    QVideoWidget* preview() const { return m_preview; }
+    QWidget* preview() const;
 
     void setDidDetect(std::function<void(const QString& text)> callback) { m_didDetect = std::move(callback); }
 
@@ -35,11 +34,9 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
-    void frameArrived(const QVideoFrame& frame);
+    void frameArrived(const QImage& image);
 
-    QCamera* m_camera = nullptr;
-    QMediaCaptureSession* m_session = nullptr;
-    QPointer<QVideoWidget> m_preview;
+    std::unique_ptr<CameraBackend> m_camera;
     QString m_error;
     bool m_running = false;
     bool m_decoding = false;

@@ -16,7 +16,13 @@ class QGeoPositionInfoSource;
 // of our own that reports that fixed position through the same
 // QGeoPositionInfoSource interface; so does a desktop source that has
 // neither answered nor failed kSourceTimeout seconds after the start.
-// Updates arrive on the UI thread.
+// Updates arrive on the UI thread, never inside the start call.
+//
+// What one service learns serves the others for the rest of the run: a
+// desktop source that has failed (or timed out) is not asked again, so the
+// fallback answers at once, and services still waiting on it get the
+// fallback at once too; a fix younger than kFixReuse seconds is reported at
+// once on start, while the desktop source is asked for a fresh one.
 class LocationService : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +33,8 @@ public:
 
     // Seconds a desktop source has to answer before the fallback answers.
     static constexpr double kSourceTimeout = 5;
+    // Seconds a fix is good for reporting at once on a later start.
+    static constexpr double kFixReuse = 60;
 
     explicit LocationService(QObject* parent = nullptr);
     ~LocationService() override;
@@ -42,13 +50,23 @@ public:
     void startUserLocationService();
     void stopUserLocationService();
     bool isRunning() const { return m_running; }
-    // The source in use: the desktop plugin's name, or "fixed".
+    // The source in use: the desktop plugin's name, "fixed" or "fallback".
     QString sourceName() const;
 
+    // Makes the desktop source in place of createDefaultSource (null: no
+    // source); an empty function restores the default.
+    using SourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
+    static void setDesktopSourceFactory(SourceFactory factory);
+    // Forgets what the run has learnt (failed source, last fix) and restores
+    // the default factory: each test starts as a fresh run.
+    static void forgetRun();
+
 private:
-    void useFixedSource(Coordinate coordinate);
+    // Reports `coordinate` (the fallback, or the position the user set).
+    void useFixedSource(Coordinate coordinate, bool fallback);
     void positionUpdated(const QGeoPositionInfo& info);
     void sourceFailed();
+    void report(Coordinate coordinate);
 
     std::optional<Coordinate> m_fixed;
     Coordinate m_fallback;
@@ -56,5 +74,8 @@ private:
     bool m_running = false;
     bool m_hadUpdate = false;
     bool m_usingFixed = false;
+    bool m_usingFallback = false;
+    bool m_sourceAnswered = false; // the desktop source has reported a position
+    quint64 m_timeout = 0;
     std::function<void(Coordinate)> m_didUpdate;
 };

@@ -1,9 +1,9 @@
 #include "platform/map/MapView.h"
 
 #include "platform/Config.h"
-#include "platform/image/RemoteImageLoader.h"
 #include "platform/map/MapAnnotation.h"
 #include "platform/map/MapAnnotationView.h"
+#include "platform/map/MapScaleBar.h"
 
 #include <QGestureEvent>
 #include <QLabel>
@@ -18,80 +18,17 @@
 
 namespace {
 
-const QColor kGround(243, 240, 233);
-const QColor kTileLine(214, 208, 196);
-const QColor kCellLine(230, 225, 216);
 constexpr int kDragThreshold = 4;
 constexpr int kMoveMs = 250;
 // Views are made for annotations this far outside the visible area.
 constexpr int kSightMargin = 160;
-constexpr int kMaxScaleLength = 100;
-constexpr int kMaxTiles = 256;
-
-// The scale bar: a figure, so its text is its accessible name.
-class ScaleBar : public QWidget {
-public:
-    explicit ScaleBar(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(kMaxScaleLength + 60, 26);
-    }
-
-    void setScale(const QString& text, int length)
-    {
-        m_text = text;
-        m_length = length;
-        setAccessibleName(text);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QFont font = p.font();
-        font.setPixelSize(11);
-        p.setFont(font);
-        const int y = height() - 6;
-        p.setPen(QPen(QColor(60, 60, 60), 2));
-        p.drawLine(2, y, 2 + m_length, y);
-        p.drawLine(2, y - 5, 2, y);
-        p.drawLine(2 + m_length, y - 5, 2 + m_length, y);
-        p.drawText(QRect(4, 0, width() - 4, y - 4), Qt::AlignLeft | Qt::AlignBottom, m_text);
-    }
-
-private:
-    QString m_text;
-    int m_length = 0;
-};
-
-// A "nice" ground distance: 1, 2 or 5 times a power of ten metres.
-double niceMeters(double maxMeters)
-{
-    if (maxMeters <= 0)
-        return 0;
-    const double power = std::pow(10.0, std::floor(std::log10(maxMeters)));
-    for (double step : {5.0, 2.0, 1.0}) {
-        if (step * power <= maxMeters)
-            return step * power;
-    }
-    return power;
-}
-
-QString distanceText(double meters)
-{
-    if (meters >= 1000)
-        return QStringLiteral("%1公里").arg(meters / 1000.0, 0, 'g', 6);
-    return QStringLiteral("%1米").arg(qRound(meters));
-}
 
 } // namespace
 
 MapView::MapView(QWidget* parent)
     : QWidget(parent)
-    , m_tileTemplate(Config::instance().settingString(QString::fromLatin1(kTileUrlSetting)))
-    , m_scaleBar(new ScaleBar(this))
+    , m_tiles(this, Config::instance().settingString(QString::fromLatin1(kTileUrlSetting)), int(kMaxZoomLevel))
+    , m_scaleBar(new MapScaleBar(this))
     , m_titleBubble(new QLabel(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -203,94 +140,23 @@ void MapView::shownCenterChanged()
 
 void MapView::updateScale()
 {
-    const double perPixel = MapProjection::metersPerPixel(m_shownCenter.latitude, m_zoom);
-    const double meters = niceMeters(perPixel * kMaxScaleLength);
-    m_scaleLength = perPixel > 0 ? int(std::lround(meters / perPixel)) : 0;
-    m_scaleText = distanceText(meters);
-    static_cast<ScaleBar*>(m_scaleBar)->setScale(m_scaleText, m_scaleLength);
+    m_scaleBar->setMetersPerPixel(MapProjection::metersPerPixel(m_shownCenter.latitude, m_zoom));
 }
 
-// --- tiles ------------------------------------------------------------------
-
-void MapView::setTileUrlTemplate(const QString& urlTemplate)
+QString MapView::scaleText() const
 {
-    m_tileTemplate = urlTemplate.trimmed();
-    m_tiles.clear();
-    m_tileRequests.clear();
-    update();
+    return m_scaleBar->text();
 }
 
-QString MapView::tileUrl(int x, int y, int z) const
+int MapView::scaleLength() const
 {
-    if (m_tileTemplate.isEmpty())
-        return {};
-    QString url = m_tileTemplate;
-    url.replace(QLatin1String("{z}"), QString::number(z));
-    url.replace(QLatin1String("{x}"), QString::number(x));
-    url.replace(QLatin1String("{y}"), QString::number(y));
-    return url;
-}
-
-void MapView::requestTile(const QString& url)
-{
-    if (m_tileRequests.contains(url))
-        return;
-    if (m_tiles.size() > kMaxTiles)
-        m_tiles.clear(); // the disk cache still has them
-    m_tileRequests.insert(url, true);
-    RemoteImageLoader::instance().loadImage(QUrl(url), this, [this, url](const QPixmap& image, bool ok) {
-        if (!ok || image.isNull())
-            return; // stays in the request list: not asked for again
-        m_tiles.insert(url, image);
-        m_tileRequests.remove(url);
-        update();
-    });
-}
-
-void MapView::drawGround(QPainter& p)
-{
-    p.fillRect(rect(), kGround);
-    const int z = std::clamp(int(std::floor(m_zoom + 0.5)), 0, int(kMaxZoomLevel));
-    const double scale = std::pow(2.0, m_zoom - z);
-    const double tile = MapProjection::kTileSize * scale;
-    const QPointF topLeft = MapProjection::worldPixel(m_shownCenter, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
-    const int firstX = int(std::floor(topLeft.x() / tile));
-    const int firstY = int(std::floor(topLeft.y() / tile));
-    const int lastX = int(std::floor((topLeft.x() + width()) / tile));
-    const int lastY = int(std::floor((topLeft.y() + height()) / tile));
-    const int tiles = 1 << z;
-    for (int ty = firstY; ty <= lastY; ++ty) {
-        for (int tx = firstX; tx <= lastX; ++tx) {
-            const QRectF target(tx * tile - topLeft.x(), ty * tile - topLeft.y(), tile, tile);
-            if (ty < 0 || ty >= tiles)
-                continue;
-            const QString url = tileUrl(((tx % tiles) + tiles) % tiles, ty, z);
-            if (!url.isEmpty()) {
-                const QPixmap image = m_tiles.value(url);
-                if (!image.isNull()) {
-                    p.drawPixmap(target, image, QRectF(image.rect()));
-                    continue;
-                }
-                requestTile(url);
-            }
-            // The plain grid: tile edges and a finer mesh inside.
-            p.setPen(QPen(kCellLine, 1));
-            for (int i = 1; i < 4; ++i) {
-                const double x = target.left() + i * tile / 4;
-                const double y = target.top() + i * tile / 4;
-                p.drawLine(QPointF(x, target.top()), QPointF(x, target.bottom()));
-                p.drawLine(QPointF(target.left(), y), QPointF(target.right(), y));
-            }
-            p.setPen(QPen(kTileLine, 1));
-            p.drawRect(target);
-        }
-    }
+    return m_scaleBar->length();
 }
 
 void MapView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    drawGround(p);
+    m_tiles.draw(p, rect(), m_shownCenter, m_zoom);
 }
 
 // --- annotations ------------------------------------------------------------

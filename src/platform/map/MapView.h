@@ -1,16 +1,17 @@
 #pragma once
 #include <QHash>
 #include <QList>
-#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
 
 #include "platform/map/MapProjection.h"
+#include "platform/map/MapTileLayer.h"
 
 class MapAnnotation;
 class MapAnnotationView;
+class MapScaleBar;
 class MapView;
 class QLabel;
 class QVariantAnimation;
@@ -60,10 +61,10 @@ public:
     double zoomLevel() const { return m_zoom; }
     void setZoomLevel(double zoom); // clamped to the levels above
 
-    QString tileUrlTemplate() const { return m_tileTemplate; }
-    void setTileUrlTemplate(const QString& urlTemplate);
+    QString tileUrlTemplate() const { return m_tiles.urlTemplate(); }
+    void setTileUrlTemplate(const QString& urlTemplate) { m_tiles.setUrlTemplate(urlTemplate); }
     // The tile address for x, y at zoom z (empty without a template).
-    QString tileUrl(int x, int y, int z) const;
+    QString tileUrl(int x, int y, int z) const { return m_tiles.tileUrl(x, y, z); }
 
     void addAnnotation(MapAnnotation* annotation);
     void addAnnotations(const QList<MapAnnotation*>& annotations);
@@ -90,8 +91,8 @@ public:
     void zoomBy(double levels, const QPointF& anchor);
 
     // The scale bar's text ("500米", "2公里") and length in pixels.
-    QString scaleText() const { return m_scaleText; }
-    int scaleLength() const { return m_scaleLength; }
+    QString scaleText() const;
+    int scaleLength() const;
 
     // The little title bubble of a selected annotation whose view shows one.
     QLabel* titleBubble() const { return m_titleBubble; }
@@ -126,8 +127,6 @@ private:
     void viewTapped(MapAnnotationView* view);
     void blankTapped(const QPointF& point);
     void shownCenterChanged();
-    void drawGround(QPainter& painter);
-    void requestTile(const QString& url);
 
     MapViewDelegate* m_delegate = nullptr;
     MapCoordinate m_center{22.532482, 114.027127};
@@ -140,14 +139,9 @@ private:
     MapAnnotation* m_selected = nullptr;
     bool m_laying = false;
 
-    QString m_tileTemplate;
-    QHash<QString, QPixmap> m_tiles;
-    QHash<QString, bool> m_tileRequests;
-
-    QWidget* m_scaleBar;
+    MapTileLayer m_tiles;
+    MapScaleBar* m_scaleBar;
     QLabel* m_titleBubble;
-    QString m_scaleText;
-    int m_scaleLength = 0;
 
     bool m_pressed = false;
     bool m_dragging = false;

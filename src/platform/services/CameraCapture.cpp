@@ -3,16 +3,12 @@
 #include "platform/KeyWindow.h"
 #include "platform/Trace.h"
 
-#include <QCamera>
-#include <QCoreApplication>
+#include "platform/camera/MediaBackend.h"
+#include "platform/camera/MediaModule.h"
+
 #include <QHBoxLayout>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoWidget>
 
 namespace {
 
@@ -45,10 +41,19 @@ CameraCapture::CameraCapture(Done done) : m_done(std::move(done))
     setDimColor(Qt::black);
     setAccessibleName(QStringLiteral("拍照"));
 
-    m_viewfinder = new QVideoWidget(this);
     m_shutter = makeButton(QStringLiteral("拍照"), this);
     m_cancel = makeButton(QStringLiteral("取消"), this);
     m_shutter->setEnabled(false);
+
+    CameraHooks hooks;
+    hooks.readyForCapture = [this](bool ready) { m_shutter->setEnabled(ready && !m_answered); };
+    hooks.captured = [this](const QImage& image) { finish(image); };
+    hooks.failed = [this](const QString& text) {
+        DTRACE(QStringLiteral("camera failed: %1").arg(text));
+        finish(QImage());
+    };
+    MediaBackend* media = mediaBackend();
+    m_camera.reset(media ? media->openCamera(this, true, std::move(hooks)) : nullptr);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 0, 20, 10);
@@ -57,56 +62,26 @@ CameraCapture::CameraCapture(Done done) : m_done(std::move(done))
     bar->addWidget(m_shutter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_viewfinder, 1);
+    if (m_camera)
+        layout->addWidget(m_camera->preview(), 1);
+    else
+        layout->addStretch(1);
     layout->addLayout(bar);
 
-    m_camera = new QCamera(this);
-    m_capture = new QImageCapture(this);
-    m_session = new QMediaCaptureSession(this);
-    m_session->setCamera(m_camera);
-    m_session->setImageCapture(m_capture);
-    m_session->setVideoOutput(m_viewfinder);
-
-    connect(m_capture, &QImageCapture::readyForCaptureChanged, m_shutter, &QPushButton::setEnabled);
-    connect(m_capture, &QImageCapture::imageAvailable, this,
-            [this](int, const QVideoFrame& frame) { frameAvailable(frame); });
-    connect(m_capture, &QImageCapture::errorOccurred, this, [this](int, QImageCapture::Error, const QString& text) {
-        DTRACE(QStringLiteral("camera capture failed: %1").arg(text));
-        finish(QImage());
-    });
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-        DTRACE(QStringLiteral("camera failed: %1").arg(text));
-        finish(QImage());
-    });
     connect(m_shutter, &QPushButton::clicked, this, [this] { shoot(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(QImage()); });
-    m_camera->start();
+    if (m_camera)
+        m_camera->start();
 }
+
+CameraCapture::~CameraCapture() = default;
 
 void CameraCapture::shoot()
 {
-    if (m_answered || !m_capture->isReadyForCapture())
+    if (m_answered || !m_camera || !m_camera->isReadyForCapture())
         return;
     m_shutter->setEnabled(false);
-    m_capture->capture();
-}
-
-void CameraCapture::frameAvailable(const QVideoFrame& frame)
-{
-    if (m_answered)
-        return;
-    m_camera->stop();
-    // Turning the frame into an image is a full decode: not on the UI thread.
-    QPointer<CameraCapture> self(this);
-    QThreadPool::globalInstance()->start([self, frame] {
-        const QImage image = frame.toImage();
-        QMetaObject::invokeMethod(
-            qApp, [self, image] {
-                if (self)
-                    self->finish(image);
-            },
-            Qt::QueuedConnection);
-    });
+    m_camera->capture();
 }
 
 void CameraCapture::finish(const QImage& image)
@@ -114,7 +89,8 @@ void CameraCapture::finish(const QImage& image)
     if (m_answered)
         return;
     m_answered = true;
-    m_camera->stop();
+    if (m_camera)
+        m_camera->stop();
     Done done = std::move(m_done);
     removeFromSuperview();
     if (done)

@@ -2,15 +2,12 @@
 #include <QImage>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "platform/overlay/Overlay.h"
 
-class QCamera;
-class QImageCapture;
-class QMediaCaptureSession;
+class CameraBackend;
 class QPushButton;
-class QVideoFrame;
-class QVideoWidget;
 
 // The camera over the key window: a live picture with "拍照" and "取消".
 // One picture is taken, turned into an image in a worker, and handed to
@@ -29,16 +26,13 @@ public:
 
 private:
     explicit CameraCapture(Done done);
+    ~CameraCapture() override;
     void shoot();
-    void frameAvailable(const QVideoFrame& frame);
     void finish(const QImage& image);
 
     Done m_done;
     bool m_answered = false;
-    QCamera* m_camera = nullptr;
-    QImageCapture* m_capture = nullptr;
-    QMediaCaptureSession* m_session = nullptr;
-    QVideoWidget* m_viewfinder = nullptr;
+    std::unique_ptr<CameraBackend> m_camera;
     QPushButton* m_shutter = nullptr;
     QPushButton* m_cancel = nullptr;
 };

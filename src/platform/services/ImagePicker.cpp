@@ -1,13 +1,13 @@
 #include "platform/services/ImagePicker.h"
 
 #include "platform/Trace.h"
+#include "platform/camera/MediaBackend.h"
+#include "platform/camera/MediaModule.h"
 #include "platform/services/CameraCapture.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QCameraDevice>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -49,13 +49,32 @@ void answer(const QPointer<QObject>& guard, bool hadOwner, const QImage& image,
         Qt::QueuedConnection);
 }
 
+// The pictures folder, else home: without a folder the dialog would offer
+// the folder's name as the file to open.
+QString picturesFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QDir(folder).exists() ? folder : QDir::homePath();
+}
+
+const QString kDialogTitle = QStringLiteral("选择图片");
+const QString kDialogFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)");
+
+QImage readImage(const QString& file)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
 } // namespace
 
 bool ImagePicker::isSourceAvailable(Source source)
 {
     if (source == Source::PhotoLibrary)
         return true;
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend* media = mediaBackend();
+    return media && media->hasCamera();
 }
 
 QImage ImagePicker::squareCrop(const QImage& image)
@@ -104,28 +123,64 @@ void ImagePicker::pick(QObject* owner, Source source, bool edited, std::function
         });
         return;
     }
-    QString file;
-    if (!scriptedFiles().isEmpty()) {
-        file = scriptedFiles().takeFirst();
-    } else {
-        // Without a pictures folder the dialog would offer its name as the file to open.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!QDir(folder).exists())
-        folder = QDir::homePath();
-        file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图片"), folder,
-                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    }
+    const QString file = !scriptedFiles().isEmpty()
+        ? scriptedFiles().takeFirst()
+        : QFileDialog::getOpenFileName(nullptr, kDialogTitle, picturesFolder(), kDialogFilter);
     if (file.isEmpty()) {
         answer(owner, owner != nullptr, QImage(), std::move(done));
         return;
     }
     QPointer<QObject> guard(owner);
     QThreadPool::globalInstance()->start([guard, hadOwner = owner != nullptr, file, edited, done = std::move(done)] {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        QImage image = reader.read();
-        if (edited)
-            image = squareCrop(image);
-        answer(guard, hadOwner, image, done);
+        const QImage image = readImage(file);
+        answer(guard, hadOwner, edited ? squareCrop(image) : image, done);
+    });
+}
+
+void ImagePicker::pickSeveral(QObject* owner, int maxCount,
+                              std::function<void(const QList<QImage>& images, int overLimit)> done)
+{
+    const QPointer<QObject> guard(owner);
+    const bool hadOwner = owner != nullptr;
+    // Hands the choice over on the UI thread while the owner lives.
+    auto hand = [guard, hadOwner, done = std::move(done)](const QList<QImage>& images, int overLimit) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, hadOwner, images, overLimit, done] {
+                if ((hadOwner && !guard) || !done)
+                    return;
+                done(images, overLimit);
+            },
+            Qt::QueuedConnection);
+    };
+    maxCount = qMax(0, maxCount);
+    if (scriptActive()) {
+        QList<QImage> images;
+        for (const QImage& image : std::as_const(scriptedPicks()))
+            if (!image.isNull())
+                images << image;
+        setScriptedPicks({});
+        const int over = int(qMax<qsizetype>(0, images.size() - maxCount));
+        hand(images.mid(0, maxCount), over);
+        return;
+    }
+    QStringList files;
+    if (!scriptedFiles().isEmpty())
+        files = std::exchange(scriptedFiles(), QStringList());
+    else if (maxCount > 0)
+        files = QFileDialog::getOpenFileNames(nullptr, kDialogTitle + QStringLiteral("（最多%1张）").arg(maxCount),
+                                              picturesFolder(), kDialogFilter);
+    const int over = int(qMax<qsizetype>(0, files.size() - maxCount));
+    files = files.mid(0, maxCount);
+    if (files.isEmpty()) {
+        hand({}, over);
+        return;
+    }
+    QThreadPool::globalInstance()->start([files, over, hand] {
+        QList<QImage> images;
+        for (const QString& file : files)
+            if (const QImage image = readImage(file); !image.isNull())
+                images << image;
+        hand(images, over);
     });
 }

@@ -24,12 +24,21 @@ public:
     static void pick(QObject* owner, Source source, bool edited,
                      std::function<void(const QImage& image)> done);
 
+    // The library's several-at-once choice: the pictures in the order
+    // chosen, at most `maxCount` of them; `overLimit` is how many more were
+    // chosen (a desktop dialog cannot stop at the limit). Files that cannot
+    // be read are passed over; a cancel answers an empty list.
+    static void pickSeveral(QObject* owner, int maxCount,
+                            std::function<void(const QList<QImage>& images, int overLimit)> done);
+
     // Tests: the next picks answer these without any dialog (a null image
-    // is a cancel), in order. Reset with an empty list.
+    // is a cancel), in order; a several-at-once pick takes all that are
+    // left as its choice. Reset with an empty list.
     static void setScriptedPicks(const QList<QImage>& images);
 
     // Tests: the next library picks take these files instead of asking the
-    // dialog, in order; they are read and decoded as a chosen file is.
+    // dialog, in order (a several-at-once pick takes all of them); they are
+    // read and decoded as a chosen file is.
     static void setScriptedFiles(const QStringList& files);
 
     // The square crop that `edited` applies.

@@ -3,6 +3,7 @@
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/FlickGesture.h"
 
 #include <QMouseEvent>
 #include <QScrollEvent>
@@ -23,7 +24,7 @@ TableView::TableView(QWidget* parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    QScroller::grabGesture(this, QScroller::LeftMouseButtonGesture);
+    FlickGesture::grab(this);
     QScroller* scroller = QScroller::scroller(this);
     QScrollerProperties props = scroller->scrollerProperties();
     // A list must be pullable even when it is shorter than the screen.

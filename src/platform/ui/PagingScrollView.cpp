@@ -1,5 +1,7 @@
 #include "platform/ui/PagingScrollView.h"
 
+#include "platform/ui/FlickGesture.h"
+
 #include <QScrollEvent>
 #include <QScrollPrepareEvent>
 #include <QScroller>
@@ -9,7 +11,7 @@ PagingScrollView::PagingScrollView(QWidget* parent)
     : QWidget(parent)
     , m_content(new QWidget(this))
 {
-    QScroller::grabGesture(this, QScroller::LeftMouseButtonGesture);
+    FlickGesture::grab(this);
     QScroller* scroller = QScroller::scroller(this);
     QScrollerProperties properties = scroller->scrollerProperties();
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,

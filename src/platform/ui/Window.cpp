@@ -3,7 +3,10 @@
 #include "platform/KeyWindow.h"
 #include "platform/ui/ViewController.h"
 
+#include <QEvent>
 #include <QPalette>
+#include <QTimer>
+#include <utility>
 
 Window::Window(QWidget* parent)
     : QWidget(parent)
@@ -75,4 +78,26 @@ void Window::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_root)
         m_root->setGeometry(rect());
+}
+
+void Window::afterFirstPaint(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (m_painted)
+        QTimer::singleShot(0, this, std::move(work));
+    else
+        m_afterFirstPaint.push_back(std::move(work));
+}
+
+bool Window::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // An update request is where the window's widgets draw and reach the screen.
+    if (event->type() == QEvent::UpdateRequest && !m_painted) {
+        m_painted = true;
+        for (auto& work : std::exchange(m_afterFirstPaint, {}))
+            QTimer::singleShot(0, this, std::move(work));
+    }
+    return handled;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "platform/ui/ViewController.h"
 
@@ -34,10 +36,18 @@ public:
     QWidget* overlayParent() { return this; }
     void addOverlay(QWidget* overlay);
 
+    // Runs `work` once the window has first been drawn (at once, queued,
+    // when it has been already): what the first screen does not need waits
+    // until the user sees it.
+    void afterFirstPaint(std::function<void()> work);
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<ViewController> m_root;
     bool m_onScreen = false;
+    bool m_painted = false;
+    std::vector<std::function<void()>> m_afterFirstPaint;
 };

@@ -1,7 +1,6 @@
 #include "stores/detail/StoreDetailViewController.h"
 
-#include "account/EnterLoginViewController.h"
-#include "common/CallSellerView.h"
+#include "core/views/CallSellerView.h"
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"
@@ -24,7 +23,7 @@
 #include "stores/detail/StoreDetailHeaderView.h"
 #include "stores/detail/StoreDetailSectionView.h"
 #include "stores/map/BaiduMapViewController.h"
-#include "stores/order/OrderPayViewController.h"
+#include "core/shell/Screens.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -327,8 +326,9 @@ void StoreDetailViewController::buy()
 void StoreDetailViewController::pushLogin()
 {
     // A plain login: it pops itself afterwards and the customer taps buy again.
-    if (NavigationController* navigation = navigationController())
-        navigation->pushViewController(new EnterLoginViewController, true);
+    NavigationController* navigation = navigationController();
+    if (ViewController* login = navigation ? Screens::login() : nullptr)
+        navigation->pushViewController(login, true);
 }
 
 void StoreDetailViewController::pushBillEntry()
@@ -336,8 +336,9 @@ void StoreDetailViewController::pushBillEntry()
     NavigationController* navigation = navigationController();
     if (!navigation)
         return;
-    auto* bill = new OrderPayViewController;
-    bill->setOrderInfo(m_storeDetailInfoDict.record());
+    ViewController* bill = Screens::billEntry(m_storeDetailInfoDict.record().toVariantMap());
+    if (!bill)
+        return;
     UserDefaults::standard().setObject(QStringLiteral("storeImage"), m_storeDetailInfoDict.storeLogo());
     navigation->pushViewController(bill, true);
 }

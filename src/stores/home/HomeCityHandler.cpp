@@ -252,6 +252,10 @@ void HomeCityHandler::onGetReverseGeoCodeResult(int error, const QString& city)
 
 void HomeCityHandler::showLocationAlert()
 {
+    // The offer is the home page's: it never covers a screen opened since.
+    m_offerWaiting = m_home->appearance() != ViewController::Appearance::Appeared;
+    if (m_offerWaiting)
+        return;
     // "取消" leaves the city; the application keeps its earlier position.
     auto* alert = new AlertView(QStringLiteral("提示"),
                                 QStringLiteral("您的位置发生了改变,是否切换到%1?").arg(m_home->m_locationCity),
@@ -262,6 +266,12 @@ void HomeCityHandler::showLocationAlert()
                                 });
     alert->setTag(kLocationAlertTag);
     alert->show();
+}
+
+void HomeCityHandler::homeDidAppear()
+{
+    if (m_offerWaiting)
+        showLocationAlert();
 }
 
 void HomeCityHandler::reloadDataAfterChangeLocation()

@@ -52,6 +52,9 @@ public:
 
     // Switches to the located city ("确认" on the offer).
     void reloadDataAfterChangeLocation();
+    // The home page is shown again: an offer that came while another screen
+    // covered it is made now.
+    void homeDidAppear();
 
 private:
     struct Shown {
@@ -80,6 +83,7 @@ private:
     LocationService* m_locService = nullptr;
     ReverseGeocoder* m_searcher = nullptr;
     bool m_located = false; // once per run
+    bool m_offerWaiting = false; // located while the home page was covered
     quint64 m_chain = 0;
     quint64 m_changeList = 0; // the home list a change of city started
     QStringList m_hotCities;

@@ -15,6 +15,7 @@
 #include "platform/overlay/AlertView.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "stores/BussinessViewController.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeCityHandler.h"
@@ -90,7 +91,16 @@ void HomePageViewController::viewDidLoad()
     requestHomeHeadlineWithComplition([this] {
         requestHomepageDataWithComplition(1, [this] { requestHotCityWithComplition({}); });
     });
-    m_cityHandler->initLocationService();
+    // The position (and its plugin) is sought once the first screen is drawn.
+    Window* window = Window::keyWindow();
+    if (!window) {
+        m_cityHandler->initLocationService();
+        return;
+    }
+    window->afterFirstPaint([home = QPointer<HomePageViewController>(this)] {
+        if (home)
+            home->m_cityHandler->initLocationService();
+    });
 }
 
 void HomePageViewController::initData()
@@ -189,6 +199,12 @@ void HomePageViewController::viewWillAppear(bool animated)
     nav->navigationBar()->setTitleTextColor(Qt::black);
     if (!nav->isNavigationBarHidden())
         nav->setNavigationBarHidden(true, animated);
+}
+
+void HomePageViewController::viewDidAppear(bool animated)
+{
+    TabRootViewController::viewDidAppear(animated);
+    m_cityHandler->homeDidAppear();
 }
 
 void HomePageViewController::viewWillDisappear(bool animated)

@@ -228,12 +228,18 @@ int YMDropMenuView::currSelectItem(int column) const
     return column >= 0 && column < ColumnCount ? m_item[size_t(column)] : -1;
 }
 
+int YMDropMenuView::currSelectRank(int column) const
+{
+    return column >= 0 && column < ColumnCount ? m_rank[size_t(column)] : -1;
+}
+
 void YMDropMenuView::clearSelection(int column)
 {
     if (column < 0 || column >= ColumnCount)
         return;
     m_row[size_t(column)] = -1;
     m_item[size_t(column)] = -1;
+    m_rank[size_t(column)] = -1;
 }
 
 bool YMDropMenuView::isOpen(int column) const
@@ -419,6 +425,7 @@ void YMDropMenuView::didSelectRow(TableView* table, int row)
     } else {
         m_row[size_t(column)] = row;
         m_item[size_t(column)] = -1;
+        m_rank[size_t(column)] = -1;
         table->reloadData();
         (column == CategoryColumn ? m_left2 : m_center2)->reloadData();
     }

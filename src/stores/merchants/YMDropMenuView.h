@@ -77,6 +77,9 @@ public:
     int currSelectRow(int column) const;
     // The column's second-list pick, -1 before one (and after a first-list pick).
     int currSelectItem(int column) const;
+    // The column's third-level pick: no list has a third level, so it stays
+    // -1 (a first-list pick sets it back to -1 with the second-list pick).
+    int currSelectRank(int column) const;
     bool isOpen(int column) const;
     bool isLeftOpen() const { return isOpen(CategoryColumn); }
     bool isCenterOpen() const { return isOpen(DistrictColumn); }
@@ -136,6 +139,7 @@ private:
     int m_currSelectColumn = 0;
     std::array<int, ColumnCount> m_row{-1, -1, -1};
     std::array<int, ColumnCount> m_item{-1, -1, -1};
+    std::array<int, ColumnCount> m_rank{-1, -1, -1};
     std::array<bool, ColumnCount> m_open{false, false, false};
     int m_rightHeight = 0;
     qreal m_progress = 0; // 0 closed, 1 open

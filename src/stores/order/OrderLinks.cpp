@@ -1,7 +1,6 @@
 #include "stores/order/OrderLinks.h"
 
-#include "personal/dod/MyDODViewController.h"
-#include "personal/pay/PayMoneyViewController.h"
+#include "core/shell/Screens.h"
 #include "platform/ui/NavigationController.h"
 
 namespace order {
@@ -10,17 +9,16 @@ void pushMyDOD(NavigationController* navigation)
 {
     if (!navigation)
         return;
-    navigation->pushViewController(new MyDODViewController, true);
+    if (ViewController* dod = Screens::myDOD())
+        navigation->pushViewController(dod, true);
 }
 
 void pushPayment(NavigationController* navigation, const QString& storeId, const QVariantMap& pendingOrder)
 {
     if (!navigation)
         return;
-    auto* pay = new PayMoneyViewController;
-    pay->setStoreId(storeId);
-    pay->setOrderInfo(pendingOrder);
-    navigation->pushViewController(pay, true);
+    if (ViewController* pay = Screens::payment(storeId, pendingOrder))
+        navigation->pushViewController(pay, true);
 }
 
 } // namespace order

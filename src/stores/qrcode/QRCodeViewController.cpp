@@ -1,7 +1,5 @@
 #include "stores/qrcode/QRCodeViewController.h"
 
-#include "account/EnterLoginViewController.h"
-#include "account/register/EnterRegistViewController.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/network/Json.h"
@@ -14,14 +12,13 @@
 #include "platform/overlay/AlertView.h"
 #include "platform/services/ImagePicker.h"
 #include "platform/ui/NavigationController.h"
-#include "stores/order/OrderPayViewController.h"
+#include "core/shell/Screens.h"
 #include "stores/qrcode/QRCodeText.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVariantAnimation>
-#include <QVideoWidget>
 
 namespace {
 
@@ -373,9 +370,8 @@ void QRCodeViewController::pushRegistration()
     NavigationController* navigation = navigationController();
     if (!navigation)
         return;
-    auto* regist = new EnterRegistViewController;
-    regist->setRecommendCode(m_recommendCode);
-    navigation->pushViewController(regist, true);
+    if (ViewController* regist = Screens::registration(m_recommendCode))
+        navigation->pushViewController(regist, true);
 }
 
 // --- a store's code ---------------------------------------------------------------------
@@ -431,15 +427,10 @@ void QRCodeViewController::goToPay(const StoreDetailInfo& store)
     if (!navigation)
         return;
     if (isLogin()) {
-        auto* bill = new OrderPayViewController;
-        bill->setIsComeFromQR(true);
-        bill->setOrderInfo(store.record());
-        navigation->pushViewController(bill, true);
+        if (ViewController* bill = Screens::billEntry(store.record().toVariantMap(), true))
+            navigation->pushViewController(bill, true);
         return;
     }
-    auto* login = new EnterLoginViewController;
-    login->setRecommendCode(m_recommendCode);
-    login->setOrderInfo(store.record().toVariantMap());
-    login->setIsGoToPay(true);
-    navigation->pushViewController(login, true);
+    if (ViewController* login = Screens::login({m_recommendCode, store.record().toVariantMap(), true}))
+        navigation->pushViewController(login, true);
 }

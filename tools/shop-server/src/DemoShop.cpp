@@ -86,18 +86,99 @@ bool DemoShop::load(const QString& file, QString* error)
             }
         }
     }
-    loadData(data);
-    return true;
+    return loadData(data, error);
 }
 
-void DemoShop::loadData(const QJsonObject& data)
+bool DemoShop::loadData(const QJsonObject& data, QString* error)
 {
+    QString failure;
+    if (!ensureState(&failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    m_state.begin();
+    m_state.replaceAll(data);
+    if (!m_state.commit(&failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
     m_data = data;
     m_tokens.clear();
     m_codes.clear();
     m_codeGuard.clear();
     m_uploads.clear();
     m_loaded = true;
+    return true;
+}
+
+bool DemoShop::openState(const QString& folder, ShopState::Start start, QString* error)
+{
+    m_state.setServerAddress(m_baseUrl);
+    if (!m_state.openFolder(folder, start, error) || !readState(error))
+        return false;
+    m_codes.clear();
+    return true;
+}
+
+bool DemoShop::ensureState(QString* error)
+{
+    if (m_state.isOpen())
+        return true;
+    QString failure;
+    m_state.setServerAddress(m_baseUrl);
+    if (m_state.openInMemory(&failure))
+        return true;
+    say(failure);
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool DemoShop::readState(QString* error)
+{
+    ShopState::Contents contents;
+    if (!m_state.read(&contents, error))
+        return false;
+    m_data = contents.data;
+    m_tokens = contents.tokens;
+    m_uploads = contents.uploads;
+    m_loaded = contents.seeded;
+    return true;
+}
+
+void DemoShop::beginWrite()
+{
+    if (!m_inRequest && ensureState())
+        m_state.begin();
+}
+
+void DemoShop::endWrite()
+{
+    if (!m_inRequest)
+        finishChange();
+}
+
+bool DemoShop::finishChange()
+{
+    QString error;
+    if (m_state.commit(&error))
+        return true;
+    // Back to what the database holds, which is what the next start sees.
+    say(error);
+    QString readError;
+    if (!readState(&readError))
+        say(readError);
+    return false;
+}
+
+void DemoShop::setBaseUrl(const QString& baseUrl)
+{
+    // Addresses kept in the data follow the server to its new address.
+    m_data = ShopState::rebased(m_data, m_baseUrl, baseUrl).toObject();
+    m_baseUrl = baseUrl;
+    m_state.setServerAddress(m_baseUrl);
 }
 
 void DemoShop::route(const QString& app, const QString& act, Handler handler)
@@ -117,19 +198,43 @@ bool DemoShop::handles(const QString& key) const
     return m_routes.contains(key);
 }
 
-std::optional<Reply> DemoShop::handle(const Request& request) const
+std::optional<Reply> DemoShop::handle(const Request& request)
 {
-    const auto upload = m_uploads.constFind(request.path);
-    if (upload != m_uploads.constEnd()) {
-        Reply reply = Reply::raw(upload->data, upload->contentType);
-        // Served as the picture it was checked to be, never as what a browser guesses.
-        reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
-        return reply;
-    }
+    if (auto upload = uploadReply(request.path))
+        return upload;
     const auto it = m_routes.constFind(request.routeKey);
     if (it == m_routes.constEnd())
         return std::nullopt;
-    return (*it)(request);
+    const Handler handler = *it;
+    if (!ensureState())
+        return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("服务器数据不可用")}}, 500);
+    m_state.begin();
+    m_inRequest = true;
+    Reply reply = handler(request);
+    m_inRequest = false;
+    if (!finishChange())
+        return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("服务器保存失败，请稍后再试")}}, 500);
+    return reply;
+}
+
+std::optional<Reply> DemoShop::uploadReply(const QString& path)
+{
+    static const QString prefix = QStringLiteral("/uploads/");
+    if (!path.startsWith(prefix))
+        return std::nullopt;
+    // Only names the state recorded: never a path, never a file left by a
+    // change that was not kept.
+    const QString name = path.mid(prefix.size());
+    const auto type = m_uploads.constFind(name);
+    if (type == m_uploads.constEnd())
+        return std::nullopt;
+    QFile file(QDir(m_state.uploadsFolder()).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Reply reply = Reply::raw(file.readAll(), *type);
+    // Served as the picture it was checked to be, never as what a browser guesses.
+    reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
+    return reply;
 }
 
 QJsonValue DemoShop::value(const QString& name) const
@@ -139,7 +244,14 @@ QJsonValue DemoShop::value(const QString& name) const
 
 void DemoShop::setValue(const QString& name, const QJsonValue& value)
 {
+    if (value.isArray()) {
+        setTable(name, value.toArray());
+        return;
+    }
+    beginWrite();
     m_data.insert(name, value);
+    m_state.writeValue(name, value);
+    endWrite();
 }
 
 QJsonArray DemoShop::table(const QString& name) const
@@ -149,7 +261,11 @@ QJsonArray DemoShop::table(const QString& name) const
 
 void DemoShop::setTable(const QString& name, const QJsonArray& rows)
 {
+    beginWrite();
+    const QJsonValue before = m_data.value(name);
     m_data.insert(name, rows);
+    m_state.writeTable(name, before, rows);
+    endWrite();
 }
 
 std::optional<QJsonObject> DemoShop::findRow(const QString& tableName, const QString& field, const QString& value) const
@@ -206,18 +322,34 @@ QString DemoShop::issueToken(const QString& userId)
         QRandomGenerator::system()->fillRange(words);
         token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
     } while (m_tokens.contains(token));
+    beginWrite();
     m_tokens.insert(token, userId);
+    m_state.addToken(token, userId);
+    endWrite();
     return token;
 }
 
 void DemoShop::revokeToken(const QString& token)
 {
+    if (!m_tokens.contains(token))
+        return;
+    beginWrite();
     m_tokens.remove(token);
+    m_state.removeToken(token);
+    endWrite();
 }
 
 void DemoShop::revokeTokensOf(const QString& userId)
 {
-    m_tokens.removeIf([&userId](const auto& entry) { return entry.value() == userId; });
+    const QStringList tokens = m_tokens.keys(userId);
+    if (tokens.isEmpty())
+        return;
+    beginWrite();
+    for (const QString& token : tokens) {
+        m_tokens.remove(token);
+        m_state.removeToken(token);
+    }
+    endWrite();
 }
 
 QString DemoShop::tokenOwner(const QString& token) const
@@ -308,9 +440,11 @@ QString DemoShop::imageUrl(const QString& fileName) const
 QString DemoShop::storeUpload(const QString& stem, const QString& extension, const QByteArray& data,
                               const QByteArray& contentType)
 {
-    const QString name = QStringLiteral("%1_%2.%3").arg(stem).arg(++m_uploadCount).arg(extension);
-    m_uploads.insert(QStringLiteral("/uploads/") + name, Upload{data, contentType});
-    return m_baseUrl + QStringLiteral("uploads/") + name;
+    beginWrite();
+    const QString name = m_state.addUpload(stem, extension, data, contentType);
+    m_uploads.insert(name, contentType);
+    endWrite();
+    return uploadsAddress() + name;
 }
 
 void DemoShop::setConsole(std::function<void(const QString&)> console)

@@ -1,6 +1,7 @@
 #pragma once
 #include "DemoCodeGuard.h"
 #include "HttpTypes.h"
+#include "ShopState.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -11,8 +12,11 @@
 
 namespace shopserver {
 
-// The demo shop: answers the app's requests from seeded data that it keeps
-// in memory while it runs (changes are never written back to the file).
+// The demo shop: answers the app's requests from its data, seeded once from
+// the data file. What requests change is kept in a ShopState: a folder for
+// the demo server (openState()), else a database in memory, as servers
+// started by tests use. Each request that changes something is one
+// transaction: kept whole, or answered with an error and not kept at all.
 //
 // Endpoints are handlers registered by route key. A group of endpoints lives
 // in its own Demo<Group>.cpp with a register function that DemoRoutes.cpp
@@ -28,10 +32,17 @@ public:
     // The data file that comes with the server's sources.
     static QString bundledDataFile();
 
-    // Also loads "<name>-*.json" beside "<name>.json", in name order: their
-    // tables join those of the same name, other values replace earlier ones.
+    // The state kept in `folder` (see ShopState::openFolder()); isLoaded()
+    // once it holds seeded data. Without it, the state is in memory.
+    bool openState(const QString& folder, ShopState::Start start, QString* error);
+    QString stateFile() const { return m_state.databaseFile(); }
+
+    // Seeds the state from the file, replacing what it held. Also loads
+    // "<name>-*.json" beside "<name>.json", in name order: their tables join
+    // those of the same name, other values replace earlier ones.
     bool load(const QString& file, QString* error = nullptr);
-    void loadData(const QJsonObject& data); // also forgets tokens and codes
+    // Also forgets tokens, codes and uploads.
+    bool loadData(const QJsonObject& data, QString* error = nullptr);
     bool isLoaded() const { return m_loaded; }
 
     // Endpoints. route("member", "dologin", h) answers
@@ -43,7 +54,7 @@ public:
     // Keys given a handler more than once: the later one silently replaced
     // the earlier, so two groups answering one key must share a handler.
     QStringList routesRegisteredTwice() const { return m_registeredTwice; }
-    std::optional<Reply> handle(const Request& request) const;
+    std::optional<Reply> handle(const Request& request);
 
     // Data: top-level values of the data file; arrays of objects are tables.
     QJsonValue value(const QString& name) const;
@@ -59,7 +70,7 @@ public:
     std::optional<QJsonObject> userById(const QString& userId) const;
     bool updateUser(const QJsonObject& user); // by "user_id"
 
-    // Session tokens, in memory only.
+    // Session tokens, kept with the data.
     QString issueToken(const QString& userId);
     void revokeToken(const QString& token);
     void revokeTokensOf(const QString& userId); // every session of the user
@@ -99,13 +110,14 @@ public:
     qint64 nowMs() const;
 
     // Base URL the server answers on, for addresses of images in replies.
-    void setBaseUrl(const QString& baseUrl) { m_baseUrl = baseUrl; }
+    // Addresses of uploads in the data follow it.
+    void setBaseUrl(const QString& baseUrl);
     QString baseUrl() const { return m_baseUrl; }
     QString imageUrl(const QString& fileName) const; // <base>images/<file>
 
-    // Files the app uploads, kept in memory while the server runs and
-    // served at the answered address, <base>uploads/<name>. A name is used
-    // once: a new upload gets a new name, so no cache shows an old picture.
+    // Files the app uploads, kept as files with the state and served at the
+    // answered address, <base>uploads/<name>. A name is used once: a new
+    // upload gets a new name, so no cache shows an old picture.
     QString storeUpload(const QString& stem, const QString& extension, const QByteArray& data,
                         const QByteArray& contentType);
 
@@ -120,6 +132,16 @@ public:
     static QString text(const QJsonValue& value);
 
 private:
+    bool ensureState(QString* error = nullptr);
+    bool readState(QString* error);
+    void beginWrite();
+    void endWrite();
+    bool finishChange();
+    QString uploadsAddress() const { return m_baseUrl + QStringLiteral("uploads/"); }
+    std::optional<Reply> uploadReply(const QString& path);
+
+    ShopState m_state;
+    bool m_inRequest = false;
     QHash<QString, Handler> m_routes;
     QStringList m_registeredTwice;
     QJsonObject m_data;
@@ -134,12 +156,7 @@ private:
     QHash<QString, IssuedCode> m_codes; // phone -> its last code
     DemoCodeGuard m_codeGuard;
     std::function<qint64()> m_clock;
-    struct Upload {
-        QByteArray data;
-        QByteArray contentType;
-    };
-    QHash<QString, Upload> m_uploads; // "/uploads/<name>" -> file
-    int m_uploadCount = 0;
+    QHash<QString, QByteArray> m_uploads; // file name -> content type
     QString m_baseUrl;
     std::function<void(const QString&)> m_console;
 };

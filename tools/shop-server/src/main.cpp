@@ -1,10 +1,12 @@
-// The demo shop server: answers the app on 127.0.0.1 from the demo data.
+// The demo shop server: answers the app on 127.0.0.1 from the demo data,
+// keeping what it is told in its state folder.
 #include "ShopServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -37,10 +39,20 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8618)."),
                                         QStringLiteral("N"), QStringLiteral("8618"));
-    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Demo data file (JSON)."),
-                                        QStringLiteral("FILE"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"), QStringLiteral("Demo data file (JSON), read on the first start and on --reset."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"),
+        QStringLiteral("Folder of the shop's database and uploaded pictures (default %1).")
+            .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)),
+        QStringLiteral("DIR"));
+    const QCommandLineOption resetOption(QStringLiteral("reset"),
+                                         QStringLiteral("Forget what users changed and start again from the data file."));
     parser.addOption(portOption);
     parser.addOption(dataOption);
+    parser.addOption(stateOption);
+    parser.addOption(resetOption);
     parser.process(app);
 
     bool portOk = false;
@@ -50,14 +62,27 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dataFile = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataFile();
+    const QString stateFolder = parser.isSet(stateOption)
+                                    ? parser.value(stateOption)
+                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     shopserver::ShopServer server;
     server.demo().setConsole(printLine);
     server.setConsole(printLine);
     QString error;
-    if (!server.demo().load(dataFile, &error)) {
+    const auto start = parser.isSet(resetOption) ? shopserver::ShopState::Start::Reset
+                                                 : shopserver::ShopState::Start::Keep;
+    if (!server.demo().openState(stateFolder, start, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
+    }
+    // Seeded once: later starts keep what users changed.
+    if (!server.demo().isLoaded()) {
+        if (!server.demo().load(dataFile, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        printLine(QStringLiteral("seeded %1 from %2").arg(server.demo().stateFile(), QFileInfo(dataFile).absoluteFilePath()));
     }
     server.setDemoFallback(true);
     server.setImagesFolder(QFileInfo(dataFile).absolutePath() + QStringLiteral("/images"));
@@ -65,6 +90,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.errorString()));
         return 1;
     }
-    printLine(QStringLiteral("shop server on %1 (data %2)").arg(server.baseUrl(), QFileInfo(dataFile).absoluteFilePath()));
+    printLine(QStringLiteral("shop server on %1 (state %2)").arg(server.baseUrl(), server.demo().stateFile()));
     return app.exec();
 }

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/Composition.h"
 #include "core/AppDelegate.h"
 #include "platform/Config.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Window.h"
 
 int main(int argc, char* argv[])
 {
@@ -22,10 +24,16 @@ int main(int argc, char* argv[])
     Config::instance().load(app.arguments());
     UserDefaults::standard().open(Config::instance().home());
 
-    Reachability::sharedManager().attachToSystem();
-
+    composeApp();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
+    // Loading the network information plugin waits until the first screen is
+    // drawn; until then the network counts as reachable.
+    const auto attach = [] { Reachability::sharedManager().attachToSystem(); };
+    if (Window* window = Window::keyWindow())
+        window->afterFirstPaint(attach);
+    else
+        attach();
     const int code = app.exec();
     delegate.applicationWillTerminate();
     // Every change is already on disk (the defaults are written as they

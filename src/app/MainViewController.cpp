@@ -1,4 +1,4 @@
-#include "core/shell/MainViewController.h"
+#include "app/MainViewController.h"
 
 #include "core/shell/BaseNavigationController.h"
 #include "core/shell/Brand.h"
@@ -7,7 +7,7 @@
 #include "stores/BussinessViewController.h"
 #include "stores/home/HomePageViewController.h"
 
-MainViewController::MainViewController(QWidget* parent) : TabBarController(parent) {}
+MainViewController::MainViewController(QWidget* parent) : TabShellController(parent) {}
 
 MainViewController* MainViewController::of(ViewController* vc)
 {
@@ -16,7 +16,7 @@ MainViewController* MainViewController::of(ViewController* vc)
 
 void MainViewController::viewDidLoad()
 {
-    TabBarController::viewDidLoad();
+    TabShellController::viewDidLoad();
     setupViewControllers();
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("Logout"),
                                                     [this](const QVariant&) { pushToHomePage(); });
@@ -52,11 +52,6 @@ void MainViewController::customizeTabBarForController()
         button->setSelectedTitleColor(Brand::color());
     }
     setTabBarHidden(true, false);
-}
-
-bool MainViewController::shouldSelectViewController(ViewController* vc)
-{
-    return m_enableTouch && vc != selectedViewController();
 }
 
 void MainViewController::pushToHomePage() { setSelectedIndex(0); }

@@ -1,4 +1,4 @@
-#include "account/LoginHelper.h"
+#include "core/session/LoginHelper.h"
 
 #include "common/Helper.h"
 #include "core/AppDelegate.h"

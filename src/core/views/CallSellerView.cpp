@@ -1,4 +1,4 @@
-#include "common/CallSellerView.h"
+#include "core/views/CallSellerView.h"
 
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"

@@ -1,0 +1,2 @@
+#include "stores/Side.h"
+#include "personal/Thing.h"

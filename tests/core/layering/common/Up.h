@@ -1,0 +1,2 @@
+#include "core/Down.h"
+#include "platform/Up.h"

@@ -1,0 +1,2 @@
+#include "common/Thing.h"
+#include "platform/Own.h"

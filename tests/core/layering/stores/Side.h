@@ -1,0 +1,3 @@
+#include "personal/Thing.h"
+#include "core/Down.h"
+#include <QString>

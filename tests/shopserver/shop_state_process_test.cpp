@@ -1,0 +1,216 @@
+// The demo shop executable on its state folder, started, stopped and killed
+// as a separate process, on loopback only.
+#include "shopserver/ShopClient.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+namespace {
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString program()
+{
+    return QCoreApplication::applicationDirPath() + "/../tools/shop-server/heyuefang-shop-server";
+}
+
+// One run of the executable; killed when it goes out of scope.
+class ServerProcess {
+public:
+    ~ServerProcess() { kill(); }
+
+    // True once it answers; false when it stopped (see exitCode(), errors()).
+    bool start(const QStringList& arguments)
+    {
+        m_process.start(program(), QStringList{"--port", "0"} + arguments);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        const QRegularExpression listening("shop server on (http://127\\.0\\.0\\.1:\\d+/)");
+        QRegularExpressionMatch m;
+        testsupport::waitUntil([&] {
+            m_out += m_process.readAllStandardOutput();
+            m = listening.match(QString::fromUtf8(m_out));
+            return m.hasMatch() || m_process.state() == QProcess::NotRunning;
+        }, 10000);
+        m_base = m.captured(1);
+        return m.hasMatch();
+    }
+    bool waitForExit()
+    {
+        m_process.waitForFinished(10000);
+        m_out += m_process.readAllStandardOutput();
+        return m_process.state() == QProcess::NotRunning;
+    }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill(); // SIGKILL: no chance to close anything
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString url(const QString& act, const QList<QPair<QString, QString>>& params) const
+    {
+        QUrlQuery q;
+        for (const auto& [key, value] : params)
+            q.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        return m_base + "plugins/appapi/index.php?" + act + "&" + q.query(QUrl::FullyEncoded);
+    }
+    QString output() const { return QString::fromUtf8(m_out); }
+    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    int exitCode() const { return m_process.exitCode(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QString m_base;
+};
+
+bool signedIn(ShopClient& client, const ServerProcess& server, const QString& token)
+{
+    return client.get(server.url("app=member", {{"token", token}})).json()["status"].toInt() == 1;
+}
+
+QString login(ShopClient& client, const ServerProcess& server)
+{
+    return client.get(server.url("app=member&act=dologin", {{"user_name", "13800138000"}, {"password", md5("123456")}}))
+        .json()["data"]
+        .toObject()["token"]
+        .toString();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ShopStateProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(program()))
+            GTEST_SKIP() << "demo executable not built";
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.filePath("state");
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    ShopClient client;
+};
+
+TEST_F(ShopStateProcessTest, SeedsOnceRefusesASecondServerAndStartsAgainOnReset)
+{
+    QString token;
+    {
+        ServerProcess first;
+        ASSERT_TRUE(first.start({"--state", folder})) << first.errors().toStdString();
+        EXPECT_TRUE(first.output().contains("seeded " + folder + "/shop.db")) << first.output().toStdString();
+        token = login(client, first);
+        ASSERT_FALSE(token.isEmpty());
+
+        ServerProcess second;
+        EXPECT_FALSE(second.start({"--state", folder}));
+        EXPECT_TRUE(second.waitForExit());
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_TRUE(second.errors().contains("another shop server")) << "refused, and says why";
+        EXPECT_TRUE(signedIn(client, first, token)) << "the first one is untouched";
+    }
+    {
+        // Killed, not stopped: the next start still finds its data, unseeded.
+        ServerProcess again;
+        ASSERT_TRUE(again.start({"--state", folder})) << again.errors().toStdString();
+        EXPECT_FALSE(again.output().contains("seeded")) << again.output().toStdString();
+        EXPECT_TRUE(signedIn(client, again, token));
+    }
+    {
+        ServerProcess reset;
+        ASSERT_TRUE(reset.start({"--state", folder, "--reset"})) << reset.errors().toStdString();
+        EXPECT_TRUE(reset.output().contains("seeded")) << reset.output().toStdString();
+        EXPECT_FALSE(signedIn(client, reset, token)) << "the demo data again, without the session";
+    }
+    // A database that is not one: the server says so and leaves it.
+    const QString file = folder + "/shop.db";
+    QFile::remove(file + "-wal");
+    QFile::remove(file + "-shm");
+    const QByteArray notes = QByteArray("not a database, somebody's notes\n").repeated(300);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(notes);
+    }
+    ServerProcess damaged;
+    EXPECT_FALSE(damaged.start({"--state", folder}));
+    EXPECT_TRUE(damaged.waitForExit());
+    EXPECT_EQ(damaged.exitCode(), 1);
+    const QString said = damaged.errors();
+    EXPECT_TRUE(said.contains(file) && said.contains("damaged")) << said.toStdString();
+    EXPECT_EQ(fileBytes(file), notes);
+}
+
+// Bursts of writes, each cut short by a kill -9 after a different number of
+// answers: every start opens the database, and every change answered before
+// a kill is there after it.
+TEST_F(ShopStateProcessTest, KillsInTheMiddleOfWritesLoseNothingThatWasAnswered)
+{
+    const int kRounds = 60;
+    const int kBurst = 8;
+    const QString feedback = QStringLiteral("菜品很好，上菜有点慢。").repeated(30);
+    QStringList kept;     // tokens answered before some kill
+    QStringList lastKept; // ... before the last one
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ServerProcess server;
+        ASSERT_TRUE(server.start({"--state", folder})) << server.errors().toStdString();
+        for (const QString& token : std::as_const(lastKept))
+            EXPECT_TRUE(signedIn(client, server, token)) << token.toStdString();
+        lastKept.clear();
+
+        // Sessions (a login each) between appended feedback.
+        QList<QNetworkReply*> logins;
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i < kBurst; ++i) {
+            if (i % 2 == 0) {
+                logins << client.startGet(server.url("app=member&act=dologin",
+                                                     {{"user_name", "13800138000"}, {"password", md5("123456")}}));
+                replies << logins.last();
+            } else {
+                replies << client.startGet(server.url("app=feedback&act=add_feedback", {{"content", feedback}}));
+            }
+        }
+        const int answersBeforeKill = round % (kBurst + 1);
+        testsupport::waitUntil([&] {
+            return std::count_if(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); })
+                   >= answersBeforeKill;
+        });
+        server.kill();
+        for (QNetworkReply* reply : std::as_const(logins)) {
+            if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)
+                continue;
+            const QString token = QJsonDocument::fromJson(reply->readAll())["data"]["token"].toString();
+            if (!token.isEmpty())
+                lastKept << token;
+        }
+        kept += lastKept;
+        // The rest fail with the connection.
+        testsupport::waitUntil([&] {
+            return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); });
+        });
+        qDeleteAll(replies);
+    }
+    EXPECT_GE(kept.size(), kRounds / 2) << "the kills came after answers too";
+    ServerProcess last;
+    ASSERT_TRUE(last.start({"--state", folder})) << last.errors().toStdString();
+    for (const QString& token : std::as_const(kept))
+        EXPECT_TRUE(signedIn(client, last, token)) << token.toStdString();
+}
+
+} // namespace

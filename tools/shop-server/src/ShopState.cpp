@@ -1,0 +1,547 @@
+#include "ShopState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <atomic>
+#include <optional>
+
+namespace shopserver {
+
+namespace {
+
+// Bumped when the tables change shape; a newer database is refused.
+const QString kSchemaVersion = QStringLiteral("1");
+// Addresses of the shop's pictures are kept from the root ("/images/...")
+// and given the server's address when read.
+const QString kStoredAddress = QStringLiteral("/");
+const QLatin1String kServedFolders[] = {QLatin1String("images/"), QLatin1String("uploads/")};
+// Long enough for a reader that is just finishing, short enough that a
+// start against a database held by another program fails quickly.
+const int kBusyTimeoutMs = 500;
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    // value NULL: the name is a table, its records are in "records".
+    "CREATE TABLE IF NOT EXISTS top_values (name TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE IF NOT EXISTS records (name TEXT NOT NULL, pos INTEGER NOT NULL, record TEXT NOT NULL,"
+    " PRIMARY KEY (name, pos)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)",
+};
+
+// SQLite's primary result codes, as the driver reports them.
+enum SqliteCode { kBusy = 5, kLocked = 6, kCorrupt = 11, kNotADatabase = 26 };
+
+int sqliteCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+QString openFailure(const QString& file, const QSqlError& error)
+{
+    switch (sqliteCode(error)) {
+    case kBusy:
+    case kLocked:
+        return QStringLiteral("the shop's database %1 is locked by another program; close that program and "
+                              "start the server again")
+            .arg(file);
+    case kCorrupt:
+    case kNotADatabase:
+        return QStringLiteral("the shop's database %1 is damaged (%2). It was left as it is: move it away, or "
+                              "start with --reset, to begin again from the demo data")
+            .arg(file, error.text());
+    default:
+        return QStringLiteral("cannot open the shop's database %1: %2").arg(file, error.text());
+    }
+}
+
+} // namespace
+
+ShopState::ShopState() = default;
+
+ShopState::~ShopState()
+{
+    close();
+}
+
+bool ShopState::openFolder(const QString& folder, Start start, QString* error)
+{
+    close();
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QDir().mkpath(path)) {
+        *error = QStringLiteral("cannot make the shop's state folder %1").arg(path);
+        return false;
+    }
+    const QDir dir(path);
+    auto lock = std::make_unique<QLockFile>(dir.filePath(QStringLiteral("shop.lock")));
+    // Held for the whole run, however long: only a dead owner frees it.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &application)) {
+            *error = QStringLiteral("another shop server (process %1) is using %2; stop it first, or give this "
+                                    "one another folder with --state")
+                         .arg(pid)
+                         .arg(path);
+        } else {
+            *error = QStringLiteral("cannot lock the shop's state folder %1 (%2)").arg(path, lock->fileName());
+        }
+        return false;
+    }
+    const QString database = dir.filePath(QLatin1String(kDatabaseName));
+    if (start == Start::Reset) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(database + suffix);
+        QDir(dir.filePath(QLatin1String(kUploadsName))).removeRecursively();
+    }
+    m_uploadsFolder = dir.filePath(QLatin1String(kUploadsName));
+    if (!QDir().mkpath(m_uploadsFolder)) {
+        *error = QStringLiteral("cannot make the shop's pictures folder %1").arg(m_uploadsFolder);
+        return false;
+    }
+    const QFileInfo info(database);
+    if (info.exists() && (!info.isFile() || !info.isReadable())) {
+        *error = QStringLiteral("cannot read the shop's database %1").arg(database);
+        return false;
+    }
+    if (!openDatabase(database, error))
+        return false;
+    m_lock = std::move(lock);
+    return true;
+}
+
+bool ShopState::openInMemory(QString* error)
+{
+    close();
+    return openDatabase(QStringLiteral(":memory:"), error);
+}
+
+bool ShopState::openDatabase(const QString& file, QString* error)
+{
+    static std::atomic<int> connections{0};
+    const QString name = QStringLiteral("heyuefang-shop-%1").arg(++connections);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            *error = QStringLiteral("Qt's SQLite driver (QSQLITE, Debian package libqt6sql6-sqlite) is missing");
+            return false;
+        }
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    }
+    m_connection = name;
+    m_databaseFile = file;
+    if (!checkAndPrepare(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ShopState::checkAndPrepare(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.open()) {
+        *error = openFailure(m_databaseFile, db.lastError());
+        return false;
+    }
+    // Read before anything writes: a damaged or foreign file stays as it was.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        *error = openFailure(m_databaseFile, query.lastError());
+        return false;
+    }
+    const QString verdict = query.next() ? query.value(0).toString() : QStringLiteral("no answer");
+    if (verdict != u"ok") {
+        *error = openFailure(m_databaseFile,
+                             QSqlError(verdict, verdict, QSqlError::ConnectionError, QString::number(kCorrupt)));
+        return false;
+    }
+    // WAL: a writer killed halfway leaves the last committed state; NORMAL
+    // syncs at checkpoints, which loses nothing when only the process dies.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        *error = openFailure(m_databaseFile, query.lastError());
+        return false;
+    }
+    query.finish();
+    return prepareSchema(error);
+}
+
+bool ShopState::prepareSchema(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    // IMMEDIATE takes the write lock now: a database another program holds
+    // is found here, before anything is read into the shop.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *error = openFailure(m_databaseFile, query.lastError());
+        return false;
+    }
+    auto fail = [&](const QSqlError& sqlError) {
+        *error = openFailure(m_databaseFile, sqlError);
+        db.rollback();
+        return false;
+    };
+    for (const char* statement : kSchema) {
+        if (!query.exec(QString::fromLatin1(statement)))
+            return fail(query.lastError());
+    }
+    if (!query.exec(QStringLiteral("SELECT key, value FROM meta WHERE key IN ('schema', 'upload_count')")))
+        return fail(query.lastError());
+    QString schema;
+    while (query.next()) {
+        if (query.value(0).toString() == u"schema")
+            schema = query.value(1).toString();
+        else
+            m_uploadCount = query.value(1).toInt();
+    }
+    if (!schema.isEmpty() && schema != kSchemaVersion) {
+        *error = QStringLiteral("the shop's database %1 was written by another version of the server (schema %2, "
+                                "this one reads %3); it was left as it is")
+                     .arg(m_databaseFile, schema, kSchemaVersion);
+        db.rollback();
+        return false;
+    }
+    if (schema.isEmpty()) {
+        query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?)"));
+        query.addBindValue(kSchemaVersion);
+        if (!query.exec())
+            return fail(query.lastError());
+    }
+    query.finish();
+    if (!db.commit())
+        return fail(db.lastError());
+    return true;
+}
+
+void ShopState::close()
+{
+    if (m_connection.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+    m_databaseFile.clear();
+    m_uploadsFolder.clear();
+    m_scratch.reset();
+    m_uploadCount = 0;
+    m_lock.reset();
+}
+
+QString ShopState::uploadsFolder()
+{
+    if (m_uploadsFolder.isEmpty()) {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        if (m_scratch->isValid())
+            m_uploadsFolder = m_scratch->path();
+    }
+    return m_uploadsFolder;
+}
+
+namespace {
+
+// Nothing when the value holds no address to change, so that a walk over
+// data without any copies nothing.
+std::optional<QJsonValue> rebasedCopy(const QJsonValue& value, const QString& from, const QString& to)
+{
+    switch (value.type()) {
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        for (const QLatin1String folder : kServedFolders) {
+            if (text.startsWith(from) && QStringView(text).mid(from.size()).startsWith(folder))
+                return QJsonValue(to + text.mid(from.size()));
+        }
+        return std::nullopt;
+    }
+    case QJsonValue::Array: {
+        std::optional<QJsonArray> copy;
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (auto element = rebasedCopy(array.at(i), from, to)) {
+                if (!copy)
+                    copy = array;
+                copy->replace(i, *element);
+            }
+        }
+        return copy ? std::optional<QJsonValue>(*copy) : std::nullopt;
+    }
+    case QJsonValue::Object: {
+        std::optional<QJsonObject> copy;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (auto element = rebasedCopy(it.value(), from, to)) {
+                if (!copy)
+                    copy = object;
+                copy->insert(it.key(), *element);
+            }
+        }
+        return copy ? std::optional<QJsonValue>(*copy) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QJsonValue ShopState::rebased(const QJsonValue& value, const QString& from, const QString& to)
+{
+    if (from == to)
+        return value;
+    return rebasedCopy(value, from, to).value_or(value);
+}
+
+QString ShopState::encode(const QJsonValue& value) const
+{
+    const QJsonValue stored = rebased(value, m_serverAddress, kStoredAddress);
+    // Records are objects; anything else goes in a one-element array.
+    const QJsonDocument document = stored.isObject() ? QJsonDocument(stored.toObject())
+                                                     : QJsonDocument(QJsonArray{stored});
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+QJsonValue ShopState::decode(const QString& text) const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonValue stored = document.isObject() ? QJsonValue(document.object()) : document.array().at(0);
+    return rebased(stored, kStoredAddress, m_serverAddress);
+}
+
+bool ShopState::read(Contents* contents, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    auto fail = [&] {
+        *error = openFailure(m_databaseFile, query.lastError());
+        return false;
+    };
+    *contents = Contents();
+    if (!query.exec(QStringLiteral("SELECT name, value FROM top_values")))
+        return fail();
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        contents->data.insert(name, query.value(1).isNull() ? QJsonValue(QJsonArray()) : decode(query.value(1).toString()));
+    }
+    if (!query.exec(QStringLiteral("SELECT name, record FROM records ORDER BY name, pos")))
+        return fail();
+    QString table;
+    QJsonArray rows;
+    auto flush = [&] {
+        if (!table.isEmpty())
+            contents->data.insert(table, rows);
+    };
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (name != table) {
+            flush();
+            table = name;
+            rows = QJsonArray();
+        }
+        rows.append(decode(query.value(1).toString()));
+    }
+    flush();
+    if (!query.exec(QStringLiteral("SELECT token, user_id FROM tokens")))
+        return fail();
+    while (query.next())
+        contents->tokens.insert(query.value(0).toString(), query.value(1).toString());
+    if (!query.exec(QStringLiteral("SELECT name, content_type FROM uploads")))
+        return fail();
+    while (query.next())
+        contents->uploads.insert(query.value(0).toString(), query.value(1).toByteArray());
+    if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded'")))
+        return fail();
+    contents->seeded = query.next();
+    return true;
+}
+
+void ShopState::begin()
+{
+    m_failed = false;
+    m_failure.clear();
+    m_addedFiles.clear();
+    m_clearUploads = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_failed = true;
+        m_failure = db.lastError().text();
+    }
+}
+
+bool ShopState::commit(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!m_failed && !db.commit()) {
+        m_failed = true;
+        m_failure = db.lastError().text();
+    }
+    if (m_failed) {
+        *error = QStringLiteral("the shop's database %1 did not take a change: %2").arg(m_databaseFile, m_failure);
+        rollback();
+        return false;
+    }
+    if (m_clearUploads && !m_uploadsFolder.isEmpty()) {
+        // The seed replaced everything: pictures of the data before it go too.
+        const QDir folder(m_uploadsFolder);
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            if (!m_addedFiles.contains(name))
+                QFile::remove(folder.filePath(name));
+        }
+    }
+    m_addedFiles.clear();
+    m_clearUploads = false;
+    return true;
+}
+
+void ShopState::rollback()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.rollback();
+    // Pictures written for the change that was not kept.
+    for (const QString& name : std::as_const(m_addedFiles))
+        QFile::remove(QDir(m_uploadsFolder).filePath(name));
+    m_addedFiles.clear();
+    m_clearUploads = false;
+    m_failed = false;
+}
+
+bool ShopState::exec(const QString& statement)
+{
+    return execBound(statement, {});
+}
+
+bool ShopState::execBound(const QString& statement, const QVariantList& values)
+{
+    if (m_failed)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    bool ok = query.prepare(statement);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    ok = ok && query.exec();
+    if (!ok) {
+        m_failed = true;
+        m_failure = query.lastError().text();
+    }
+    return ok;
+}
+
+void ShopState::replaceAll(const QJsonObject& data)
+{
+    for (const char* table : {"top_values", "records", "tokens", "uploads"})
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    m_clearUploads = true;
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        if (it.value().isArray())
+            writeTable(it.key(), QJsonValue(QJsonValue::Undefined), it.value().toArray());
+        else
+            writeValue(it.key(), it.value());
+    }
+    exec(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('seeded', '1')"));
+}
+
+void ShopState::writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows)
+{
+    if (m_failed)
+        return;
+    QJsonArray old;
+    if (before.isArray()) {
+        old = before.toArray();
+    } else {
+        execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, NULL)"), {name});
+        execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
+    }
+    // Positions follow the array: a changed record is rewritten, records
+    // past the old end are added, those past the new end removed.
+    const qsizetype common = std::min(old.size(), rows.size());
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    bool prepared = false;
+    for (qsizetype i = 0; i < common && !m_failed; ++i) {
+        if (old.at(i) == rows.at(i))
+            continue;
+        if (!prepared)
+            prepared = query.prepare(QStringLiteral("UPDATE records SET record = ? WHERE name = ? AND pos = ?"));
+        query.addBindValue(encode(rows.at(i)));
+        query.addBindValue(name);
+        query.addBindValue(qint64(i));
+        if (!prepared || !query.exec()) {
+            m_failed = true;
+            m_failure = query.lastError().text();
+        }
+    }
+    if (rows.size() > common && !m_failed) {
+        prepared = query.prepare(QStringLiteral("INSERT INTO records (name, pos, record) VALUES (?, ?, ?)"));
+        for (qsizetype i = common; i < rows.size() && !m_failed; ++i) {
+            query.addBindValue(name);
+            query.addBindValue(qint64(i));
+            query.addBindValue(encode(rows.at(i)));
+            if (!prepared || !query.exec()) {
+                m_failed = true;
+                m_failure = query.lastError().text();
+            }
+        }
+    }
+    if (old.size() > common)
+        execBound(QStringLiteral("DELETE FROM records WHERE name = ? AND pos >= ?"), {name, qint64(common)});
+}
+
+void ShopState::writeValue(const QString& name, const QJsonValue& value)
+{
+    execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
+    execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(value)});
+}
+
+void ShopState::addToken(const QString& token, const QString& userId)
+{
+    execBound(QStringLiteral("INSERT OR REPLACE INTO tokens (token, user_id) VALUES (?, ?)"), {token, userId});
+}
+
+void ShopState::removeToken(const QString& token)
+{
+    execBound(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {token});
+}
+
+QString ShopState::addUpload(const QString& stem, const QString& extension, const QByteArray& data,
+                             const QByteArray& contentType)
+{
+    const QDir folder(uploadsFolder());
+    QString name;
+    do {
+        name = QStringLiteral("%1_%2.%3").arg(stem).arg(++m_uploadCount).arg(extension);
+    } while (folder.exists(name));
+    if (m_failed)
+        return name;
+    QSaveFile file(folder.filePath(name));
+    if (m_uploadsFolder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
+        || !file.commit()) {
+        m_failed = true;
+        m_failure = QStringLiteral("cannot write %1: %2").arg(folder.filePath(name), file.errorString());
+        return name;
+    }
+    m_addedFiles.append(name);
+    execBound(QStringLiteral("INSERT INTO uploads (name, content_type) VALUES (?, ?)"),
+              {name, QString::fromLatin1(contentType)});
+    execBound(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('upload_count', ?)"),
+              {QString::number(m_uploadCount)});
+    return name;
+}
+
+} // namespace shopserver

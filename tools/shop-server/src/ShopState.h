@@ -1,0 +1,105 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class QLockFile;
+class QTemporaryDir;
+
+namespace shopserver {
+
+// Where the demo shop keeps what it is told: an SQLite database through Qt
+// SQL, with a row per top-level value of the data, a row per record of each
+// table (its JSON), the session tokens and the uploaded pictures' names. The
+// pictures are files in "uploads" beside the database.
+//
+// Writes go into the open transaction (begin() ... commit()); a failed write
+// makes commit() fail and roll back, so that a change is kept whole or not
+// at all. The caller keeps the data in memory and tells each change here.
+class ShopState {
+public:
+    ShopState();
+    ~ShopState();
+    ShopState(const ShopState&) = delete;
+    ShopState& operator=(const ShopState&) = delete;
+
+    static constexpr const char* kDatabaseName = "shop.db";
+    static constexpr const char* kUploadsName = "uploads";
+
+    enum class Start { Keep, Reset };
+
+    // The database and pictures of `folder` (made when missing). The folder
+    // is locked while this object lives: a second server on it is refused.
+    // Reset removes the database and the pictures first. On failure (folder
+    // taken, database locked by another program, unreadable or damaged) the
+    // error names the file, and nothing on disk has been changed.
+    bool openFolder(const QString& folder, Start start, QString* error);
+    // A database in memory and pictures in a temporary folder, gone with
+    // this object: what a server started by a test uses.
+    bool openInMemory(QString* error);
+    bool isOpen() const { return !m_connection.isEmpty(); }
+    QString databaseFile() const { return m_databaseFile; } // ":memory:" in memory
+
+    struct Contents {
+        QJsonObject data;
+        QHash<QString, QString> tokens;    // token -> user id
+        QHash<QString, QByteArray> uploads; // file name -> content type
+        bool seeded = false;                // replaceAll() has run once
+    };
+    bool read(Contents* contents, QString* error);
+
+    // Addresses of the server's pictures in the data ("<address>images/...",
+    // "<address>uploads/...") are kept as "/images/..." and given the
+    // address again when read, so that they still load when the server
+    // answers on another port.
+    void setServerAddress(const QString& address) { m_serverAddress = address; }
+    // The value with those addresses moved from one base to the other.
+    static QJsonValue rebased(const QJsonValue& value, const QString& from, const QString& to);
+
+    void begin();
+    bool commit(QString* error); // rolls back when a write failed
+    void rollback();
+
+    // The seed: every value, record, token and picture before it goes.
+    void replaceAll(const QJsonObject& data);
+    void writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows);
+    void writeValue(const QString& name, const QJsonValue& value);
+    void addToken(const QString& token, const QString& userId);
+    void removeToken(const QString& token);
+    // Writes the file and records it; answers its new name
+    // ("<stem>_<n>.<extension>"), never one used before in this folder.
+    QString addUpload(const QString& stem, const QString& extension, const QByteArray& data,
+                      const QByteArray& contentType);
+    QString uploadsFolder();
+
+private:
+    bool openDatabase(const QString& file, QString* error);
+    bool checkAndPrepare(QString* error);
+    bool prepareSchema(QString* error);
+    bool exec(const QString& statement);
+    bool execBound(const QString& statement, const QVariantList& values);
+    QString encode(const QJsonValue& value) const;
+    QJsonValue decode(const QString& text) const;
+    void close();
+
+    QString m_connection;
+    QString m_databaseFile;
+    QString m_uploadsFolder;
+    QString m_serverAddress;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QTemporaryDir> m_scratch; // in memory: the pictures' folder
+    int m_uploadCount = 0;
+    // The open transaction: its first failure, the pictures it wrote, and
+    // whether the seed replaced the pictures there were.
+    bool m_failed = false;
+    QString m_failure;
+    QStringList m_addedFiles;
+    bool m_clearUploads = false;
+};
+
+} // namespace shopserver
