@@ -13,6 +13,7 @@ import os
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -35,7 +36,8 @@ def main():
     requests = int(sys.argv[2]) if len(sys.argv) > 2 else 200_000
     large = int(sys.argv[3]) if len(sys.argv) > 3 else 8
     port = free_port()
-    proc = subprocess.Popen([server, "--port", str(port)], stdout=subprocess.DEVNULL)
+    state = tempfile.TemporaryDirectory()
+    proc = subprocess.Popen([server, "--port", str(port), "--state", state.name], stdout=subprocess.DEVNULL)
     try:
         for _ in range(100):
             try:
@@ -69,6 +71,7 @@ def main():
     finally:
         proc.terminate()
         proc.wait()
+        state.cleanup()
 
 
 if __name__ == "__main__":
