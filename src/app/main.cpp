@@ -28,10 +28,11 @@ int main(int argc, char* argv[])
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
     // Loading the network information plugin waits until the first screen is
-    // drawn; until then the network counts as reachable.
+    // drawn and its requests are out; until then the network counts as
+    // reachable.
     const auto attach = [] { Reachability::sharedManager().attachToSystem(); };
     if (Window* window = Window::keyWindow())
-        window->afterFirstPaint(attach);
+        window->afterFirstPaint(attach, Window::kStartSettleSeconds);
     else
         attach();
     const int code = app.exec();

@@ -16,6 +16,7 @@
 #include "stores/order/OrderPayViewController.h"
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -79,6 +80,13 @@ TEST_F(RegisterScreenTest, TheEleventhDigitSendsACodeAndTheCountdownStarts)
     EXPECT_EQ(tips(), QStringList{"验证码已发送,请注意查收"});
     EXPECT_FALSE(screen->timeButton()->timeButton()->isEnabled());
     EXPECT_EQ(screen->timeButton()->numberLabel()->text(), "120");
+    // "120" and "秒后重新获取" each fit their label, and both fit the button.
+    for (QLabel* label : {static_cast<QLabel*>(screen->timeButton()->numberLabel()),
+                          static_cast<QLabel*>(screen->timeButton()->textLabel())}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_TRUE(screen->timeButton()->timeButton()->rect().contains(label->geometry()));
+    }
 
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests().at(0).routeKey, "member/check_user");

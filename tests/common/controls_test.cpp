@@ -206,6 +206,22 @@ TEST_F(ControlsTest, NoticeButtonActsByTypeCode)
     NotificationCenter::defaultCenter().removeObserver(&observer);
 }
 
+TEST_F(ControlsTest, NoticeTextAndButtonSitOnAWhiteBox)
+{
+    auto* notice = new showError({{"typeCode", "cusume"}, {"btnValue", "取消"}, {"title", "此功能即将开通"}}, window);
+    notice->setGeometry(window->rect());
+    notice->show();
+    const QImage drawn = notice->grab().toImage();
+    const QRect text = notice->recommendCode()->geometry();
+    const QRect button = notice->acceptCLick()->geometry();
+    // White beside the text and between text and button; dimmed outside the box.
+    EXPECT_EQ(QColor(drawn.pixel(text.left() - 5, text.center().y())), QColor(Qt::white));
+    EXPECT_EQ(QColor(drawn.pixel(button.left() - 5, button.center().y())), QColor(Qt::white));
+    EXPECT_EQ(QColor(drawn.pixel(text.center().x(), (text.bottom() + button.top()) / 2)), QColor(Qt::white));
+    EXPECT_NE(QColor(drawn.pixel(5, 5)), QColor(Qt::white));
+    EXPECT_NE(QColor(drawn.pixel(text.center().x(), button.bottom() + 40)), QColor(Qt::white));
+}
+
 TEST_F(ControlsTest, SimpleAlertButtons)
 {
     int sure = 0;

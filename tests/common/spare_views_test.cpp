@@ -283,9 +283,7 @@ TEST_F(SpareViewsTest, CartBadgeShowsTheCountAndHidesAtZero)
     cart->setShoppingTrolleyNum(12);
     EXPECT_TRUE(cart->shoppingTrolleyNumView()->isVisible());
     EXPECT_EQ(cart->shoppingTrolleyNumLabel()->text(), "12");
-    QAccessibleInterface* badge = testsupport::findAccessible(window, QStringLiteral("购物车数量"));
-    ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(badge->text(QAccessible::Value), "12");
+    EXPECT_EQ(testsupport::accessibleFigure(window, QStringLiteral("购物车数量")), "12");
     cart->setShoppingTrolleyNum(0);
     EXPECT_FALSE(cart->shoppingTrolleyNumView()->isVisible());
 

@@ -73,6 +73,17 @@ TEST_F(ShellTest, FirstLaunchShowsGuideUntilItsLowerHalfIsTapped)
     EXPECT_EQ(page->childAt(QPoint(200, 500)), guide->startButton());
     EXPECT_EQ(page->childAt(QPoint(20, 500)), nullptr);
     guide->scrollView()->scrollToPage(2);
+    QCoreApplication::processEvents();
+    // A reader finds it where the picture draws the pill, not over the
+    // whole tap area: the middle of that area is painted white.
+    QAccessibleInterface* start = testsupport::findAccessible(delegate->window(), QStringLiteral("立即体验"));
+    ASSERT_TRUE(start);
+    const QRect area = start->rect();
+    EXPECT_TRUE(guide->startButton()->rect().contains(QRect(guide->startButton()->mapFromGlobal(area.topLeft()), area.size())));
+    const QImage drawn = page->grab().toImage();
+    EXPECT_EQ(QColor(drawn.pixel(page->mapFromGlobal(area.topLeft()) + QPoint(10, area.height() / 2))), QColor(Qt::white))
+        << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    EXPECT_LT(area.width(), 250);
     // Pressed as a screen reader presses it.
     ASSERT_TRUE(testsupport::pressAccessible(delegate->window(), QStringLiteral("立即体验"), QAccessible::Button));
     QCoreApplication::processEvents();

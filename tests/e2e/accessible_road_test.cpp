@@ -100,6 +100,8 @@ TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
     ASSERT_TRUE(bill);
     ASSERT_TRUE(waitUntil([&] { return bill->headerView() && !bill->isLoading(); }));
     ASSERT_TRUE(typeInto(window, QStringLiteral("消费总额"), QStringLiteral("100.01")));
+    // The field says its caption; the caption label is not heard again.
+    EXPECT_EQ(findAllAccessible(window, QStringLiteral("消费总额")).size(), 1);
     // Store 51 takes 8.5 tenths: the figures as a reader hears them.
     EXPECT_EQ(figure(window, QStringLiteral("实付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(window, QStringLiteral("已优惠")), QStringLiteral("15.00"));
@@ -128,6 +130,10 @@ TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
     EXPECT_EQ(figure(pay, QStringLiteral("实付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(pay, QStringLiteral("支付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(pay, QStringLiteral("商家名称")), storeName);
+    // Each caption is heard with its figure and not again on its own.
+    for (const QString& caption : {QStringLiteral("支付金额"), QStringLiteral("实付金额"), QStringLiteral("实付金额："),
+                                   QStringLiteral("商家名称")})
+        EXPECT_TRUE(findAllAccessible(pay, caption).isEmpty()) << caption.toStdString();
     // The routes are radio buttons by name, checked as chosen.
     QAccessibleInterface* bank = findAccessible(pay, QStringLiteral("银行卡支付"), QAccessible::RadioButton);
     ASSERT_TRUE(bank);

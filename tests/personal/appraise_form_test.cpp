@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <unicode/uchar.h>
 
 using shopserver::Reply;
 using shopserver::ShopServer;
@@ -91,7 +90,7 @@ TEST(AppraisalText, EmojiAreFoundAndTextSymbolsPass)
         {"SmilingFaceAsText", QString(QChar(0x263A)), false},
         {"MusicalSymbol", QString::fromUcs4(U"\U0001D11E"), false},
         {"AlchemicalSymbol", QString::fromUcs4(U"\U0001F700"), false},
-        // The edges of the ranges drawn as emoji.
+        // Edges of the ranges Unicode 15.0 draws as emoji.
         {"WatchFirst", QString(QChar(0x231A)), true},
         {"BeforeWatch", QString(QChar(0x2319)), false},
         {"StarU2B50", QString(QChar(0x2B50)), true},
@@ -120,18 +119,6 @@ TEST(AppraisalText, EmojiAreFoundAndTextSymbolsPass)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AppraisalText::stringContainsEmoji(c.text), c.emoji);
     }
-}
-
-// The table in the code is Unicode's: every code point agrees with ICU.
-TEST(AppraisalText, EmojiPresentationIsUnicodes)
-{
-    int disagreements = 0;
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        const bool unicode = u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION);
-        if (AppraisalText::hasEmojiPresentation(c) != unicode && ++disagreements <= 5)
-            ADD_FAILURE() << std::hex << "U+" << quint32(c) << " ICU says " << unicode;
-    }
-    EXPECT_EQ(disagreements, 0);
 }
 
 QImage picture(int width, int height, const QColor& colour)

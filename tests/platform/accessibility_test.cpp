@@ -74,16 +74,52 @@ TEST_F(AccessibilityTest, ARadioRowReportsItsCheckedStateAndGetsItsPressLater)
     EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
 }
 
-TEST_F(AccessibilityTest, AFigureReadsItsCaptionAndItsCurrentText)
+TEST_F(AccessibilityTest, AFigureIsHeardOnceWithItsCaption)
 {
+    // Readers speak a label's name in one place and its text in another:
+    // both carry caption and figure, and a caption label is passed over.
+    auto* fixed = new QLabel(QStringLiteral("0.00"), window);
+    Accessibility::makeFigure(fixed, QStringLiteral("已优惠"));
+    auto* caption = new QLabel(QStringLiteral("实付金额："), window);
     auto* figure = new QLabel(QStringLiteral("0.00"), window);
-    figure->show();
-    Accessibility::makeFigure(figure, QStringLiteral("实付金额"));
+    Accessibility::makeFigure(figure, caption);
+    auto* empty = new QLabel(window);
+    Accessibility::makeFigure(empty, QStringLiteral("可获得DOD"));
+    auto* own = new QLabel(QStringLiteral("折扣:8.5折"), window);
+    Accessibility::makeFigure(own, QStringLiteral("折扣"));
+    for (QWidget* w : {static_cast<QWidget*>(fixed), static_cast<QWidget*>(caption), static_cast<QWidget*>(figure),
+                       static_cast<QWidget*>(empty), static_cast<QWidget*>(own)})
+        w->show();
     figure->setText(QStringLiteral("86.50"));
+    fixed->setText(QStringLiteral("3.20"));
 
-    QAccessibleInterface* iface = findAccessible(window, QStringLiteral("实付金额"));
-    ASSERT_TRUE(iface);
-    EXPECT_EQ(iface->role(), QAccessible::StaticText);
-    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("86.50"));
-    EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
+    const struct {
+        QLabel* label;
+        const char* heard;
+        const char* value;
+    } cases[] = {
+        {figure, "实付金额 86.50", "86.50"},
+        {fixed, "已优惠 3.20", "3.20"},
+        {empty, "可获得DOD", ""},
+        // A figure that says its caption itself is not prefixed again.
+        {own, "折扣:8.5折", "折扣:8.5折"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.label);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(findAccessible(window, QString::fromUtf8(c.heard)), iface);
+        EXPECT_EQ(iface->role(), QAccessible::StaticText);
+        EXPECT_EQ(iface->text(QAccessible::Value), QString::fromUtf8(c.value));
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.heard));
+        EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
+    }
+    // The caption alone is not heard a second time, and changes with its label.
+    QAccessibleInterface* captionIface = QAccessible::queryAccessibleInterface(caption);
+    EXPECT_TRUE(captionIface->state().invisible);
+    EXPECT_FALSE(Accessibility::isControl(caption));
+    caption->setText(QStringLiteral("需支付:"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(figure)->text(QAccessible::Name), QStringLiteral("需支付 86.50"));
 }

@@ -1,4 +1,5 @@
 #include "platform/Config.h"
+#include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -42,6 +44,7 @@ public:
     PictureServer()
     {
         server.listen(QHostAddress::LocalHost, 0);
+        port = server.serverPort();
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection())
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
@@ -49,8 +52,9 @@ public:
     }
     QString url(const QString& path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
     }
+    void stop() { server.close(); } // connections are refused from now on
     void release(const QString& path)
     {
         for (QTcpSocket* socket : held.values(path))
@@ -89,6 +93,7 @@ private:
         socket->disconnectFromHost();
     }
     QTcpServer server;
+    quint16 port = 0;
     QHash<QTcpSocket*, QByteArray> pending;
     QMultiHash<QString, QTcpSocket*> held;
 };
@@ -217,6 +222,7 @@ TEST_F(RemoteImageLoaderTest, SecondLoadsComeFromMemoryThenDiskUntilCleared)
     ASSERT_TRUE(idle());
     EXPECT_EQ(server.hits["/green.png"], 2);
     EXPECT_EQ(again.pixmap().size(), QSize(6, 6));
+    EXPECT_GT(loader().diskCacheSize(), 0) << "kept on disk again after clearing";
 }
 
 TEST_F(RemoteImageLoaderTest, LateAnswersDoNotReachGoneOrReassignedViews)
@@ -281,46 +287,98 @@ TEST_F(RemoteImageLoaderTest, StoredPicturesAreUsedWhileFreshAndRevalidatedOnceS
     EXPECT_EQ(c.image().size(), QSize(3, 3));
     EXPECT_EQ(centre(c.image()), QColor(Qt::green));
 
-    // Offline with a stale copy: the copy rather than the placeholder.
-    server.answers["/stale.png"] = {500, "down", false, "", ""};
-    loader().clearMemory();
-    ImageView d;
-    loader().setImageWithURL(&d, stale, placeholder);
-    ASSERT_TRUE(idle());
-    EXPECT_EQ(d.image().size(), QSize(3, 3));
+    // Refused or offline with a stale copy: the copy rather than the placeholder.
+    struct Failure {
+        const char* name;
+        int status; // 0: the server is gone
+    };
+    for (const Failure& f : {Failure{"server error", 500}, Failure{"not found", 404}, Failure{"offline", 0}}) {
+        SCOPED_TRACE(f.name);
+        if (f.status)
+            server.answers["/stale.png"] = {f.status, "down", false, "", ""};
+        else
+            server.stop();
+        loader().clearMemory();
+        ImageView d;
+        loader().setImageWithURL(&d, stale, placeholder);
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(d.image().size(), QSize(3, 3));
+    }
 }
 
-TEST(RemoteImageCachePolicy, LifetimeAndValidatorsFromHeaders)
+// What the server says about keeping a picture, as the second launch sees it.
+TEST_F(RemoteImageLoaderTest, AnswersHeadersDecideWhetherASecondLaunchAsksAgain)
+{
+    const QByteArray inAnHour = QLocale::c()
+                                    .toString(QDateTime::currentDateTimeUtc().addSecs(3600),
+                                              QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                    .toLatin1();
+    struct Case {
+        const char* name;
+        QByteArray headers;
+        bool asksAgain;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"max-age", "Cache-Control: public, max-age=600\r\n", false, true},
+        {"expired max-age", "Cache-Control: max-age=0\r\n", true, true},
+        {"Expires ahead", "Expires: " + inAnHour + "\r\n", false, true},
+        {"max-age wins over Expires", "Cache-Control: max-age=0\r\nExpires: " + inAnHour + "\r\n", true, true},
+        {"unreadable Expires is expired", "Expires: 0\r\n", true, true},
+        {"no-cache revalidates every time", "Cache-Control: no-cache\r\n", true, true},
+        {"no-store is not kept", "Cache-Control: no-store\r\n", true, false},
+        {"nothing said: a day", "", false, true},
+        // A tenth of a few seconds is nothing.
+        {"changed just now", "Last-Modified: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(),
+                                 QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1() + "\r\n", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/case%1.png").arg(++n);
+        server.answers[path] = {200, png(QSize(4, 4), Qt::red), false, c.headers};
+        loader().clearDiskCache();
+        for (int launch = 0; launch < 2; ++launch) {
+            loader().clearMemory();
+            ImageView view;
+            loader().setImageWithURL(&view, QUrl(server.url(path)), placeholder);
+            ASSERT_TRUE(idle());
+            EXPECT_EQ(view.image().size(), QSize(4, 4));
+            if (launch == 0)
+                EXPECT_EQ(loader().diskCacheSize() > 0, c.kept);
+        }
+        EXPECT_EQ(server.hits[path], c.asksAgain ? 2 : 1);
+    }
+}
+
+TEST(ImageDiskCacheLifetime, HeuristicWhenTheServerSaysNothing)
 {
     const QDateTime now(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC);
     struct Case {
         const char* name;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        qint64 freshSecs; // -1: stale at once
-        bool store;
+        QNetworkCacheMetaData::RawHeaderList headers;
+        QDateTime given; // what Qt worked out
+        qint64 freshSecs; // -1: expired before now
     };
     const std::vector<Case> cases = {
-        {"max-age", {{"Cache-Control", "public, max-age=600"}}, 600, true},
-        {"max-age wins over Expires", {{"Cache-Control", "max-age=60"}, {"Expires", "Sat, 12 Dec 2026 13:00:00 GMT"}}, 60, true},
-        {"Expires", {{"Expires", "Sat, 12 Dec 2026 13:00:00 GMT"}}, 3600, true},
-        {"unreadable Expires is expired", {{"Expires", "0"}}, -1, true},
-        {"no-cache revalidates every time", {{"Cache-Control", "no-cache"}, {"ETag", "\"x\""}}, -1, true},
-        {"no-store is not kept", {{"Cache-Control", "no-store"}}, -1, false},
-        {"nothing said: a day", {}, 24 * 3600, true},
+        {"nothing said: a day", {}, {}, 24 * 3600},
         // Changed an hour ago: a tenth of that.
-        {"heuristic from Last-Modified", {{"Last-Modified", "Sat, 12 Dec 2026 11:00:00 GMT"}}, 360, true},
+        {"heuristic from Last-Modified", {{"Last-Modified", "Sat, 12 Dec 2026 11:00:00 GMT"}}, {}, 360},
+        {"changed in the future", {{"Last-Modified", "Sat, 12 Dec 2026 13:00:00 GMT"}}, {}, 24 * 3600},
+        {"max-age is Qt's", {{"Cache-Control", "max-age=600"}}, now.addSecs(600), 600},
+        {"max-age=0 is already stale", {{"Cache-Control", "max-age=0"}}, now, -1},
+        {"unreadable Expires", {{"Expires", "0"}}, {}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool store = !c.store;
-        const RemoteImageLoader::CacheEntry entry = RemoteImageLoader::cachePolicy(c.headers, now, &store);
-        EXPECT_EQ(store, c.store);
+        QNetworkCacheMetaData meta;
+        meta.setUrl(QUrl("http://127.0.0.1/a.png"));
+        meta.setRawHeaders(c.headers);
+        meta.setExpirationDate(c.given);
+        const QDateTime expires = ImageDiskCache::withLifetime(meta, now).expirationDate();
         if (c.freshSecs < 0)
-            EXPECT_TRUE(!entry.expires.isValid() || entry.expires <= now);
+            EXPECT_LT(expires, now);
         else
-            EXPECT_EQ(now.secsTo(entry.expires), c.freshSecs);
+            EXPECT_EQ(now.secsTo(expires), c.freshSecs);
     }
-    const auto entry = RemoteImageLoader::cachePolicy({{"etag", "\"abc\""}, {"last-modified", "Sat, 12 Dec 2026 11:00:00 GMT"}}, now);
-    EXPECT_EQ(entry.etag, "\"abc\"");
-    EXPECT_EQ(entry.lastModified, "Sat, 12 Dec 2026 11:00:00 GMT");
 }

@@ -470,6 +470,9 @@ TEST_F(UiKitTest, ImagesResolveNamesAndMissOnQuietly)
 
     EXPECT_EQ(Images::named("FirstImage.png").deviceIndependentSize().toSize(), QSize(375, 667));
     EXPECT_EQ(Images::named("home_wo", QSize(50, 50)).deviceIndependentSize().toSize(), QSize(50, 50));
+    // Scaled keeps the proportions of a picture that is not square.
+    EXPECT_EQ(Images::scaled("FirstImage", 0.5).deviceIndependentSize().toSize(), QSize(188, 334));
+    EXPECT_TRUE(Images::scaled("no such picture", 0.5).isNull());
     const QImage arrow = Images::tinted(Images::named("nav_back", QSize(26, 42)), QColor(246, 65, 64)).toImage();
     // On the arrow's tip the tint shows; beside it stays clear.
     EXPECT_EQ(arrow.pixelColor(6, 21), QColor(246, 65, 64));
@@ -503,13 +506,15 @@ TEST_F(UiKitTest, WindowReplacesItsRootFromTheRootsOwnButton)
     EXPECT_TRUE(guide.isNull());
 }
 
-// What waits for the first paint runs after it, once, and never before the
-// window has been drawn; work given later still runs (queued).
+// What waits for the first paint runs after it (and its settle time), once,
+// and never before the window has been drawn; work given later still runs
+// (queued).
 TEST_F(UiKitTest, WorkAfterTheFirstPaintWaitsForIt)
 {
     auto* window = new Window;
     QStringList log;
     window->afterFirstPaint([&] { log << "first"; });
+    window->afterFirstPaint([&] { log << "settled"; }, 0.5);
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.isEmpty()) << "a hidden window has not been drawn";
 
@@ -521,6 +526,12 @@ TEST_F(UiKitTest, WorkAfterTheFirstPaintWaitsForIt)
         QCoreApplication::processEvents();
     ASSERT_TRUE(log.contains("first"));
     EXPECT_EQ(log.count("first"), 1);
+    // Work with a settle time waits that much longer after the paint.
+    EXPECT_FALSE(log.contains("settled"));
+    clock().advance(0.4);
+    EXPECT_FALSE(log.contains("settled"));
+    clock().advance(0.1);
+    EXPECT_EQ(log.count("settled"), 1);
 
     window->afterFirstPaint([&] { log << "later"; });
     EXPECT_FALSE(log.contains("later")) << "queued, not run inside the call";

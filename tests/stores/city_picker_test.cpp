@@ -125,6 +125,27 @@ TEST_F(CityPickerTest, CityTableHoldsLocatedRecentHotThenEveryCityByLetter)
     delete header;
 }
 
+TEST_F(CityPickerTest, RecentHeaderShowsOnlyOverRecentCities)
+{
+    // First use: no recent city, so "最近访问" has neither rows nor header.
+    ZQCityPickerController* picker = open("2755", {"深圳"});
+    TableView* table = picker->leftTableView();
+    const int recent = ZQCityPickerController::CommonSection;
+    EXPECT_EQ(table->numberOfRows(recent), 0);
+    EXPECT_EQ(picker->viewForHeaderInSection(table, recent), nullptr);
+    EXPECT_EQ(picker->heightForHeaderInSection(table, recent), 0);
+    EXPECT_GT(picker->heightForHeaderInSection(table, ZQCityPickerController::HotSection), 0);
+
+    UserDefaults::standard().setObject(ZQCityPickerController::kCommonCityKey, QVariantList{"2786"});
+    picker = open("2755", {"深圳"});
+    table = picker->leftTableView();
+    auto* header = qobject_cast<ZQCityHeaderView*>(picker->viewForHeaderInSection(table, recent));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->title(), "最近访问");
+    EXPECT_GT(picker->heightForHeaderInSection(table, recent), 0);
+    delete header;
+}
+
 TEST_F(CityPickerTest, LetterIndexJumpsToItsSection)
 {
     ZQCityPickerController* picker = open("2755", {"深圳市"});

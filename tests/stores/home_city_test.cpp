@@ -79,7 +79,11 @@ protected:
         window->makeKeyAndVisible();
         auto* home = new HomePageViewController;
         window->setRootViewController(new BaseNavigationController(home));
-        EXPECT_TRUE(waitUntil([&] { return !home->hotCityArray().isEmpty() && !home->locationCity().isEmpty(); }));
+        EXPECT_TRUE(waitUntil([&] { return !home->hotCityArray().isEmpty(); }));
+        // The position is sought only a moment after the first paint.
+        EXPECT_TRUE(home->locationCity().isEmpty());
+        clock().advance(Window::kStartSettleSeconds);
+        EXPECT_TRUE(waitUntil([&] { return !home->locationCity().isEmpty(); }));
         server.clearRequests();
         return home;
     }
@@ -297,7 +301,7 @@ TEST_F(HomeCityTest, ALateOfferToSwitchWaitsForTheHomePage)
     NavigationController* nav = home->navigationController();
     auto* other = new ViewController;
     nav->pushViewController(other, false);
-    clock().advance(kAnswersAfter);
+    clock().advance(Window::kStartSettleSeconds + kAnswersAfter);
     ASSERT_TRUE(waitUntil([&] { return home->locationCity() == "广州市"; }));
     waitUntil([] { return false; }, 50);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());

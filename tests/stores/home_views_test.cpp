@@ -56,9 +56,11 @@ QVariantMap entry(const char* json)
     return QJsonDocument::fromJson(json).toVariant().toMap();
 }
 
+// The named picture, at the size it is shown (placeholders are drawn at
+// their view's size).
 bool shows(const QPixmap& shown, const QString& imageName)
 {
-    const QPixmap expected = Images::named(imageName);
+    const QPixmap expected = Images::named(imageName, shown.deviceIndependentSize().toSize());
     return !expected.isNull() && shown.toImage() == expected.toImage();
 }
 

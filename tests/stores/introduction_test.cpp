@@ -145,7 +145,7 @@ TEST_F(IntroductionTest, ThePhotoViewerOpensOnTheTappedPhotoAndBackClosesIt)
     EXPECT_EQ(viewer->pageCount(), grid->numberOfItems());
 
     // Back closes the viewer and stays.
-    QTest::mouseClick(intro->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::pressAccessible(nav, QStringLiteral("返回")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(intro->photoScrollView(), nullptr);
     EXPECT_TRUE(intro->isOpen());
@@ -159,7 +159,7 @@ TEST_F(IntroductionTest, ThePhotoViewerOpensOnTheTappedPhotoAndBackClosesIt)
     ASSERT_NE(photo, nullptr);
     QTest::mouseClick(photo, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(intro->isOpen());
-    QTest::mouseClick(intro->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::pressAccessible(nav, QStringLiteral("返回")));
     EXPECT_NE(nav->topViewController(), intro);
 }
 

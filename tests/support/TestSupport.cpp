@@ -122,12 +122,19 @@ QList<QAccessibleInterface*> findAllAccessible(QWidget* root, const QString& nam
 
 QString accessibleFigure(QWidget* root, const QString& caption)
 {
-    for (QAccessibleInterface* iface : findAllAccessible(root, caption, QAccessible::StaticText)) {
+    QString found = QStringLiteral("<none>");
+    walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* iface) {
+        if (iface->role() != QAccessible::StaticText)
+            return true;
         const QString value = iface->text(QAccessible::Value);
-        if (!value.isEmpty())
-            return value;
-    }
-    return QStringLiteral("<none>");
+        const QString name = iface->text(QAccessible::Name);
+        if (!value.isEmpty() && (name == caption + QLatin1Char(' ') + value || (name == value && value.startsWith(caption)))) {
+            found = value;
+            return false;
+        }
+        return true;
+    });
+    return found;
 }
 
 QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action)

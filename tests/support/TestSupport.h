@@ -56,8 +56,9 @@ QAccessibleInterface* findAccessible(QWidget* root, const QString& name,
 // Every shown interface under `root` named `name` (and of `role`).
 QList<QAccessibleInterface*> findAllAccessible(QWidget* root, const QString& name,
                                                QAccessible::Role role = QAccessible::NoRole);
-// What a reader hears for a figure shown beside its caption: the value of
-// the text named after the caption that has one.
+// The figure a reader hears with `caption`: the value of the first text
+// named "<caption> <value>" (or the value alone when it begins with the
+// caption), or "<none>".
 QString accessibleFigure(QWidget* root, const QString& caption);
 // Every shown interface under `root` with an action named `action`.
 QList<QAccessibleInterface*> accessibleWithAction(QWidget* root, const QString& action);

@@ -34,6 +34,7 @@ const QString kRegisterPath = QStringLiteral("plugins/appapi/index.php?app=membe
 const QString kRegisterCodeType = QStringLiteral("4");
 const QString kRegistered = QStringLiteral("注册成功");
 constexpr int kPhoneLength = 11;
+constexpr QSize kCodeButtonSize(100, 32);
 
 QString message(const NetReply& reply)
 {
@@ -72,8 +73,9 @@ void EnterRegistViewController::viewDidLoad()
     codeLayout->setSpacing(0);
     m_codeTextField->setParent(codeRow);
     codeLayout->addWidget(m_codeTextField, 1);
-    m_timeButton = new CustomTimeButton(QRect(0, 0, 92, 30), codeRow);
-    m_timeButton->setFixedSize(92, 30);
+    // As wide as on the binding screen, so the countdown's text fits.
+    m_timeButton = new CustomTimeButton(QRect(0, 0, kCodeButtonSize.width(), kCodeButtonSize.height()), codeRow);
+    m_timeButton->setFixedSize(kCodeButtonSize);
     codeLayout->addWidget(m_timeButton);
     connect(m_timeButton->timeButton(), &QPushButton::clicked, this, &EnterRegistViewController::getCodeBtnClicked);
 

@@ -40,7 +40,10 @@ void CustomTimeButton::startTime()
     const int h = button->height();
     auto* number = new CustomLabel(1, 0, 20, h, Qt::white, 11, QStringLiteral("60"), button);
     number->setTag(kNumberTag);
-    auto* text = new CustomLabel(20, 0, button->width() - 20, h, Qt::white, 11,
+    // Wide enough for "120", so the digits never touch the text.
+    const int numberWidth = std::max(20, number->fontMetrics().horizontalAdvance(QStringLiteral("120")) + 2);
+    number->resize(numberWidth, h);
+    auto* text = new CustomLabel(numberWidth + 1, 0, button->width() - numberWidth - 1, h, Qt::white, 11,
                                  QStringLiteral("秒后重新获取"), button);
     text->setTag(kTextTag);
     number->show();

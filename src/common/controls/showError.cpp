@@ -14,7 +14,7 @@ showError::showError(const QVariantMap& data, QWidget* parent) : QWidget(parent)
     m_recommendCode = new QLabel(data.value("title").toString(), this);
     m_recommendCode->setAlignment(Qt::AlignCenter);
     m_recommendCode->setWordWrap(true);
-    m_recommendCode->setStyleSheet("color: white; font-size: 16px; background: transparent;");
+    m_recommendCode->setStyleSheet("color: rgb(51, 51, 51); font-size: 16px; background: transparent;");
 
     const QString buttonTitle = data.value("btnValue").toString();
     m_acceptCLick = new QPushButton(buttonTitle, this);
@@ -53,16 +53,26 @@ void showError::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(0.6 * 255)));
+    // The message and its button sit on a white box, as every alert does.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(m_box, 4, 4);
 }
 
 void showError::resizeEvent(QResizeEvent*)
 {
+    constexpr int kMargin = 30;
+    constexpr int kPadding = 20;
+    constexpr int kButtonHeight = 40;
     const int w = width();
-    const int labelWidth = std::max(0, w - 60);
-    const int labelHeight = m_recommendCode->heightForWidth(labelWidth);
-    const int top = int(height() * 0.4) - labelHeight / 2;
-    m_recommendCode->setGeometry(30, top, labelWidth, std::max(labelHeight, 20));
-    m_acceptCLick->setGeometry((w - 140) / 2, top + std::max(labelHeight, 20) + 24, 140, 40);
+    const int labelWidth = std::max(0, w - 2 * (kMargin + kPadding));
+    const int labelHeight = std::max(m_recommendCode->heightForWidth(labelWidth), 20);
+    const int boxHeight = kPadding + labelHeight + kPadding + kButtonHeight + kPadding;
+    const int top = int(height() * 0.4) - boxHeight / 2;
+    m_box = QRect(kMargin, top, std::max(0, w - 2 * kMargin), boxHeight);
+    m_recommendCode->setGeometry(kMargin + kPadding, top + kPadding, labelWidth, labelHeight);
+    m_acceptCLick->setGeometry((w - 140) / 2, top + kPadding + labelHeight + kPadding, 140, kButtonHeight);
 }
 
 // The notice covers its view: nothing under it takes a touch.

@@ -5,7 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// A full-screen notice with one button, over a half-dark background. The
+// A full-screen notice with one button in a white box, over a half-dark
+// background. The
 // caller sizes it and adds it to a view. What the button does depends on
 // the type code: "home" closes the notice, "cusume" posts "AlertYesorNO"
 // with "yes" and leaves the notice up for its screen to close.
@@ -35,4 +36,5 @@ private:
     QPushButton* m_acceptCLick = nullptr;
     QLabel* m_recommendCode = nullptr;
     bool m_removed = false;
+    QRect m_box;
 };

@@ -1,10 +1,12 @@
 #include "core/helpers/DesHelper.h"
 #include "platform/Trace.h"
 
+#include <QLibrary>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/provider.h>
 
 #include <memory>
@@ -14,15 +16,54 @@ namespace {
 // Both the cipher and the output must fit this buffer, as the server expects.
 constexpr int kBufferSize = 1024;
 
-// DES lives in OpenSSL's legacy provider; "default" must stay loaded beside it.
-const EVP_CIPHER* desEcb()
+// The cipher library is opened with the first secret (a login, a new phone
+// number), not at launch: linked, it costs every start a megabyte and a
+// share of the dynamic linker's time.
+struct Crypto {
+    decltype(&OSSL_PROVIDER_load) providerLoad = nullptr;
+    decltype(&EVP_CIPHER_fetch) cipherFetch = nullptr;
+    decltype(&EVP_CIPHER_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_CipherInit_ex) init = nullptr;
+    decltype(&EVP_CIPHER_CTX_set_padding) setPadding = nullptr;
+    decltype(&EVP_CipherUpdate) update = nullptr;
+    decltype(&EVP_CipherFinal_ex) finish = nullptr;
+    const EVP_CIPHER* desEcb = nullptr;
+};
+
+template <typename F>
+bool resolve(QLibrary& library, const char* name, F& into)
 {
-    static const EVP_CIPHER* cipher = [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
-        return static_cast<const EVP_CIPHER*>(EVP_CIPHER_fetch(nullptr, "DES-ECB", "provider=legacy"));
+    into = reinterpret_cast<F>(library.resolve(name));
+    return into != nullptr;
+}
+
+// Null when the library or DES cannot be had.
+const Crypto* crypto()
+{
+    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
+        static QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+        Crypto c;
+        if (!resolve(library, "OSSL_PROVIDER_load", c.providerLoad)
+            || !resolve(library, "EVP_CIPHER_fetch", c.cipherFetch)
+            || !resolve(library, "EVP_CIPHER_CTX_new", c.ctxNew)
+            || !resolve(library, "EVP_CIPHER_CTX_free", c.ctxFree)
+            || !resolve(library, "EVP_CipherInit_ex", c.init)
+            || !resolve(library, "EVP_CIPHER_CTX_set_padding", c.setPadding)
+            || !resolve(library, "EVP_CipherUpdate", c.update)
+            || !resolve(library, "EVP_CipherFinal_ex", c.finish)) {
+            DTRACE(QStringLiteral("no cipher library: %1").arg(library.errorString()));
+            return std::nullopt;
+        }
+        // DES lives in OpenSSL's legacy provider; "default" must stay loaded beside it.
+        c.providerLoad(nullptr, "legacy");
+        c.providerLoad(nullptr, "default");
+        c.desEcb = c.cipherFetch(nullptr, "DES-ECB", "provider=legacy");
+        if (!c.desEcb)
+            return std::nullopt;
+        return c;
     }();
-    return cipher;
+    return loaded ? &*loaded : nullptr;
 }
 
 QByteArray keyBytes(const QString& key)
@@ -34,32 +75,30 @@ QByteArray keyBytes(const QString& key)
 
 std::optional<QByteArray> runDes(const QByteArray& input, const QString& key, bool encrypt)
 {
-    const EVP_CIPHER* cipher = desEcb();
-    if (!cipher)
+    const Crypto* c = crypto();
+    if (!c)
         return std::nullopt;
     // Output of a block cipher with padding is at most one block longer than its input.
     const int needed = encrypt ? (input.size() / 8 + 1) * 8 : input.size();
     if (needed > kBufferSize)
         return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        &EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(c->ctxNew(), c->ctxFree);
     if (!ctx)
         return std::nullopt;
     const QByteArray k = keyBytes(key);
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
-                          nullptr, encrypt ? 1 : 0)
+    if (c->init(ctx.get(), c->desEcb, nullptr, reinterpret_cast<const unsigned char*>(k.constData()), nullptr,
+                encrypt ? 1 : 0)
         != 1)
         return std::nullopt;
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
+    c->setPadding(ctx.get(), 1);
     QByteArray out(kBufferSize + 8, Qt::Uninitialized);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     int len = 0;
     int tail = 0;
-    if (EVP_CipherUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(input.constData()),
-                         int(input.size()))
+    if (c->update(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(input.constData()), int(input.size()))
         != 1)
         return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx.get(), o + len, &tail) != 1)
+    if (c->finish(ctx.get(), o + len, &tail) != 1)
         return std::nullopt;
     out.truncate(len + tail);
     return out;

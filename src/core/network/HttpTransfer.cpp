@@ -114,20 +114,7 @@ NetError errorFor(const HttpResult& result)
 
 QString escapeUrlText(const QString& text)
 {
-    static const QByteArray kept = QByteArrayLiteral("-._~!$&'()*+,/:;=?@#");
-    const QByteArray utf8 = text.toUtf8();
-    QString escaped;
-    escaped.reserve(utf8.size());
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
-            || (byte >= '0' && byte <= '9') || (byte != 0 && kept.contains(c));
-        if (plain)
-            escaped += QLatin1Char(c);
-        else
-            escaped += QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return escaped;
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding("!$&'()*+,/:;=?@#"));
 }
 
 namespace {

@@ -2,12 +2,21 @@
 
 #include "core/shell/Screens.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+
+// Where the last picture draws its "立即体验" pill, in page coordinates; the
+// tap area is the whole lower half around it.
+const QRect kStartPill(87, 500, 201, 54);
+
+} // namespace
 
 GuidePageViewController::GuidePageViewController(QWidget* parent) : BaseViewController(parent) {}
 
@@ -33,6 +42,7 @@ void GuidePageViewController::viewDidLoad()
             m_startButton->setFlat(true);
             m_startButton->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
             m_startButton->setAccessibleName(QStringLiteral("立即体验"));
+            Accessibility::setArea(m_startButton, kStartPill.translated(-m_startButton->pos()));
             m_startButton->setCursor(Qt::PointingHandCursor);
             connect(m_startButton, &QPushButton::clicked, this, [this] { startButtonClicked(); });
         }

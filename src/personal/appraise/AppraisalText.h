@@ -10,15 +10,11 @@ namespace AppraisalText {
 // above 0 is at least one star, so what is sent is what the stars show.
 int markFor(float score);
 
-// True when a code point is drawn as an emoji by default (Unicode 15.0
-// Emoji_Presentation): the pictographs of U+1F300..U+1FAF8 and the
-// regional indicators, and the few older symbols such as U+231A or U+2B50.
-bool hasEmojiPresentation(char32_t codePoint);
-
-// True when some character sequence of the text is an emoji: it
-// holds a code point with emoji presentation, or asks for it with the
-// variation selector U+FE0F, or is a keycap (U+20E3). Text symbols such
-// as "©" or "℃" and every CJK character pass.
+// True when some character sequence of the text is an emoji: it holds a
+// code point drawn as an emoji by default (Emoji_Presentation, as the ICU
+// in use knows it), or asks for emoji with the variation selector U+FE0F,
+// or is a keycap (U+20E3). Text symbols such as "©" or "℃" and every CJK
+// character pass.
 bool stringContainsEmoji(const QString& text);
 
 } // namespace AppraisalText

@@ -19,11 +19,16 @@ QLabel* caption(QWidget* parent, const QString& text)
     return label;
 }
 
-QLabel* figure(QWidget* parent, const QString& caption)
+QLabel* figure(QWidget* parent)
 {
-    QLabel* label = makeLabel(parent, 15, QColor(51, 51, 51), Qt::AlignRight);
-    Accessibility::makeFigure(label, caption);
-    return label;
+    return makeLabel(parent, 15, QColor(51, 51, 51), Qt::AlignRight);
+}
+
+// Each figure is heard with its caption, and the caption not again alone.
+void hearWithCaptions(const QList<QLabel*>& figures, const QList<QLabel*>& captions)
+{
+    for (int i = 0; i < captions.size() && i < figures.size(); ++i)
+        Accessibility::makeFigure(figures[i], captions[i]);
 }
 
 QString value(const QVariantMap& data, const char* key)
@@ -56,8 +61,7 @@ ConsumeHeaderView::ConsumeHeaderView(const QVariantMap& data, QWidget* parent)
     setPalette(pal);
     m_currentCaption->setText(QStringLiteral("当前DOD"));
     m_personalCaption->setText(QStringLiteral("个人积分"));
-    Accessibility::makeFigure(m_currentDODLab, QStringLiteral("当前DOD"));
-    Accessibility::makeFigure(m_personalDODLab, QStringLiteral("个人积分"));
+    hearWithCaptions({m_currentDODLab, m_personalDODLab}, {m_currentCaption, m_personalCaption});
     setFigures(kZero, kZero);
     resize(Window::kWidth, kHeight);
 }
@@ -80,11 +84,12 @@ void ConsumeHeaderView::resizeEvent(QResizeEvent* event)
 
 PersonalConsumeCell::PersonalConsumeCell(QWidget* parent)
     : TableViewCell(parent)
-    , m_grxfLab(figure(this, QStringLiteral("个人消费")))
-    , m_grxffhLab(figure(this, QStringLiteral("个人消费返还")))
+    , m_grxfLab(figure(this))
+    , m_grxffhLab(figure(this))
 {
     setSelectionStyle(SelectionStyle::None);
     m_captions << caption(this, QStringLiteral("个人消费")) << caption(this, QStringLiteral("个人消费返还"));
+    hearWithCaptions({m_grxfLab, m_grxffhLab}, m_captions);
     resize(Window::kWidth, kHeight);
 }
 
@@ -104,15 +109,16 @@ void PersonalConsumeCell::resizeEvent(QResizeEvent* event)
 FansConsumeCell::FansConsumeCell(QWidget* parent)
     : TableViewCell(parent)
     , m_title(makeLabel(this, 16, QColor(51, 51, 51)))
-    , m_fstLab(figure(this, QStringLiteral("粉丝人数")))
-    , m_fstxfLab(figure(this, QStringLiteral("粉丝消费")))
-    , m_fsxffhLab(figure(this, QStringLiteral("粉丝消费返还")))
+    , m_fstLab(figure(this))
+    , m_fstxfLab(figure(this))
+    , m_fsxffhLab(figure(this))
     , m_note(makeLabel(this, 13, QColor(153, 153, 153)))
 {
     setSelectionStyle(SelectionStyle::None);
     m_title->setText(QStringLiteral("我的粉丝"));
     m_captions << caption(this, QStringLiteral("粉丝人数")) << caption(this, QStringLiteral("粉丝消费"))
                << caption(this, QStringLiteral("粉丝消费返还"));
+    hearWithCaptions({m_fstLab, m_fstxfLab, m_fsxffhLab}, m_captions);
     m_note->setWordWrap(true);
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_note->setText(QStringLiteral("通过您的推荐码注册的用户为您的粉丝，粉丝每次消费，您都可以获得相应的返还。"));

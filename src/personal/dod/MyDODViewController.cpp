@@ -50,7 +50,7 @@ void MyDODViewController::initialize()
     m_dodLabel = makeLabel(balance, 36, Qt::white, Qt::AlignHCenter);
     // Until the profile has come there is no balance to show.
     m_dodLabel->setText(QStringLiteral("--"));
-    Accessibility::makeFigure(m_dodLabel, QStringLiteral("当前DOD"));
+    Accessibility::makeFigure(m_dodLabel, caption);
     auto* column = new QVBoxLayout(balance);
     column->setContentsMargins(0, 25, 0, 25);
     column->addWidget(caption);

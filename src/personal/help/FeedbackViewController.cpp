@@ -47,7 +47,8 @@ void FeedbackViewController::viewDidLoad()
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kMargin, 0, kMargin, 0);
+    // The same space under the bar as the other forms.
+    layout->setContentsMargins(kMargin, kMargin, kMargin, 0);
     layout->setSpacing(0);
 
     QLabel* intro = makeLabel(this, 14, QColor(102, 102, 102));

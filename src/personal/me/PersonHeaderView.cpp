@@ -72,8 +72,8 @@ PersonHeaderView::PersonHeaderView(QWidget* parent) : QWidget(parent)
     m_xfqLab = makeCaption(this, QStringLiteral("消费券"));
     m_gwjLable = makeLabel(this, 16, Qt::white, Qt::AlignCenter);
     m_xfjLable = makeLabel(this, 16, Qt::white, Qt::AlignCenter);
-    Accessibility::makeFigure(m_gwjLable, QStringLiteral("购物券"));
-    Accessibility::makeFigure(m_xfjLable, QStringLiteral("消费券"));
+    Accessibility::makeFigure(m_gwjLable, m_gwqLab);
+    Accessibility::makeFigure(m_xfjLable, m_xfqLab);
     Accessibility::makeFigure(m_mulLable, QStringLiteral("会员等级"));
     layoutViews();
 }

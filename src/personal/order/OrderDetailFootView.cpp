@@ -43,7 +43,7 @@ OrderDetailFootView::OrderDetailFootView(const QJsonObject& orderInfo, QWidget* 
                                                                                   : QStringLiteral("实付金额:"));
     m_payMoneyLabel = makeLabel(m_payMoneyBgView, 18, Brand::color(), Qt::AlignRight);
     m_payMoneyLabel->setText(order.text(QStringLiteral("pay_amount")));
-    Accessibility::makeFigure(m_payMoneyLabel, m_payMoneyCaption->text());
+    Accessibility::makeFigure(m_payMoneyLabel, m_payMoneyCaption);
 
     m_gotoPayMoneyButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 16, QStringLiteral("去支付"), QPixmap(), this);
     m_cancelButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 16, QStringLiteral("取消订单"), QPixmap(), this);

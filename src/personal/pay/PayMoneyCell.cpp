@@ -19,6 +19,8 @@ PayMoneyCell::PayMoneyCell(QWidget* parent)
     m_selectedImageView->setHighlightedImage(Images::named(QStringLiteral("pay_selected"), QSize(20, 20)));
     // Pressed as the row is tapped; the table gives the press.
     Accessibility::makeControl(this, Accessibility::Role::RadioButton);
+    // The row is named after the way to pay; its title is not read again.
+    Accessibility::foldCaption(m_payWayNameLabel);
     resize(375, 50);
 }
 

@@ -42,7 +42,7 @@ PayMoneyHeaderView::PayMoneyHeaderView(const QVariantMap& orderInfo, QWidget* pa
     m_shopNameLaebl->setText(PayOrderRecord::storeNameForHeader(orderInfo));
     QLabel* values[] = {m_moneyLabel, m_shopNameLaebl, m_orderNumLabel};
     for (int i = 0; i < 3; ++i)
-        Accessibility::makeFigure(values[i], m_captions[i]->text());
+        Accessibility::makeFigure(values[i], m_captions[i]);
 
     // An order without a time given is a new one; one whose time is up
     // shows so at once and never counts.

@@ -57,7 +57,7 @@ void PayMoneyViewController::viewDidLoad()
     m_actualCaption = new QLabel(QStringLiteral("实付金额："), m_bottomBar);
     m_actualMoneyLabel = new QLabel(m_bottomBar);
     m_actualMoneyLabel->setStyleSheet(QStringLiteral("color: rgb(246, 65, 64); font-size: 18px;"));
-    Accessibility::makeFigure(m_actualMoneyLabel, QStringLiteral("实付金额"));
+    Accessibility::makeFigure(m_actualMoneyLabel, m_actualCaption);
     m_surePayButton = new QPushButton(QStringLiteral("确认支付"), m_bottomBar);
     m_surePayButton->setAccessibleName(QStringLiteral("确认支付"));
     m_surePayButton->setCursor(Qt::PointingHandCursor);

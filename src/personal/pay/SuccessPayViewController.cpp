@@ -68,11 +68,11 @@ void SuccessPayViewController::viewDidLoad()
     connect(m_lookOrderButton, &QPushButton::clicked, this, [this] { buttonClicked(1); });
     connect(m_evaluateButton, &QPushButton::clicked, this, [this] { buttonClicked(2); });
 
-    Accessibility::makeFigure(m_getDODLaebl, QStringLiteral("获得DOD"));
+    Accessibility::makeFigure(m_getDODLaebl, m_dodCaption);
     QLabel* values[] = {m_storeNameLabel, m_orderNumLabel, m_goodsMoneyLabel,
                         m_lastPayMoneyLabel, m_paywayNameLabel, m_payMoneyTimeLabel};
     for (int i = 0; i < 6; ++i)
-        Accessibility::makeFigure(values[i], m_captions[i]->text());
+        Accessibility::makeFigure(values[i], m_captions[i]);
 
     // An order paid from the list or its detail comes with the server's
     // keys, not the confirmation screen's: the same figures under their names.

@@ -42,7 +42,7 @@ void SystemSetCell::setData(const Row& data, int row)
     m_titleLabel->setText(data.title);
     m_infoLabel->setText(data.info);
     setAccessibleName(data.title);
-    Accessibility::makeFigure(m_infoLabel, data.title);
+    Accessibility::makeFigure(m_infoLabel, m_titleLabel);
 }
 
 void SystemSetCell::prepareForReuse()

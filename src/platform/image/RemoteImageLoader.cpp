@@ -1,86 +1,109 @@
 #include "platform/image/RemoteImageLoader.h"
 
 #include "platform/Config.h"
+#include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimeZone>
-#include <optional>
 
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
 const int kTransferTimeoutMs = 30000;
-const int kMemoryCostLimit = 64 * 1024 * 1024; // bytes of decoded pictures
-const qint64 kHeuristicLifetimeSecs = 24 * 60 * 60;
+const int kMemoryCostLimit = 64 * 1024 * 1024;      // bytes of decoded pictures
+const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
 bool isHttp(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
-QString entryBase(const QString& folder, const QUrl& url)
+bool isSuccess(QNetworkReply* reply)
 {
-    const QByteArray key = QCryptographicHash::hash(url.toString().toUtf8(), QCryptographicHash::Sha1).toHex();
-    return folder + u'/' + QString::fromLatin1(key);
-}
-
-QDateTime parseHttpDate(const QByteArray& value)
-{
-    // IMF-fixdate, the form servers send: "Sun, 06 Nov 1994 08:49:37 GMT".
-    QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(value.trimmed()),
-                                             QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-    if (date.isValid())
-        date.setTimeSpec(Qt::UTC);
-    return date;
-}
-
-QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name)
-{
-    for (const auto& header : headers) {
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-            return header.second;
-    }
-    return {};
-}
-
-void writeEntry(const QString& base, const QByteArray& data, const RemoteImageLoader::CacheEntry& entry)
-{
-    QSaveFile image(base + QStringLiteral(".img"));
-    if (!data.isNull()) {
-        if (!image.open(QIODevice::WriteOnly) || image.write(data) != data.size() || !image.commit())
-            return;
-    }
-    QJsonObject meta{{"etag", QString::fromLatin1(entry.etag)},
-                     {"lastModified", QString::fromLatin1(entry.lastModified)},
-                     {"expires", entry.expires.isValid() ? entry.expires.toMSecsSinceEpoch() : 0.0}};
-    QSaveFile metaFile(base + QStringLiteral(".meta"));
-    if (metaFile.open(QIODevice::WriteOnly)) {
-        metaFile.write(QJsonDocument(meta).toJson(QJsonDocument::Compact));
-        metaFile.commit();
-    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300));
 }
 
 } // namespace
 
-// What the worker found on disk for an address.
-struct RemoteImageLoader::DiskResult {
-    bool found = false;
-    QImage image;
-    CacheEntry entry;
+// The network access manager and its disk cache, on the network thread:
+// every method runs there, and `done` is called there.
+class RemoteImageLoader::Fetcher : public QObject {
+public:
+    using Done = std::function<void(const QByteArray& data)>;
+
+    // Fresh stored copies come from the cache without asking, stale ones
+    // are revalidated; a failure falls back to whatever copy is stored.
+    void get(const QUrl& url, const QString& folder, Done done)
+    {
+        useFolder(folder);
+        QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+        connect(reply, &QNetworkReply::finished, this, [this, url, reply, done = std::move(done)] {
+            reply->deleteLater();
+            if (isSuccess(reply))
+                done(reply->readAll());
+            else
+                fromCache(url, done);
+        });
+    }
+
+    void remove(const QUrl& url)
+    {
+        if (m_cache)
+            m_cache->remove(url);
+    }
+
+    void clear(const QString& folder)
+    {
+        const bool ours = m_cache && m_folder == folder;
+        if (ours)
+            m_cache->clear();
+        // Whatever else lies there goes too; the cache then lays out its
+        // folders again.
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (ours)
+            m_cache->setCacheDirectory(folder);
+    }
+
+private:
+    void useFolder(const QString& folder)
+    {
+        if (!m_network) {
+            m_network = new QNetworkAccessManager(this);
+            m_network->setTransferTimeout(kTransferTimeoutMs);
+            m_cache = new ImageDiskCache(m_network);
+            m_cache->setMaximumCacheSize(kDiskCacheLimit);
+            m_network->setCache(m_cache);
+        }
+        if (m_folder != folder) {
+            m_cache->setCacheDirectory(folder);
+            m_folder = folder;
+        }
+    }
+
+    // Offline or refused: a stored copy, however stale, beats the placeholder.
+    void fromCache(const QUrl& url, const Done& done)
+    {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
+        QNetworkReply* reply = m_network->get(request);
+        connect(reply, &QNetworkReply::finished, this, [reply, done] {
+            reply->deleteLater();
+            done(reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray());
+        });
+    }
+
+    QNetworkAccessManager* m_network = nullptr;
+    ImageDiskCache* m_cache = nullptr;
+    QString m_folder;
 };
 
 RemoteImageLoader& RemoteImageLoader::instance()
@@ -91,14 +114,33 @@ RemoteImageLoader& RemoteImageLoader::instance()
 }
 
 RemoteImageLoader::RemoteImageLoader(QObject* parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
-    , m_workers(new QThreadPool(this))
-    , m_diskGeneration(std::make_shared<std::atomic<int>>(0))
-    , m_memory(kMemoryCostLimit)
+    : QObject(parent), m_workers(new QThreadPool(this)), m_memory(kMemoryCostLimit)
 {
-    m_network->setTransferTimeout(kTransferTimeoutMs);
     m_workers->setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
+}
+
+RemoteImageLoader::~RemoteImageLoader()
+{
+    // Workers may still hand work to the fetcher: let them finish first.
+    m_workers->waitForDone();
+    if (m_networkThread) {
+        QMetaObject::invokeMethod(m_fetcher, [fetcher = m_fetcher] { delete fetcher; },
+                                  Qt::BlockingQueuedConnection);
+        m_networkThread->quit();
+        m_networkThread->wait();
+    }
+}
+
+RemoteImageLoader::Fetcher* RemoteImageLoader::fetcher()
+{
+    if (!m_networkThread) {
+        m_networkThread = new QThread(this);
+        m_networkThread->setObjectName(QStringLiteral("pictures"));
+        m_fetcher = new Fetcher;
+        m_fetcher->moveToThread(m_networkThread);
+        m_networkThread->start();
+    }
+    return m_fetcher;
 }
 
 QUrl RemoteImageLoader::imageURL(const QObject* target)
@@ -158,116 +200,76 @@ void RemoteImageLoader::start(QObject* target, const QUrl& given, const QPixmap&
     const bool already = m_inflight.contains(key);
     m_inflight[key].push_back(Waiter{QPointer<QObject>(target), target != nullptr, std::move(apply),
                                      std::move(done)});
-    if (!already)
-        readFromDisk(url);
+    if (already)
+        return;
+    if (url.isLocalFile())
+        readLocalFile(url);
+    else
+        readStored(url);
 }
 
-void RemoteImageLoader::readFromDisk(const QUrl& url)
+void RemoteImageLoader::readLocalFile(const QUrl& url)
 {
-    const QString folder = url.isLocalFile() ? QString() : diskFolder();
-    m_workers->start([this, url, folder] {
-        auto result = std::make_shared<DiskResult>();
-        if (url.isLocalFile()) {
-            // A local file is its own cache: read it as it is now.
-            result->image = QImage(url.toLocalFile());
-            result->found = !result->image.isNull();
-            result->entry.expires = QDateTime::currentDateTimeUtc().addSecs(1);
-        } else {
-            const QString base = entryBase(folder, url);
-            QFile meta(base + QStringLiteral(".meta"));
-            QFile data(base + QStringLiteral(".img"));
-            if (meta.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly)) {
-                const QJsonObject object = QJsonDocument::fromJson(meta.readAll()).object();
-                result->image = QImage::fromData(data.readAll());
-                result->found = !result->image.isNull();
-                result->entry.etag = object.value("etag").toString().toLatin1();
-                result->entry.lastModified = object.value("lastModified").toString().toLatin1();
-                const qint64 expires = qint64(object.value("expires").toDouble());
-                if (expires > 0)
-                    result->entry.expires = QDateTime::fromMSecsSinceEpoch(expires, Qt::UTC);
-            }
-        }
-        QMetaObject::invokeMethod(this, [this, url, result] { diskRead(url, result); }, Qt::QueuedConnection);
+    // A local file is its own cache: read it as it is now.
+    m_workers->start([this, url] {
+        const QImage image(url.toLocalFile());
+        QMetaObject::invokeMethod(this, [this, url, image] { deliver(url, image); }, Qt::QueuedConnection);
     });
 }
 
-void RemoteImageLoader::diskRead(const QUrl& url, const std::shared_ptr<DiskResult>& result)
+void RemoteImageLoader::readStored(const QUrl& url)
 {
-    if (url.isLocalFile()) {
-        deliver(url, result->image);
-        return;
-    }
-    const bool fresh = result->found && result->entry.expires.isValid()
-        && result->entry.expires > QDateTime::currentDateTimeUtc();
-    if (fresh) {
-        remember(url, result->image);
-        deliver(url, result->image);
-        return;
-    }
-    fetch(url, result);
-}
-
-void RemoteImageLoader::fetch(const QUrl& url, const std::shared_ptr<DiskResult>& stored)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    if (stored->found) {
-        if (!stored->entry.etag.isEmpty())
-            request.setRawHeader("If-None-Match", stored->entry.etag);
-        if (!stored->entry.lastModified.isEmpty())
-            request.setRawHeader("If-Modified-Since", stored->entry.lastModified);
-    }
-    ++m_networkRequests;
-    QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, url, reply, stored] { fetched(url, reply, stored); });
-}
-
-void RemoteImageLoader::fetched(const QUrl& url, QNetworkReply* reply, const std::shared_ptr<DiskResult>& stored)
-{
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const auto headers = reply->rawHeaderPairs();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString base = entryBase(diskFolder(), url);
-    const auto generation = m_diskGeneration;
-    const int startedIn = generation->load();
-
-    if (reply->error() == QNetworkReply::NoError && status == 304 && stored->found) {
-        // Still the same picture: keep the stored bytes, take the new lifetime.
-        CacheEntry entry = cachePolicy(headers, now);
-        if (entry.etag.isEmpty())
-            entry.etag = stored->entry.etag;
-        if (entry.lastModified.isEmpty())
-            entry.lastModified = stored->entry.lastModified;
-        m_workers->start([base, entry, generation, startedIn] {
-            if (generation->load() == startedIn)
-                writeEntry(base, QByteArray(), entry);
-        });
-        remember(url, stored->image);
-        deliver(url, stored->image);
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError || !(status == 0 || (status >= 200 && status < 300))) {
-        // Offline or refused: a stale copy is better than the placeholder.
-        deliver(url, stored->found ? stored->image : QImage());
-        return;
-    }
-    const QByteArray data = reply->readAll();
-    bool store = true;
-    const CacheEntry entry = cachePolicy(headers, now, &store);
-    m_workers->start([this, url, data, entry, store, base, generation, startedIn] {
-        const QImage image = QImage::fromData(data);
-        if (!image.isNull() && store && generation->load() == startedIn)
-            writeEntry(base, data, entry);
+    // Fresh stored copies are read and decoded in the workers, side by side;
+    // the network thread would take them one by one. The cache writes each
+    // entry whole under its final name, so a reader sees the old entry, the
+    // new one or none.
+    const QString folder = diskFolder();
+    const int clearings = m_clearings;
+    m_workers->start([this, url, folder, clearings] {
+        const QImage image = QImage::fromData(
+            ImageDiskCache::readFresh(url, folder, clearings, QDateTime::currentDateTimeUtc()));
         QMetaObject::invokeMethod(
             this,
             [this, url, image] {
-                if (!image.isNull())
-                    remember(url, image);
+                if (image.isNull()) {
+                    fetch(url);
+                    return;
+                }
+                remember(url, image);
                 deliver(url, image);
             },
             Qt::QueuedConnection);
+    });
+}
+
+void RemoteImageLoader::fetch(const QUrl& url)
+{
+    const QString folder = diskFolder();
+    Fetcher* f = fetcher();
+    QMetaObject::invokeMethod(f, [this, f, url, folder] {
+        f->get(url, folder, [this, url](const QByteArray& data) { decodeFetched(url, data); });
+    });
+}
+
+// Runs on the network thread: decodes in a worker, delivers on the UI thread.
+void RemoteImageLoader::decodeFetched(const QUrl& url, const QByteArray& data)
+{
+    Fetcher* f = m_fetcher;
+    m_workers->start([this, f, url, data] {
+        const QImage image = QImage::fromData(data);
+        auto done = [this, url, image] {
+            remember(url, image);
+            deliver(url, image);
+        };
+        if (image.isNull()) {
+            // What is not a picture is not kept either.
+            QMetaObject::invokeMethod(f, [this, f, url, done] {
+                f->remove(url);
+                QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+            });
+        } else {
+            QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+        }
     });
 }
 
@@ -288,56 +290,6 @@ void RemoteImageLoader::deliver(const QUrl& url, const QImage& image)
     }
     if (m_inflight.isEmpty())
         emit idle();
-}
-
-RemoteImageLoader::CacheEntry RemoteImageLoader::cachePolicy(const QList<QPair<QByteArray, QByteArray>>& headers,
-                                                             const QDateTime& now, bool* store)
-{
-    CacheEntry entry;
-    entry.etag = headerValue(headers, "ETag").trimmed();
-    entry.lastModified = headerValue(headers, "Last-Modified").trimmed();
-    if (store)
-        *store = true;
-
-    std::optional<qint64> maxAge;
-    bool noCache = false;
-    const QList<QByteArray> directives = headerValue(headers, "Cache-Control").split(',');
-    for (const QByteArray& raw : directives) {
-        const QByteArray directive = raw.trimmed().toLower();
-        if (directive == "no-store") {
-            if (store)
-                *store = false;
-            noCache = true;
-        } else if (directive == "no-cache") {
-            noCache = true;
-        } else if (directive.startsWith("max-age=")) {
-            bool ok = false;
-            const qint64 seconds = directive.mid(8).toLongLong(&ok);
-            if (ok && seconds >= 0)
-                maxAge = seconds;
-        }
-    }
-    if (noCache)
-        return entry; // stale at once: revalidate every time
-    if (maxAge) {
-        entry.expires = now.addSecs(*maxAge);
-        return entry;
-    }
-    const QByteArray expires = headerValue(headers, "Expires");
-    if (!expires.isEmpty()) {
-        // An unreadable Expires means already expired.
-        const QDateTime at = parseHttpDate(expires);
-        if (at.isValid())
-            entry.expires = at;
-        return entry;
-    }
-    // The server said nothing: a tenth of the picture's age, at most a day.
-    qint64 lifetime = kHeuristicLifetimeSecs;
-    const QDateTime modified = parseHttpDate(entry.lastModified);
-    if (modified.isValid() && modified < now)
-        lifetime = qMin(lifetime, modified.secsTo(now) / 10);
-    entry.expires = now.addSecs(lifetime);
-    return entry;
 }
 
 QPixmap RemoteImageLoader::cachedImage(const QUrl& url) const
@@ -391,11 +343,16 @@ double RemoteImageLoader::diskCacheSizeMB()
 
 void RemoteImageLoader::clearDiskCache(std::function<void()> done)
 {
-    // Writes already queued for the old contents are skipped.
-    m_diskGeneration->fetch_add(1);
+    ++m_clearings;
     const QString folder = diskFolder();
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    if (m_fetcher) {
+        // The cache belongs to the network thread; wait there for it to empty.
+        QMetaObject::invokeMethod(m_fetcher, [f = m_fetcher, folder] { f->clear(folder); },
+                                  Qt::BlockingQueuedConnection);
+    } else {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
     if (done)
         done();
 }

@@ -1,20 +1,17 @@
 #pragma once
 #include <QCache>
-#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
-#include <atomic>
 #include <functional>
 #include <memory>
 
 class ImageView;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
+class QThread;
 class QThreadPool;
 
 // Sets pictures from web addresses (or local files: file: URLs or plain
@@ -24,11 +21,14 @@ class QThreadPool;
 // meanwhile. Completions run on the UI thread; they are dropped when the
 // target is gone or was given another address before the picture came.
 //
-// Only the memory cache is read on the UI thread: disk reads, writes and
-// decoding run in a small worker pool. The disk cache follows HTTP caching:
-// a picture is used without asking while fresh (max-age, Expires, or a
-// heuristic day when the server says nothing), and revalidated with its
-// validators (ETag, Last-Modified) once stale; a 304 keeps the stored copy.
+// Only the memory cache is read on the UI thread. The disk cache is Qt's
+// HTTP cache (ImageDiskCache) on a network access manager with a thread of
+// its own: a picture is used without asking while fresh (max-age, Expires,
+// or a heuristic lifetime when the server says nothing), and revalidated
+// with its validators (ETag, Last-Modified) once stale; a 304 keeps the
+// stored copy. When the server cannot be reached or refuses, the stored
+// copy is used however stale. Fresh copies are read straight from the
+// cache's files in a small worker pool, which also decodes every picture.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -52,41 +52,30 @@ public:
 
     // Pictures being read, decoded or fetched; tests wait for 0.
     int pendingCount() const { return int(m_inflight.size()); }
-    // Requests that went to the network since start (tests count refetches).
-    int networkRequestCount() const { return m_networkRequests; }
-
     QString diskCachePath() const;
     qint64 diskCacheSize();         // bytes
     double diskCacheSizeMB();       // bytes / (1024 * 1024)
+    // Empties the disk cache before it returns.
     void clearDiskCache(std::function<void()> done = {});
     void clearMemory();
-
-    // What a stored picture carries besides its bytes.
-    struct CacheEntry {
-        QByteArray etag;
-        QByteArray lastModified;
-        QDateTime expires; // UTC; invalid means stale
-    };
-    // Freshness and validators of an answer's headers, as of `now` (UTC).
-    // `store` is false for "no-store".
-    static CacheEntry cachePolicy(const QList<QPair<QByteArray, QByteArray>>& headers, const QDateTime& now,
-                                  bool* store = nullptr);
 
 signals:
     void idle();
 
 private:
+    class Fetcher;
     explicit RemoteImageLoader(QObject* parent);
+    ~RemoteImageLoader() override;
     using Apply = std::function<void(const QPixmap&)>;
-    struct DiskResult;
     void start(QObject* target, const QUrl& url, const QPixmap& placeholder, Apply apply, Completion done);
-    void readFromDisk(const QUrl& url);
-    void diskRead(const QUrl& url, const std::shared_ptr<DiskResult>& result);
-    void fetch(const QUrl& url, const std::shared_ptr<DiskResult>& stored);
-    void fetched(const QUrl& url, QNetworkReply* reply, const std::shared_ptr<DiskResult>& stored);
+    void readLocalFile(const QUrl& url);
+    void readStored(const QUrl& url);
+    void fetch(const QUrl& url);
+    void decodeFetched(const QUrl& url, const QByteArray& data);
     void deliver(const QUrl& url, const QImage& image);
     void remember(const QUrl& url, const QImage& image);
     QString diskFolder();
+    Fetcher* fetcher();
 
     struct Waiter {
         QPointer<QObject> target;
@@ -94,11 +83,11 @@ private:
         Apply apply;
         Completion done;
     };
-    QNetworkAccessManager* m_network;
     QThreadPool* m_workers;
+    QThread* m_networkThread = nullptr; // started with the first web address
+    Fetcher* m_fetcher = nullptr;       // lives on m_networkThread
     QString m_diskPath;
-    std::shared_ptr<std::atomic<int>> m_diskGeneration;
+    int m_clearings = 0; // the workers' readers start afresh after each clearing
     QCache<QString, QImage> m_memory;
     QHash<QString, std::vector<Waiter>> m_inflight;
-    int m_networkRequests = 0;
 };

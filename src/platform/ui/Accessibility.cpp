@@ -1,5 +1,6 @@
 #include "platform/ui/Accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -19,9 +20,16 @@ public:
     bool checkable = false;
     bool checked = false;
     std::function<void()> press;
-    // Figures only.
+    // Figures only: the caption is the label's text when a caption label
+    // is given, else the fixed text.
     bool figure = false;
     QString caption;
+    QPointer<QLabel> captionLabel;
+    // A caption whose figure already says it.
+    bool folded = false;
+    // Where the control is drawn, in the widget's coordinates, when that
+    // is less than the widget; empty for all of it.
+    QRect area;
 };
 
 Traits* traitsOf(const QWidget* widget)
@@ -31,7 +39,24 @@ Traits* traitsOf(const QWidget* widget)
     return static_cast<Traits*>(widget->property(kTraitsProperty).value<QObject*>());
 }
 
-class ControlInterface : public QAccessibleWidget {
+// "实付金额 85.00": the caption without its colon, then the figure.
+QString spokenFigure(const Traits* traits, const QLabel* label)
+{
+    QString caption = traits->captionLabel ? traits->captionLabel->text() : traits->caption;
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+        caption.chop(1);
+    const QString value = label ? label->text().trimmed() : QString();
+    if (value.isEmpty())
+        return caption;
+    // Some figures carry their caption ("折扣:8.5折").
+    if (caption.isEmpty() || value.startsWith(caption))
+        return value;
+    return caption + QLatin1Char(' ') + value;
+}
+
+// A figure is one element whose name and text both read caption and figure,
+// since readers speak a label's name in one place and its text in another.
+class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     ControlInterface(QWidget* widget, Traits* traits)
         : QAccessibleWidget(widget, traits->role)
@@ -41,9 +66,18 @@ public:
 
     QAccessible::Role role() const override { return m_traits ? m_traits->role : QAccessible::Client; }
 
+    QRect rect() const override
+    {
+        if (!m_traits || m_traits->area.isEmpty() || !widget()->isVisible())
+            return QAccessibleWidget::rect();
+        return QRect(widget()->mapToGlobal(m_traits->area.topLeft()), m_traits->area.size());
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        if (m_traits && m_traits->folded)
+            s.invisible = true;
         if (m_traits && m_traits->checkable) {
             s.checkable = true;
             s.checked = m_traits->checked;
@@ -55,7 +89,7 @@ public:
     {
         if (m_traits && m_traits->figure) {
             if (t == QAccessible::Name)
-                return m_traits->caption;
+                return spoken();
             if (t == QAccessible::Value) {
                 auto* label = qobject_cast<QLabel*>(widget());
                 return label ? label->text() : QString();
@@ -66,7 +100,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!m_traits || m_traits->figure)
+        if (!m_traits || m_traits->figure || m_traits->folded)
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (m_traits->checkable)
@@ -76,7 +110,7 @@ public:
 
     void doAction(const QString& actionName) override
     {
-        if (!m_traits || m_traits->figure || !widget()->isEnabled())
+        if (!m_traits || m_traits->figure || m_traits->folded || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -88,7 +122,42 @@ public:
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && m_traits && m_traits->figure)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text of a figure: read only, no caret, no selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return spoken().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(spoken().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
 private:
+    QString spoken() const
+    {
+        return m_traits ? spokenFigure(m_traits, qobject_cast<QLabel*>(widget())) : QString();
+    }
+
     QPointer<Traits> m_traits;
 };
 
@@ -131,6 +200,7 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     traits->role = roleFor(role);
     traits->checkable = role != Role::Button;
     traits->figure = false;
+    traits->folded = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
@@ -140,13 +210,12 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
 bool isControl(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure;
+    return traits && !traits->figure && !traits->folded;
 }
 
 bool hasPressAction(const QWidget* widget)
 {
-    const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure && traits->press;
+    return isControl(widget) && traitsOf(widget)->press;
 }
 
 void setPressAction(QWidget* widget, std::function<void()> press)
@@ -156,6 +225,20 @@ void setPressAction(QWidget* widget, std::function<void()> press)
     if (!isControl(widget))
         makeControl(widget, Role::Button);
     traitsOf(widget)->press = std::move(press);
+}
+
+void setArea(QWidget* widget, const QRect& area)
+{
+    if (!widget)
+        return;
+    if (!isControl(widget)) {
+        // A push button stays one: pressing it clicks it.
+        std::function<void()> press;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            press = [button] { button->click(); };
+        makeControl(widget, Role::Button, QString(), std::move(press));
+    }
+    traitsOf(widget)->area = area;
 }
 
 void setChecked(QWidget* widget, bool checked)
@@ -184,8 +267,30 @@ void makeFigure(QLabel* label, const QString& caption)
         return;
     Traits* traits = ensureTraits(label);
     traits->figure = true;
+    traits->folded = false;
     traits->role = QAccessible::StaticText;
     traits->caption = caption;
+    traits->captionLabel = nullptr;
+    traits->press = {};
+}
+
+void makeFigure(QLabel* label, QLabel* captionLabel)
+{
+    if (!label || !captionLabel)
+        return;
+    makeFigure(label, QString());
+    traitsOf(label)->captionLabel = captionLabel;
+    foldCaption(captionLabel);
+}
+
+void foldCaption(QLabel* caption)
+{
+    if (!caption)
+        return;
+    Traits* traits = ensureTraits(caption);
+    traits->folded = true;
+    traits->figure = false;
+    traits->role = QAccessible::StaticText;
     traits->press = {};
 }
 

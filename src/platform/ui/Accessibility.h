@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -35,13 +36,26 @@ bool hasPressAction(const QWidget* widget);
 // Replaces the press action of a control (a widget that is none becomes a button).
 void setPressAction(QWidget* widget, std::function<void()> press);
 
+// Where a reader finds the control when it is drawn over only `area` of
+// the widget (widget coordinates): a picture's button under a larger tap
+// area. A widget that is no control becomes a button (a push button's
+// press clicks it).
+void setArea(QWidget* widget, const QRect& area);
+
 // The checked state of a check box or radio button; a screen reader is told
 // when it changes.
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
 
-// A figure beside its caption: the name is the caption and the value is the
-// label's text at the time it is read ("实付金额" -> "86.50").
+// A figure beside its caption, heard as one element: its name and its text
+// are the caption and the label's text at the time they are read
+// ("实付金额 86.50"); the value is the label's text alone ("86.50").
 void makeFigure(QLabel* label, const QString& caption);
+// The same with the caption read from `captionLabel`, which readers then
+// pass over, so the caption is not heard a second time on its own.
+void makeFigure(QLabel* label, QLabel* captionLabel);
+// A label whose words its control or figure already says (a field's
+// caption, a row's title): readers pass over it.
+void foldCaption(QLabel* caption);
 
 } // namespace Accessibility

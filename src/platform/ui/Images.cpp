@@ -21,13 +21,14 @@ qreal deviceRatio()
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-QPixmap renderSvg(const QString& path, QSize size)
+// An invalid size means the natural size times `factor`.
+QPixmap renderSvg(const QString& path, QSize size, qreal factor = 1)
 {
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return QPixmap();
     if (!size.isValid() || size.isEmpty())
-        size = renderer.defaultSize();
+        size = (QSizeF(renderer.defaultSize()) * factor).toSize();
     if (size.isEmpty())
         return QPixmap();
     const qreal ratio = deviceRatio();
@@ -78,6 +79,29 @@ QPixmap named(const QString& name, const QSize& size)
         return cached;
     const QPixmap pixmap = path.endsWith(".svg", Qt::CaseInsensitive) ? renderSvg(path, size)
                                                                        : loadBitmap(path, size);
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap scaled(const QString& name, qreal factor)
+{
+    const QString path = resourcePath(name);
+    if (path.isEmpty() || factor <= 0)
+        return QPixmap();
+    const QString key = QStringLiteral("images:%1:x%2").arg(path).arg(factor);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap;
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        pixmap = renderSvg(path, QSize(), factor);
+    } else {
+        pixmap = QPixmap(path);
+        if (!pixmap.isNull() && factor != 1)
+            pixmap = pixmap.scaled((QSizeF(pixmap.size()) * factor).toSize(), Qt::KeepAspectRatio,
+                                   Qt::SmoothTransformation);
+    }
     if (!pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;

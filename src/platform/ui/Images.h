@@ -18,6 +18,10 @@ QString resourcePath(const QString& name);
 // natural size. SVGs are rendered at that size, bitmaps scaled to fit it.
 QPixmap named(const QString& name, const QSize& size = QSize());
 
+// The picture at its natural size times `factor`, its proportions kept
+// (pictures drawn for a denser screen than the places they fill).
+QPixmap scaled(const QString& name, qreal factor);
+
 QIcon icon(const QString& name, const QSize& size = QSize());
 
 // The picture's shape filled with one colour (template images in bars).

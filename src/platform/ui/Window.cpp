@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/KeyWindow.h"
+#include "platform/Scheduler.h"
 #include "platform/ui/ViewController.h"
 
 #include <QEvent>
@@ -80,14 +81,22 @@ void Window::resizeEvent(QResizeEvent* event)
         m_root->setGeometry(rect());
 }
 
-void Window::afterFirstPaint(std::function<void()> work)
+void Window::afterFirstPaint(std::function<void()> work, double settleSeconds)
 {
     if (!work)
         return;
     if (m_painted)
-        QTimer::singleShot(0, this, std::move(work));
+        runAfterPaint(std::move(work), settleSeconds);
     else
-        m_afterFirstPaint.push_back(std::move(work));
+        m_afterFirstPaint.emplace_back(std::move(work), settleSeconds);
+}
+
+void Window::runAfterPaint(std::function<void()> work, double settleSeconds)
+{
+    if (settleSeconds > 0)
+        Scheduler::instance().after(settleSeconds, this, std::move(work));
+    else
+        QTimer::singleShot(0, this, std::move(work));
 }
 
 bool Window::event(QEvent* event)
@@ -96,8 +105,8 @@ bool Window::event(QEvent* event)
     // An update request is where the window's widgets draw and reach the screen.
     if (event->type() == QEvent::UpdateRequest && !m_painted) {
         m_painted = true;
-        for (auto& work : std::exchange(m_afterFirstPaint, {}))
-            QTimer::singleShot(0, this, std::move(work));
+        for (auto& [work, settle] : std::exchange(m_afterFirstPaint, {}))
+            runAfterPaint(std::move(work), settle);
     }
     return handled;
 }

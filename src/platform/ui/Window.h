@@ -16,6 +16,10 @@ class Window : public QWidget {
 public:
     static constexpr int kWidth = 375;
     static constexpr int kHeight = 667;
+    // How long after the first paint the plugins the first screen does not
+    // use (network information, position) wait: by then its first requests
+    // have usually been answered.
+    static constexpr double kStartSettleSeconds = 0.5;
 
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
@@ -38,8 +42,10 @@ public:
 
     // Runs `work` once the window has first been drawn (at once, queued,
     // when it has been already): what the first screen does not need waits
-    // until the user sees it.
-    void afterFirstPaint(std::function<void()> work);
+    // until the user sees it. With `settleSeconds`, it waits that much longer
+    // (on the Scheduler), so that the first screen's requests leave and
+    // come back before it.
+    void afterFirstPaint(std::function<void()> work, double settleSeconds = 0);
 
 protected:
     bool event(QEvent* event) override;
@@ -49,5 +55,6 @@ private:
     QPointer<ViewController> m_root;
     bool m_onScreen = false;
     bool m_painted = false;
-    std::vector<std::function<void()>> m_afterFirstPaint;
+    void runAfterPaint(std::function<void()> work, double settleSeconds);
+    std::vector<std::pair<std::function<void()>, double>> m_afterFirstPaint;
 };

@@ -103,6 +103,12 @@ bool WebView::loadEngine()
             return false;
         }
         prepareSharedContext();
+#ifdef Q_OS_LINUX
+        // The engine builds what a screen reader reads of a page only when
+        // this is set as it starts, and it starts with the module.
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+            qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+#endif
         e.create = loadModule();
     }
     return e.create != nullptr;

@@ -481,14 +481,23 @@ int ZQCityPickerController::heightForRow(TableView*, const IndexPath&)
     return ZQCityNameCell::kHeight;
 }
 
+// Before any city has been chosen, "最近访问" has nothing under it and shows
+// no header.
+bool ZQCityPickerController::hidesHeader(TableView* table, int section)
+{
+    return table != m_rightTableView && section == CommonSection && commonCityData().isEmpty();
+}
+
 QWidget* ZQCityPickerController::viewForHeaderInSection(TableView* table, int section)
 {
+    if (hidesHeader(table, section))
+        return nullptr;
     auto* header = new ZQCityHeaderView;
     header->setTitle(table == m_rightTableView ? m_currentCity : cityTitle(section));
     return header;
 }
 
-int ZQCityPickerController::heightForHeaderInSection(TableView*, int)
+int ZQCityPickerController::heightForHeaderInSection(TableView* table, int section)
 {
-    return ZQCityHeaderView::kHeight;
+    return hidesHeader(table, section) ? 0 : ZQCityHeaderView::kHeight;
 }

@@ -92,6 +92,7 @@ protected:
 
 private:
     void initUI();
+    bool hidesHeader(TableView* table, int section);
     void initSearchBand();
     void initSegmentBand();
     void initTables();

@@ -15,7 +15,9 @@ HomePageHeaderView::HomePageHeaderView(QWidget* parent)
     resize(w, h);
     m_bannerView->setGeometry(0, 0, w, h);
     m_bannerView->setAccessibleName(QStringLiteral("热门活动"));
-    m_bannerView->setPlaceholderImage(Images::named(QStringLiteral("defaultBanner")));
+    // The file is drawn at twice the banner's points; at that size it would
+    // hold a megabyte.
+    m_bannerView->setPlaceholderImage(Images::scaled(QStringLiteral("defaultBanner"), 0.5));
     m_bannerView->setAutoScrollTimeInterval(3.0);
     m_bannerView->setCurrentPageDotImage(Images::named(QStringLiteral("home_dot_s")));
     m_bannerView->setPageDotImage(Images::named(QStringLiteral("home_dot")));

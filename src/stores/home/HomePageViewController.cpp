@@ -91,7 +91,8 @@ void HomePageViewController::viewDidLoad()
     requestHomeHeadlineWithComplition([this] {
         requestHomepageDataWithComplition(1, [this] { requestHotCityWithComplition({}); });
     });
-    // The position (and its plugin) is sought once the first screen is drawn.
+    // The position (and its plugin) is sought once the first screen is drawn
+    // and its requests are out.
     Window* window = Window::keyWindow();
     if (!window) {
         m_cityHandler->initLocationService();
@@ -100,7 +101,7 @@ void HomePageViewController::viewDidLoad()
     window->afterFirstPaint([home = QPointer<HomePageViewController>(this)] {
         if (home)
             home->m_cityHandler->initLocationService();
-    });
+    }, Window::kStartSettleSeconds);
 }
 
 void HomePageViewController::initData()

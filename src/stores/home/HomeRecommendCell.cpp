@@ -11,15 +11,21 @@
 
 namespace {
 const int kGap = 1;
+
+// The files are drawn for a screen twice as dense as the cell's points:
+// at full size each would hold half a megabyte at start.
+QPixmap placeholder(int index)
+{
+    return Images::scaled(index == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2"), 0.5);
 }
+} // namespace
 
 HomeRecommendCell::HomeRecommendCell(QWidget* parent)
     : TableViewCell(parent)
 {
     setSelectionStyle(SelectionStyle::None);
     for (int i = 0; i < 3; ++i) {
-        auto* view = new ImageView(Images::named(i == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2")),
-                                   this);
+        auto* view = new ImageView(placeholder(i), this);
         view->setContentMode(ImageView::ContentMode::AspectFill);
         view->setProperty("tag", i);
         Accessibility::makeButton(view, QStringLiteral("热门推荐%1").arg(i + 1), [this, i] { tapAction(i); });
@@ -40,9 +46,7 @@ void HomeRecommendCell::setInfoArray(const QVariantList& infoArray)
         const QString address = i < infoArray.size()
             ? HomeViews::textOf(infoArray.at(i).toMap(), QStringLiteral("img"))
             : QString();
-        const QPixmap placeholder =
-            Images::named(i == 0 ? QStringLiteral("placehold1") : QStringLiteral("placehold2"));
-        RemoteImageLoader::instance().setImageWithURL(m_imageViews[i], QUrl(address), placeholder);
+        RemoteImageLoader::instance().setImageWithURL(m_imageViews[i], QUrl(address), placeholder(i));
     }
 }
 

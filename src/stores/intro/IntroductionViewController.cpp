@@ -144,20 +144,10 @@ void IntroductionViewController::resizeEvent(QResizeEvent* event)
         m_photoScrollView->setGeometry(rect());
 }
 
+// The shared back arrow; back closes the photo viewer first.
 void IntroductionViewController::createBackButton()
 {
-    m_backButton = new QPushButton;
-    m_backButton->setAccessibleName(QStringLiteral("返回"));
-    m_backButton->setFocusPolicy(Qt::NoFocus);
-    m_backButton->setFlat(true);
-    const QPixmap arrow = Images::named(QStringLiteral("btn-fanhui"));
-    m_backButton->setIcon(QIcon(arrow));
-    m_backButton->setIconSize(ImageView::pointSize(arrow));
-    m_backButton->setFixedSize(40, 17);
-    m_backButton->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; text-align: left; padding-right: 20px; color: rgb(140,140,140); font-size: 17px; }"));
-    connect(m_backButton, &QPushButton::clicked, this, [this] { backButtonClicked(); });
-    navigationItem()->setLeftBarButtonItem(BarButtonItem::withCustomView(m_backButton));
+    setupNavigationBackButtonEvent([this] { backButtonClicked(); });
 }
 
 // --- tabs -------------------------------------------------------------------

@@ -38,7 +38,6 @@ public:
 
     QPushButton* introductionButton() const { return m_introductionButton; }
     QPushButton* albumButton() const { return m_albumButton; }
-    QPushButton* backButton() const { return m_backButton; }
     ImageView* introductionIcon() const { return m_introductionIcon; }
     ImageView* albumIcon() const { return m_albumIcon; }
     QLabel* infoTitle() const { return m_infoTitle; }
@@ -73,7 +72,6 @@ private:
     StoreDetailInfo m_storeInfo;
     QPushButton* m_introductionButton = nullptr;
     QPushButton* m_albumButton = nullptr;
-    QPushButton* m_backButton = nullptr;
     ImageView* m_introductionIcon = nullptr;
     ImageView* m_albumIcon = nullptr;
     QLabel* m_infoTitle = nullptr;

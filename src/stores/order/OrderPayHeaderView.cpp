@@ -33,13 +33,21 @@ QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w, int h
     return label;
 }
 
-QLabel* figure(const QString& name, const QString& text, QWidget* parent, int y, const QColor& colour)
+QLabel* figureLabel(const QString& text, QWidget* parent, int y, const QColor& colour)
 {
     auto* label = new QLabel(text, parent);
     label->setGeometry(kWidth / 2, y, kWidth / 2 - 15, kFigureRow);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
-    Accessibility::makeFigure(label, name);
+    return label;
+}
+
+// Captions that are labels of their own, or a name when the caption is a button.
+template <typename Caption>
+QLabel* figure(Caption caption, const QString& text, QWidget* parent, int y, const QColor& colour)
+{
+    QLabel* label = figureLabel(text, parent, y, colour);
+    Accessibility::makeFigure(label, caption);
     return label;
 }
 
@@ -78,7 +86,8 @@ void OrderPayHeaderView::build()
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
 
-    caption(QStringLiteral("消费总额"), this, 15, 0, 100, kFieldRow);
+    // The fields carry their captions' names.
+    Accessibility::foldCaption(caption(QStringLiteral("消费总额"), this, 15, 0, 100, kFieldRow));
     m_totalField = moneyField(QStringLiteral("消费总额"), this, 110, 0, kWidth - 125, kFieldRow);
     m_totalField->setProperty("tag", 1);
 
@@ -99,7 +108,7 @@ void OrderPayHeaderView::build()
     connect(m_optionButton, &QPushButton::clicked, this, [this] { selectedExtraMoneyButtonClicked(); });
 
     m_extraBgView = new QWidget(this);
-    caption(QStringLiteral("不参与优惠金额"), m_extraBgView, 15, 0, 110, 40);
+    Accessibility::foldCaption(caption(QStringLiteral("不参与优惠金额"), m_extraBgView, 15, 0, 110, 40));
     m_extraField = moneyField(QStringLiteral("不参与优惠金额"), m_extraBgView, 125, 0, kWidth - 140, 40);
 
     m_figuresView = new QWidget(this);
@@ -109,11 +118,11 @@ void OrderPayHeaderView::build()
     m_discountLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(Brand::color().name()));
     Accessibility::makeFigure(m_discountLabel, QStringLiteral("折扣"));
     y += kFigureRow;
-    caption(QStringLiteral("已优惠"), m_figuresView, 15, y, 150, kFigureRow);
-    m_savedLabel = figure(QStringLiteral("已优惠"), QStringLiteral("0.00"), m_figuresView, y, QColor(51, 51, 51));
+    m_savedLabel = figure(caption(QStringLiteral("已优惠"), m_figuresView, 15, y, 150, kFigureRow),
+                          QStringLiteral("0.00"), m_figuresView, y, QColor(51, 51, 51));
     y += kFigureRow;
-    caption(QStringLiteral("实付金额"), m_figuresView, 15, y, 150, kFigureRow);
-    m_payLabel = figure(QStringLiteral("实付金额"), QStringLiteral("0.00"), m_figuresView, y, Brand::color());
+    m_payLabel = figure(caption(QStringLiteral("实付金额"), m_figuresView, 15, y, 150, kFigureRow),
+                        QStringLiteral("0.00"), m_figuresView, y, Brand::color());
     y += kFigureRow;
     m_dodButton = new QPushButton(QStringLiteral("可获得DOD"), m_figuresView);
     m_dodButton->setGeometry(15, y, 150, kFigureRow);

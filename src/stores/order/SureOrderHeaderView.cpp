@@ -32,13 +32,13 @@ QLabel* caption(const QString& text, QWidget* parent, int y)
     return label;
 }
 
-QLabel* figure(const QString& name, QWidget* parent, int y, const QColor& colour = QColor(51, 51, 51))
+QLabel* figure(QLabel* caption, QWidget* parent, int y, const QColor& colour = QColor(51, 51, 51))
 {
     auto* label = new QLabel(parent);
     label->setGeometry(kWidth / 2, y, kWidth / 2 - 15, kRow);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
-    Accessibility::makeFigure(label, name);
+    Accessibility::makeFigure(label, caption);
     return label;
 }
 
@@ -64,20 +64,15 @@ void SureOrderHeaderView::build()
     setPalette(p);
 
     int y = 0;
-    caption(QStringLiteral("消费总额"), this, y);
-    m_totalLabel = figure(QStringLiteral("消费总额"), this, y);
+    m_totalLabel = figure(caption(QStringLiteral("消费总额"), this, y), this, y);
     y += kRow;
-    caption(QStringLiteral("不参与优惠金额"), this, y);
-    m_extraLabel = figure(QStringLiteral("不参与优惠金额"), this, y);
+    m_extraLabel = figure(caption(QStringLiteral("不参与优惠金额"), this, y), this, y);
     y += kRow;
-    caption(QStringLiteral("已优惠"), this, y);
-    m_savedLabel = figure(QStringLiteral("已优惠"), this, y);
+    m_savedLabel = figure(caption(QStringLiteral("已优惠"), this, y), this, y);
     y += kRow;
-    caption(QStringLiteral("应付金额"), this, y);
-    m_shouldPayLabel = figure(QStringLiteral("应付金额"), this, y);
+    m_shouldPayLabel = figure(caption(QStringLiteral("应付金额"), this, y), this, y);
     y += kRow;
-    caption(QStringLiteral("可获得DOD"), this, y);
-    m_dodLabel = figure(QStringLiteral("可获得DOD"), this, y);
+    m_dodLabel = figure(caption(QStringLiteral("可获得DOD"), this, y), this, y);
     y += kRow;
 
     m_vouchersLabel = new QLabel(this);
@@ -103,8 +98,7 @@ void SureOrderHeaderView::build()
     m_couponRateLabel->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153); font-size: 12px;"));
     Accessibility::makeFigure(m_couponRateLabel, QStringLiteral("消费券说明"));
     y += 24;
-    caption(QStringLiteral("实付金额"), this, y);
-    m_lastMoneyLabel = figure(QStringLiteral("实付金额"), this, y, Brand::color());
+    m_lastMoneyLabel = figure(caption(QStringLiteral("实付金额"), this, y), this, y, Brand::color());
     y += kRow + 16;
 
     auto* sure = new CustomButton(15, y, kWidth - 30, 44, Brand::color(), Qt::white, 17, QStringLiteral("提交订单"),

@@ -33,6 +33,14 @@ private:
 // chunked bodies, one request at a time per connection (a held request
 // holds back the next one on the same connection). Runs on the thread's
 // event loop.
+//
+// Not Qt HttpServer: the 6.4 that Debian 12 ships hands on the next
+// pipelined request while one is held, so answers leave out of order; has
+// no body or header size limit; dispatches a chunk size of 2^63 as an empty
+// body; answers nothing to a malformed request; ignores "Connection: close"
+// and HTTP/1.0; sends a body after HEAD; keeps neither the raw target nor
+// the method text; and crashes when a held request is answered after its
+// client left.
 class HttpServer : public QObject {
     Q_OBJECT
 public:

@@ -2,7 +2,9 @@
 // with the first web page. See WebEngineBackend.h.
 #include "platform/web/WebEngineBackend.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace {
 
@@ -84,6 +87,29 @@ protected:
     }
 };
 
+// The engine draws a page through a window of its own that is never shown;
+// Qt titles it "Offscreen", and a screen reader lists it beside the app's
+// window as a second, empty frame. Untitled, it says nothing.
+void untitleHiddenWindows()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->inherits("QQuickWindow") && window->title() == QLatin1String("Offscreen"))
+            window->setTitle(QString());
+}
+
+class DrawingWindowWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished || event->type() == QEvent::Show)
+            untitleHiddenWindows();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class EngineBackend final : public WebEngineBackend {
 public:
     EngineBackend(QWidget* parent, WebEngineHooks hooks) : m_hooks(std::move(hooks))
@@ -95,6 +121,10 @@ public:
         // A page that does not load is the screen's to report, in Chinese;
         // the engine's own error page would sit under it in English.
         m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        // Pages scroll by dragging and the wheel, as the app's own pages do,
+        // with no desktop scroll bar.
+        m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        m_view->installEventFilter(new DrawingWindowWatch(m_view));
         m_channel = new QWebChannel(m_page);
         m_bridge = new ScriptBridge;
         m_bridge->setParent(m_channel);
@@ -110,6 +140,7 @@ public:
         QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view, [this](const QWebEngineLoadingInfo& info) {
             switch (info.status()) {
             case QWebEngineLoadingInfo::LoadStartedStatus:
+                untitleHiddenWindows();
                 if (m_hooks.started)
                     m_hooks.started();
                 break;

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Reads the app over AT-SPI as a screen reader does, on a private X server
+# and session bus: the road to a paid order and a banner page's store.
+# Usage: tests/atspi/run.sh [build dir]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../../build}" && pwd)"
+log="$build/atspi-road.log"
+status=0
+timeout -k 10 "${HEYUEFANG_ATSPI_TIMEOUT:-300}" \
+  dbus-run-session -- /usr/bin/python3 -B "$here/paying_road.py" --build "$build" --log "$log" </dev/null || status=$?
+if [ "$status" -ne 0 ]; then
+  [ "$status" -eq 124 ] && echo "the AT-SPI road timed out"
+  echo "app and shop server console: $log"
+fi
+exit "$status"
