@@ -65,6 +65,14 @@ QString secret(const QString& text)
     return DesHelper::encryptUseDES(text, AppSettings::value(AppSettings::DesKey)).value_or(QString());
 }
 
+QString codeCheckTip(const NetReply& reply, const QString& wrongCode)
+{
+    // The shop's word for a plain wrong (or expired) code.
+    static const QString kPlainWrong = QStringLiteral("验证码错误或已过期");
+    const QString msg = Json::text(Json::at(reply, QStringLiteral("msg")));
+    return msg.isEmpty() || msg == kPlainWrong ? wrongCode : msg;
+}
+
 namespace {
 const char* const kSavedTitleColor = "savedTitleColor";
 }

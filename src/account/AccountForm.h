@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/network/NetReply.h"
+
 class BaseViewController;
 class CustomButton;
 class NavigationController;
@@ -35,6 +37,11 @@ QString secret(const QString& text);
 // answers "code" 1. The screen owns the request.
 void requestPhoneCode(BaseViewController* screen, const QString& path, const QString& phone,
                       std::function<void()> sent);
+
+// The tip for a refused code check: the screen's own words for a wrong
+// code, or the server's "msg" when it says more than that (the code is void,
+// or the number must wait after too many wrong tries).
+QString codeCheckTip(const NetReply& reply, const QString& wrongCode);
 
 // The registration and new-password screens title their bar in red while
 // they show: call from viewWillAppear and viewWillDisappear.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -64,8 +65,21 @@ QString Config::home() const
 void Config::setHome(const QString& folder)
 {
     m_home = QDir(folder).absolutePath();
-    QDir().mkpath(m_home);
+    makePrivateFolder(m_home);
     reloadSettings();
+}
+
+bool Config::makePrivateFolder(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(folder).isDir())
+        return true;
+    QDir parent = QFileInfo(folder).dir();
+    if (!QDir().mkpath(parent.path()))
+        return false;
+    return parent.mkdir(QFileInfo(folder).fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner)
+           || QFileInfo(folder).isDir();
 }
 
 QString Config::apiBase() const { return m_apiBase; }

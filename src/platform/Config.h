@@ -14,7 +14,11 @@ public:
     void load(const QStringList& arguments);
 
     QString home() const;
+    // Created for its owner alone (0700) when it does not exist yet.
     void setHome(const QString& folder);
+    // Makes the folder, missing parents as usual, the folder itself 0700:
+    // it holds the session's token. An existing folder is left as it is.
+    static bool makePrivateFolder(const QString& path);
     QString apiBase() const;
     void setApiBase(const QString& url);
 

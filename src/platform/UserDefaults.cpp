@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "platform/Config.h"
 #include "platform/Trace.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ UserDefaults& UserDefaults::standard()
 
 void UserDefaults::open(const QString& folder)
 {
-    QDir().mkpath(folder);
+    Config::makePrivateFolder(folder);
     m_path = QDir(folder).filePath(QStringLiteral("defaults.json"));
     m_values.clear();
     QFile file(m_path);
@@ -117,6 +118,8 @@ bool UserDefaults::write()
         DTRACE(QStringLiteral("defaults file could not be opened for writing: %1").arg(m_path));
         return false;
     }
+    // The login token is in it: for the user alone, also when an older file was not.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(QJsonObject::fromVariantMap(m_values)).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         DTRACE(QStringLiteral("defaults file could not be written: %1").arg(m_path));

@@ -160,6 +160,30 @@ TEST_F(ForgotPasswordTest, StepOneChecksTheCodeWithTheShopBeforeStepTwo)
     }
 }
 
+// Five wrong codes void the one sent: step 1 says so and stays.
+TEST_F(ForgotPasswordTest, AGuessedCodeIsVoidAndStepOneSaysSo)
+{
+    ForgettViewController* screen = openFromLogin();
+    type(screen->phoneTextField(), kDemoUser);
+    tap(screen->getCodeButton());
+    ASSERT_TRUE(waitUntil([&] { return !codeFor(kDemoUser).isEmpty(); }));
+    const QString code = codeFor(kDemoUser);
+    settle();
+    const QString wrong = code == "000000" ? "000001" : "000000";
+    const QString voided = "验证码错误次数过多,请重新获取";
+    const QStringList expected = {"找回密码验证码输入错误", "找回密码验证码输入错误", "找回密码验证码输入错误",
+                                  "找回密码验证码输入错误", voided, voided};
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        retype(screen->codeTextField(), i + 1 < expected.size() ? wrong : code);
+        tap(screen->nextButton());
+        ASSERT_TRUE(waitForTip());
+        EXPECT_EQ(tips(), QStringList{expected.at(i)});
+        EXPECT_EQ(nav->topViewController(), screen);
+        settle();
+    }
+}
+
 TEST_F(ForgotPasswordTest, StepTwoChecksThePasswordsInOrderThenStoresTheNewOne)
 {
     struct Case {

@@ -258,6 +258,31 @@ TEST_F(RegisterScreenTest, TheFormIsCheckedInOrderBeforeTheCodeAndTheCodeBeforeR
     EXPECT_EQ(posted, (QStringList{"Login:login", "RefreshInfo:"}));
 }
 
+// Five wrong codes void the one sent: the screen says so, and the right
+// code no longer registers.
+TEST_F(RegisterScreenTest, AGuessedCodeIsVoidAndTheScreenSaysSo)
+{
+    EnterRegistViewController* screen = openFromLogin();
+    const QString code = receiveCode(screen);
+    ASSERT_FALSE(code.isEmpty());
+    settle();
+    const QString wrong = code == "000000" ? "000001" : "000000";
+    const QString voided = "验证码错误次数过多,请重新获取";
+    const QStringList expected = {"注册验证码输入错误", "注册验证码输入错误", "注册验证码输入错误",
+                                  "注册验证码输入错误", voided, voided};
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        fill(screen, i + 1 < expected.size() ? wrong : code, kPassword);
+        tap(screen->registButton());
+        ASSERT_TRUE(waitForTip());
+        EXPECT_EQ(tips().value(0), expected.at(i));
+        settle();
+    }
+    EXPECT_EQ(server.requestCount("member/register"), 0);
+    EXPECT_FALSE(server.demo().findUser(kPhone).has_value());
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
 TEST_F(RegisterScreenTest, OnlyTheTextRegisteredCountsAsDone)
 {
     struct Case {

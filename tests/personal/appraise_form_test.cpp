@@ -341,7 +341,8 @@ TEST_F(AppraisalFormTest, WithoutPhotosTheAppraisalGoesAtOnce)
     EvaluateFootView* form = open(order);
     form->starButtons().at(4)->click();
     QTest::mouseClick(form->referButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 1 && !form->isSubmitting(); }));
+    // A posted appraisal closes the form and deletes it: wait for the screen it goes back to.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 1 && nav->topViewController() == root; }));
     EXPECT_EQ(server.requestCount(kUpload), 0);
     EXPECT_EQ(server.lastRequest(kComment).form.value("file_ids"), "");
     EXPECT_EQ(server.lastRequest(kComment).form.value("comment"), "");
@@ -381,7 +382,7 @@ TEST_F(AppraisalFormTest, AFailedUploadIsToldAndOnlyItGoesAgain)
 
         letTipsGo();
         QTest::mouseClick(form->referButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 1 && !form->isSubmitting(); }));
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 1 && nav->topViewController() == root; }));
         EXPECT_EQ(server.requestCount(kUpload), 3);
         EXPECT_EQ(server.lastRequest(kComment).form.value("file_ids").split(',').size(), 2);
         EXPECT_EQ(storedAppraisal(order.value("order_id").toString())["attach"].toArray().size(), 2);
@@ -460,7 +461,7 @@ TEST_F(AppraisalFormTest, ChecksComeAfterTheUploadsAndKeepTheIds)
     letTipsGo();
 
     form->referButtonClicked();
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 2 && !form->isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kComment) == 2 && nav->topViewController() == root; }));
     EXPECT_EQ(server.requestCount(kUpload), 2);
     EXPECT_EQ(server.lastRequest(kComment).form.value("mark_all"), "1");
     EXPECT_EQ(nav->topViewController(), root);

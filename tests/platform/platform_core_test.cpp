@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
 
+#include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 
 using testsupport::AppTest;
@@ -82,6 +85,30 @@ TEST_F(PlatformCoreTest, DefaultsPersistAndSurviveACorruptFile)
     d.setObject("after", "ok");
     d.open(home());
     EXPECT_EQ(d.stringForKey("after"), "ok");
+}
+
+// The defaults hold the login token: the user's alone, file and folder.
+TEST_F(PlatformCoreTest, TheDefaultsFileAndANewHomeAreTheUsersAlone)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString folder = home() + "/new/home";
+    auto& d = UserDefaults::standard();
+    d.open(folder);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7077, owner | QFileDevice::ExeOwner);
+    d.setObject("token", "t1");
+    EXPECT_EQ(QFileInfo(d.filePath()).permissions() & 0x7077, owner);
+
+    // A file an older version left readable is closed at the next write.
+    QFile(d.filePath()).setPermissions(owner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    d.setObject("token", "t2");
+    EXPECT_EQ(QFileInfo(d.filePath()).permissions() & 0x7077, owner);
+
+    // A home that exists is left as it is.
+    const QString shared = home() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QFileDevice::Permissions before = QFileInfo(shared).permissions();
+    Config::makePrivateFolder(shared);
+    EXPECT_EQ(QFileInfo(shared).permissions(), before);
 }
 
 TEST_F(PlatformCoreTest, NotificationsReachLiveObserversInOrder)

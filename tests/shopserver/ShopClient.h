@@ -17,6 +17,7 @@ struct Fetched {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QByteArray contentType;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
@@ -56,6 +57,8 @@ public:
         result.error = reply->error();
         result.body = reply->readAll();
         result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            result.headers.insert(name.toLower(), value);
         reply->deleteLater();
         return result;
     }

@@ -2,7 +2,10 @@
 
 #include "ShopServer.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -195,8 +198,74 @@ TEST_F(DemoShopTest, KeepsChangesInMemoryAndAcceptsNewEndpoints)
     ASSERT_EQ(console.size(), 1);
     const QRegularExpressionMatch m = QRegularExpression("13800138000\\D+(\\d{6})$").match(console[0]);
     ASSERT_TRUE(m.hasMatch()) << console[0].toStdString();
-    EXPECT_TRUE(shop.checkCode("13800138000", m.captured(1)));
-    EXPECT_FALSE(shop.checkCode("13900139000", m.captured(1)));
+    EXPECT_EQ(shop.checkCode("13800138000", m.captured(1), std::nullopt, {}), DemoShop::CodeCheck::Good);
+    EXPECT_EQ(shop.checkCode("13900139000", m.captured(1), std::nullopt, {}), DemoShop::CodeCheck::Wrong);
+}
+
+// An upload is served again under a picture's type, so it must be one
+// through and through, and browsers are told not to guess otherwise.
+TEST_F(DemoShopTest, UploadsAreKeptOnlyWhenTheyDecodeAsPictures)
+{
+    auto encoded = [](const char* format) {
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray png = encoded("PNG");
+    const QByteArray jpeg = encoded("JPEG");
+    const QByteArray html = "<html><script>alert(document.cookie)</script></html>";
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QByteArray type; // empty: refused
+    };
+    const QList<Case> cases = {
+        {"a PNG", png, "image/png"},
+        {"a JPEG", jpeg, "image/jpeg"},
+        {"a PNG signature, then a page", QByteArray("\x89PNG\r\n\x1a\n") + html, {}},
+        {"a PNG with a page after its end", png + html, {}},
+        {"half a PNG", png.left(png.size() / 2), {}},
+        {"a JPEG start, then a page", QByteArray("\xff\xd8\xff\xe0") + html + "\xff\xd9", {}},
+    };
+    const QString token = login("13800138000", "123456")["data"].toObject()["token"].toString();
+    ASSERT_FALSE(token.isEmpty());
+    struct Route {
+        const char* path;
+        const char* part;
+        std::function<QString(const QJsonObject& reply)> storedAt;
+    };
+    const QList<Route> routes = {
+        {"plugins/appapi/index.php?app=member&act=add_comment_image&is_file=1&store_id=51&token=", "comment_file",
+         [&](const QJsonObject&) { return server.demo().table("comment_files").last()["file"].toString(); }},
+        {"plugins/appapi/index.php?app=member&act=portrait&token=", "portrait",
+         [](const QJsonObject& reply) { return reply["data"].toObject()["portrait"].toString(); }},
+    };
+    for (const Route& route : routes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(route.part) + ": " + c.name);
+            auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            QHttpPart file;
+            file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"; filename=\"tmp.png\"").arg(route.part));
+            file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+            file.setBody(c.data);
+            multi->append(file);
+            const QJsonObject reply =
+                ShopClient::wait(client.startPost(server.url(route.path + token), multi)).json();
+            EXPECT_EQ(reply["status"].toInt(-1), c.type.isEmpty() ? 0 : 1) << reply["msg"].toString().toStdString();
+            if (c.type.isEmpty())
+                continue;
+            const Fetched stored = client.get(route.storedAt(reply));
+            EXPECT_EQ(stored.status, 200);
+            EXPECT_EQ(stored.contentType, c.type);
+            EXPECT_EQ(stored.body, c.data);
+            EXPECT_EQ(stored.headers.value("x-content-type-options"), "nosniff");
+        }
+    }
 }
 
 TEST(DemoRoutes, EveryKeyHasOneHandler)

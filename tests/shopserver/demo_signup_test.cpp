@@ -3,6 +3,7 @@
 #include "shopserver/ShopClient.h"
 
 #include "DemoOrder.h"
+#include "DemoProfile.h"
 #include "ShopServer.h"
 
 #include <QCryptographicHash>
@@ -204,12 +205,139 @@ TEST_F(DemoSignUpTest, ANumberGetsOneCodeAMinuteAndACodeLastsTenMinutes)
     // The plain code calls keep working, under the same clock.
     DemoShop& shop = server.demo();
     const QString plain = shop.issueCode("13711112222");
-    EXPECT_TRUE(shop.checkCode("13711112222", plain));
-    EXPECT_FALSE(shop.checkCode("13711112222", plain, "register"));
+    using Check = DemoShop::CodeCheck;
+    EXPECT_EQ(shop.checkCode("13711112222", plain, std::nullopt, {}), Check::Good);
+    EXPECT_EQ(shop.checkCode("13711112222", plain, QString("register"), {}), Check::Wrong);
     EXPECT_EQ(shop.codeWaitSeconds("13711112222"), 60);
     advance(DemoShop::kCodeLifetimeSeconds);
-    EXPECT_FALSE(shop.checkCode("13711112222", plain));
+    EXPECT_EQ(shop.checkCode("13711112222", plain, std::nullopt, {}), Check::Wrong);
     EXPECT_EQ(shop.codeWaitSeconds("13711112222"), 0);
+}
+
+// Guessing a code: five wrong tries void it, on every path that takes one.
+TEST_F(DemoSignUpTest, FiveWrongTriesVoidACodeOnEveryPath)
+{
+    const QString voided = "验证码错误次数过多,请重新获取";
+    struct Answer {
+        bool done;
+        QString msg;
+    };
+    struct Route {
+        const char* name;
+        QString phone;
+        std::function<void()> send;
+        std::function<Answer(const QString& code)> attempt;
+        QString wrong; // the answer to a plain wrong code
+    };
+    auto status = [](const QJsonObject& reply) { return Answer{reply["status"].toInt(-1) == 1, reply["msg"].toString()}; };
+    auto users = [](const QJsonObject& reply) { return Answer{reply["code"].toInt(-1) == 1, reply["info"].toString()}; };
+    const QString plainWrong = "验证码错误或已过期";
+    const QList<Route> routes = {
+        {"checking a registration code", kNewcomer, [&] { send(kNewcomer); },
+         [&](const QString& code) { return status(check(kNewcomer, code, "4")); }, plainWrong},
+        {"checking a new-password code", kMember, [&] { send(kMember, "2"); },
+         [&](const QString& code) { return status(check(kMember, code, "1")); }, plainWrong},
+        {"registering", kNewcomer, [&] { send(kNewcomer); },
+         [&](const QString& code) {
+             return status(get("member", "register",
+                               {{"user_name", kNewcomer}, {"password", md5("abc123")}, {"valid_code", code}}));
+         },
+         plainWrong},
+        {"a new password", kMember, [&] { send(kMember, "2"); },
+         [&](const QString& code) {
+             return status(get("member", "update_password",
+                               {{"tel", kMember}, {"verify", code}, {"new_password", md5("x1y2z3")}}));
+         },
+         plainWrong},
+        {"binding an address", "zhang.wei@163.com",
+         [&] { server.demo().issueCode("zhang.wei@163.com", shopserver::demoprofile::kBindingPurpose); },
+         [&](const QString& code) {
+             const QString token = server.demo().issueToken("1");
+             return status(get("home", "bind_mobile_email",
+                               {{"token", token}, {"user_name", "zhang.wei@163.com"}, {"verify_code", code}}));
+         },
+         "验证码错误"},
+        {"the older registration", kNewcomer,
+         [&] { postUsers("getRegPhoneVerifyCode", {{"userPhone", kNewcomer}, {"secret", "x"}}); },
+         [&](const QString& code) {
+             return users(postUsers("regist", {{"userPhone", kNewcomer}, {"loginPwd", "abc123"}, {"reUserPwd", "abc123"},
+                                               {"mobileCode", code}, {"protocol", "1"}}));
+         },
+         plainWrong},
+        {"the older new password", kMember,
+         [&] { postUsers("getPwdPhoneVerifyCode", {{"userPhone", kMember}, {"secret", "x"}}); },
+         [&](const QString& code) {
+             return users(postUsers("rePwd", {{"userPhone", kMember}, {"loginPwd", "x1y2z3"}, {"reUserPwd", "x1y2z3"},
+                                              {"mobileCode", code}}));
+         },
+         plainWrong},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(server.demo().load(DemoShop::bundledDataFile())); // no tries counted yet
+        r.send();
+        const QString code = codeFor(r.phone);
+        ASSERT_FALSE(code.isEmpty());
+        const QString guess = code == "000000" ? "000001" : "000000";
+        for (int i = 1; i < DemoShop::kCodeTries; ++i) {
+            const Answer a = r.attempt(guess);
+            EXPECT_FALSE(a.done);
+            EXPECT_EQ(a.msg, r.wrong) << "try " << i;
+        }
+        const Answer fifth = r.attempt(guess);
+        EXPECT_FALSE(fifth.done);
+        EXPECT_EQ(fifth.msg, voided);
+        // The right code no longer helps ...
+        const Answer late = r.attempt(code);
+        EXPECT_FALSE(late.done);
+        EXPECT_EQ(late.msg, voided);
+        // ... a new one does.
+        advance(DemoShop::kCodeIntervalSeconds);
+        r.send();
+        const QString fresh = codeFor(r.phone);
+        ASSERT_NE(fresh, code);
+        EXPECT_TRUE(r.attempt(fresh).done);
+    }
+    EXPECT_EQ(server.lastRequest().peerAddress, "127.0.0.1");
+}
+
+// Wrong tries are limited per number and per client over an hour, whatever
+// the codes: fresh codes do not buy more guesses.
+TEST_F(DemoSignUpTest, WrongTriesAreLimitedPerNumberAndPerClientForAnHour)
+{
+    using Check = DemoShop::CodeCheck;
+    DemoShop& shop = server.demo();
+    const QString client = "10.0.0.1";
+    auto wrong = [](const QString& code) { return code == "000000" ? QString("000001") : QString("000000"); };
+
+    // Per number: two codes, five wrong tries each, from two clients.
+    QString code = shop.issueCode(kNewcomer, "register");
+    for (int i = 0; i < DemoShop::kCodeTries; ++i)
+        shop.checkCode(kNewcomer, wrong(code), QString("register"), client);
+    advance(60);
+    code = shop.issueCode(kNewcomer, "register");
+    for (int i = 0; i < DemoShop::kCodeTries - 1; ++i)
+        EXPECT_EQ(shop.checkCode(kNewcomer, wrong(code), QString("register"), "10.0.0.2"), Check::Wrong);
+    EXPECT_EQ(shop.checkCode(kNewcomer, wrong(code), QString("register"), "10.0.0.2"), Check::Voided);
+    advance(60);
+    code = shop.issueCode(kNewcomer, "register");
+    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register"), "10.0.0.3"), Check::Locked);
+    EXPECT_EQ(DemoShop::codeRefusal(Check::Locked, "x"), "验证码错误次数过多,请稍后再试");
+    // An hour after the first wrong try, the number may try again.
+    advance(3600 - 121);
+    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register"), "10.0.0.3"), Check::Locked);
+    advance(1);
+    code = shop.issueCode(kNewcomer, "register");
+    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register"), "10.0.0.3"), Check::Good);
+
+    // Per client: one wrong try at each of many numbers.
+    ASSERT_TRUE(shop.load(DemoShop::bundledDataFile()));
+    for (int i = 0; i < shopserver::DemoCodeGuard::kWrongTriesPerClient; ++i)
+        EXPECT_EQ(shop.checkCode(QString("135000%1").arg(i, 5, 10, QChar('0')), "123456", std::nullopt, client),
+                  Check::Wrong);
+    code = shop.issueCode(kMember, "password");
+    EXPECT_EQ(shop.checkCode(kMember, code, QString("password"), client), Check::Locked);
+    EXPECT_EQ(shop.checkCode(kMember, code, QString("password"), "10.0.0.2"), Check::Good);
 }
 
 TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)

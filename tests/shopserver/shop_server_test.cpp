@@ -397,6 +397,35 @@ TEST_F(ShopServerTest, ServesImagesFromItsFolderOnly)
     EXPECT_TRUE(answer.endsWith("png-bytes"));
 }
 
+// A long run or a large post must not grow the server: the record keeps the
+// newest requests, and bodies only while they fit.
+TEST_F(ShopServerTest, TheRecordKeepsTheNewestRequestsAndBodiesWithinABudget)
+{
+    scriptEcho(server, "feedback/add");
+    const QByteArray large = "text=" + QByteArray(ShopServer::kLogBodyBytes / 6, 'a');
+    const QString url = server.url("plugins/appapi/index.php?app=feedback&act=add");
+    ASSERT_EQ(client.post(url, large).status, 200);
+    ASSERT_EQ(client.post(url, "text=" + QByteArray(large.size(), 'b')).status, 200);
+    ASSERT_EQ(client.post(url, "text=small").status, 200);
+    const QList<Request>& log = server.requests();
+    ASSERT_EQ(log.size(), 3);
+    // The oldest body went (with its form), the newer ones stay.
+    EXPECT_TRUE(log[0].body.isEmpty());
+    EXPECT_TRUE(log[0].form.isEmpty());
+    EXPECT_EQ(log[0].routeKey, "feedback/add");
+    EXPECT_EQ(log[1].form.value("text").size(), large.size());
+    EXPECT_EQ(server.lastRequest().form.value("text"), "small");
+
+    // Beyond the limit the oldest requests go; the index still counts them all.
+    const int more = ShopServer::kLogLimit;
+    for (int i = 0; i < more; ++i)
+        client.get(server.url(QStringLiteral("ping/%1").arg(i)));
+    EXPECT_EQ(server.requests().size(), ShopServer::kLogLimit);
+    EXPECT_EQ(server.requestCount("feedback/add"), 0);
+    EXPECT_EQ(server.lastRequest().index, 3 + more - 1);
+    EXPECT_EQ(server.lastRequest().path, QStringLiteral("/ping/%1").arg(more - 1));
+}
+
 TEST_F(ShopServerTest, ImagesCarryValidatorsAndAnswer304WhenUnchanged)
 {
     QTemporaryDir dir;
@@ -413,6 +442,7 @@ TEST_F(ShopServerTest, ImagesCarryValidatorsAndAnswer304WhenUnchanged)
         QPointer<QNetworkReply> guard(first);
         testsupport::waitUntil([&] { return !guard || guard->isFinished(); });
         EXPECT_TRUE(first->rawHeader("Cache-Control").startsWith("max-age="));
+        EXPECT_EQ(first->rawHeader("X-Content-Type-Options"), "nosniff");
         EXPECT_FALSE(first->rawHeader("Last-Modified").isEmpty());
         return first->rawHeader("ETag");
     }();

@@ -163,6 +163,52 @@ TEST_F(IntroductionTest, ThePhotoViewerOpensOnTheTappedPhotoAndBackClosesIt)
     EXPECT_NE(nav->topViewController(), intro);
 }
 
+// An album of any size: cells only near the screen, reused for the photo
+// they show now; the viewer makes only the pages beside the current one.
+TEST_F(IntroductionTest, ALargeAlbumKeepsAFewCellsAndOpensAnyPhoto)
+{
+    const int count = 10000;
+    QJsonArray photos;
+    for (int i = 0; i < count; ++i)
+        photos.append(QJsonObject{{"title", QStringLiteral("照片%1").arg(i)}, {"img", ""}});
+    server.scriptOnce(kGallery, Reply::json(QJsonObject{{"status", 1}, {"data", photos}}));
+    IntroductionViewController* intro = open(QJsonObject{{"store_id", "51"}});
+    chooseAlbum(intro);
+    CollectionView* grid = intro->ablumImageCollectionView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->numberOfItems(), count);
+
+    auto shownRightly = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            auto* cell = qobject_cast<AblumImageCell*>(grid->cellForItem(i));
+            if (!cell || cell->imageNameLabel()->text() != QStringLiteral("照片%1").arg(i))
+                return false;
+        }
+        return true;
+    };
+    const int cells = int(grid->findChildren<AblumImageCell*>().size());
+    EXPECT_LT(cells, 40);
+    EXPECT_TRUE(shownRightly(0, 4));
+    for (int target : {5000, count - 1}) {
+        SCOPED_TRACE(target);
+        grid->scrollToItem(target);
+        EXPECT_EQ(grid->cellForItem(0), nullptr);
+        EXPECT_TRUE(shownRightly(target - target % 2, target + 1));
+        EXPECT_LE(grid->findChildren<AblumImageCell*>().size(), cells + 4);
+    }
+
+    QWidget* last = grid->cellForItem(count - 1);
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+    PhotoViewer* viewer = intro->photoScrollView();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->pageCount(), count);
+    EXPECT_EQ(viewer->currentPage(), count - 1);
+    EXPECT_LE(viewer->contentView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 3);
+    EXPECT_NE(viewer->contentView()->childAt(viewer->contentOffset().x() + 10, 200), nullptr);
+    viewer->scrollToPage(count - 2);
+    EXPECT_NE(viewer->contentView()->childAt(viewer->contentOffset().x() + 10, 200), nullptr);
+}
+
 TEST_F(IntroductionTest, TheStoreDetailHeaderOpensIt)
 {
     auto* root = qobject_cast<BaseViewController*>(nav->topViewController());

@@ -119,7 +119,7 @@ void ForgettViewController::nextButtonClicked()
     NetRequest::getInstance().getJsonWithUrl(
         kCheckCodePath, parameters, this, [this, phone, code](const NetReply& reply) {
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1) {
-                Helper::showTip(QStringLiteral("找回密码验证码输入错误"));
+                Helper::showTip(AccountForm::codeCheckTip(reply, QStringLiteral("找回密码验证码输入错误")));
                 return;
             }
             // Two taps on next: only the first answer opens step 2.

@@ -266,7 +266,7 @@ void EnterRegistViewController::requestCheckCode(const QString& phone, const QSt
         [=, this](const NetReply& reply) {
             if (status(reply) != 1) {
                 m_registering = false;
-                Helper::showTip(QStringLiteral("注册验证码输入错误"));
+                Helper::showTip(AccountForm::codeCheckTip(reply, QStringLiteral("注册验证码输入错误")));
                 return;
             }
             requestRegister(phone, code, password, referee);

@@ -1,48 +1,113 @@
 #include "platform/table/CollectionView.h"
 
+#include "platform/table/TableView.h"
+#include "platform/table/TableViewCell.h"
+#include "platform/ui/Accessibility.h"
+
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace {
 const char* const kReuseIdentifier = "collectionReuseIdentifier";
-constexpr int kDragThreshold = 6;
+const char* const kItemIndex = "collectionItemIndex";
+const QString kRowIdentifier = QStringLiteral("collectionRow");
 } // namespace
 
+// One row of the grid: the items from `first`, side by side. It remembers
+// which item a press landed on, for the tap the table reports on release.
+class CollectionRow : public TableViewCell {
+public:
+    explicit CollectionRow(CollectionView* grid) : m_grid(grid)
+    {
+        setSelectionStyle(SelectionStyle::None);
+        setReuseIdentifier(kRowIdentifier);
+    }
+
+    int first = 0;
+    std::vector<QPointer<QWidget>> items;
+    int pressed = -1;
+
+    void prepareForReuse() override
+    {
+        TableViewCell::prepareForReuse();
+        for (const QPointer<QWidget>& item : items) {
+            if (item && m_grid)
+                m_grid->releaseItem(item);
+        }
+        items.clear();
+        pressed = -1;
+    }
+
+    void placeItems()
+    {
+        if (!m_grid)
+            return;
+        for (int i = 0; i < int(items.size()); ++i) {
+            if (items[size_t(i)])
+                items[size_t(i)]->setGeometry(QRect(m_grid->frameForItem(first + i).x(), 0, m_grid->m_itemSize.width(),
+                                                    m_grid->m_itemSize.height()));
+        }
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed = -1;
+        const QPoint point = event->position().toPoint();
+        for (int i = 0; i < int(items.size()); ++i) {
+            if (items[size_t(i)] && items[size_t(i)]->geometry().contains(point))
+                pressed = first + i;
+        }
+        // The table tells a tap from a drag; it sees the press too.
+        event->ignore();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TableViewCell::resizeEvent(event);
+        placeItems();
+    }
+
+private:
+    QPointer<CollectionView> m_grid;
+};
+
 CollectionView::CollectionView(QWidget* parent)
-    : QScrollArea(parent)
-    , m_content(new QWidget)
+    : QWidget(parent)
+    , m_table(new TableView(this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    // Opaque, in the view's window colour: nothing of what lay above may stay behind.
-    m_content->setAutoFillBackground(true);
-    setWidget(m_content);
+    m_table->setDataSource(this);
+    m_table->setDidSelectRow([this](const IndexPath& indexPath) {
+        auto* row = static_cast<CollectionRow*>(m_table->cellForRow(indexPath));
+        if (row && row->pressed >= 0)
+            tapItem(row->pressed);
+    });
 }
 
 CollectionView::~CollectionView()
 {
+    // Rows go first, while the grid they hand their items back to is whole.
     m_dataSource = nullptr;
+    delete m_table;
+    m_table = nullptr;
 }
 
 void CollectionView::setItemSize(const QSize& size)
 {
     m_itemSize = size;
-    layoutItems();
+    relayout();
 }
 
 void CollectionView::setMinimumInteritemSpacing(int spacing)
 {
     m_interitemSpacing = spacing;
-    layoutItems();
+    relayout();
 }
 
 void CollectionView::setMinimumLineSpacing(int spacing)
 {
     m_lineSpacing = spacing;
-    layoutItems();
+    relayout();
 }
 
 void CollectionView::setReuseIdentifier(QWidget* cell, const QString& identifier)
@@ -53,9 +118,13 @@ void CollectionView::setReuseIdentifier(QWidget* cell, const QString& identifier
 
 QWidget* CollectionView::dequeueReusableCell(const QString& identifier)
 {
-    QList<QPointer<QWidget>>& queue = m_reuse[identifier];
-    while (!queue.isEmpty()) {
-        if (QWidget* cell = queue.takeFirst())
+    auto it = m_pool.find(identifier);
+    if (it == m_pool.end())
+        return nullptr;
+    while (!it->empty()) {
+        QPointer<QWidget> cell = it->back();
+        it->pop_back();
+        if (cell)
             return cell;
     }
     return nullptr;
@@ -63,106 +132,132 @@ QWidget* CollectionView::dequeueReusableCell(const QString& identifier)
 
 void CollectionView::reloadData()
 {
-    // Cells of the last load wait for reuse; those not taken again go.
-    m_reuse.clear();
-    for (const QPointer<QWidget>& cell : std::as_const(m_cells)) {
-        if (cell)
-            m_reuse[cell->property(kReuseIdentifier).toString()].append(cell);
-    }
-    m_cells.clear();
-    const int count = m_dataSource ? std::max(0, m_dataSource->numberOfItems(this)) : 0;
-    for (int i = 0; i < count; ++i) {
-        QWidget* cell = m_dataSource->cellForItem(this, i);
-        if (!cell)
-            cell = new QWidget;
-        cell->setParent(m_content);
-        cell->installEventFilter(this);
-        cell->show();
-        m_cells.append(cell);
-    }
-    for (const QList<QPointer<QWidget>>& queue : std::as_const(m_reuse)) {
-        for (const QPointer<QWidget>& cell : queue) {
-            if (cell) {
-                cell->hide();
-                cell->deleteLater();
-            }
-        }
-    }
-    m_reuse.clear();
-    layoutItems();
+    m_itemCount = m_dataSource ? std::max(0, m_dataSource->numberOfItems(this)) : 0;
+    m_perRow = itemsPerRow();
+    if (m_table)
+        m_table->reloadData();
+}
+
+QWidget* CollectionView::cellForItem(int index) const
+{
+    return m_live.value(index);
+}
+
+int CollectionView::itemsPerRow() const
+{
+    const int w = m_itemSize.width();
+    return std::max(1, (width() + m_interitemSpacing) / std::max(1, w + m_interitemSpacing));
+}
+
+int CollectionView::rowCount() const
+{
+    return (m_itemCount + m_perRow - 1) / m_perRow;
 }
 
 QRect CollectionView::frameForItem(int index) const
 {
-    const int width = viewport()->width();
     const int w = m_itemSize.width();
-    const int perRow = std::max(1, (width + m_interitemSpacing) / std::max(1, w + m_interitemSpacing));
-    const int row = index / perRow;
-    const int column = index % perRow;
+    const int row = index / m_perRow;
+    const int column = index % m_perRow;
     // The spare width goes into the gaps, the outer items at the edges.
-    const int gap = perRow > 1 ? (width - perRow * w) / (perRow - 1) : 0;
-    const int x = perRow > 1 ? column * (w + gap) : (width - w) / 2;
+    const int gap = m_perRow > 1 ? (width() - m_perRow * w) / (m_perRow - 1) : 0;
+    const int x = m_perRow > 1 ? column * (w + gap) : (width() - w) / 2;
     return QRect(x, row * (m_itemSize.height() + m_lineSpacing), w, m_itemSize.height());
 }
 
-void CollectionView::layoutItems()
+void CollectionView::scrollToItem(int index)
 {
-    int bottom = 0;
-    for (int i = 0; i < m_cells.size(); ++i) {
-        const QRect frame = frameForItem(i);
-        if (m_cells.at(i))
-            m_cells.at(i)->setGeometry(frame);
-        bottom = std::max(bottom, frame.bottom() + 1);
-    }
-    m_content->resize(viewport()->width(), std::max(bottom, viewport()->height()));
+    if (index < 0 || index >= m_itemCount)
+        return;
+    const qreal y = frameForItem(index).y();
+    m_table->setContentOffset(QPointF(0, qBound(m_table->minimumOffsetY(), y, m_table->maximumOffsetY())));
+}
+
+void CollectionView::relayout()
+{
+    if (!m_table)
+        return;
+    m_table->setGeometry(rect());
+    // Heights, and maybe the items to a row, changed: the rows are made again.
+    m_perRow = itemsPerRow();
+    m_table->reloadData();
 }
 
 void CollectionView::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
-    layoutItems();
+    QWidget::resizeEvent(event);
+    if (itemsPerRow() != m_perRow) {
+        relayout();
+        return;
+    }
+    m_table->setGeometry(rect());
 }
 
-bool CollectionView::eventFilter(QObject* watched, QEvent* event)
+void CollectionView::tapItem(int index)
 {
-    auto* cell = qobject_cast<QWidget*>(watched);
-    const int index = m_cells.indexOf(cell);
-    if (index < 0)
-        return QScrollArea::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        m_pressed = cell;
-        m_pressPoint = mouse->globalPosition().toPoint();
-        m_pressScroll = verticalScrollBar()->value();
-        m_dragging = false;
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (m_pressed != cell)
-            break;
-        const QPoint delta = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_pressPoint;
-        if (!m_dragging && delta.manhattanLength() < kDragThreshold)
-            return true;
-        m_dragging = true;
-        verticalScrollBar()->setValue(m_pressScroll - delta.y());
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        if (m_pressed != cell)
-            break;
-        m_pressed = nullptr;
-        if (!m_dragging && m_didSelect) {
-            auto callback = m_didSelect;
-            callback(index);
+    if (index < 0 || index >= m_itemCount || !m_didSelect)
+        return;
+    auto callback = m_didSelect;
+    callback(index);
+}
+
+void CollectionView::fillRow(CollectionRow* row, int rowIndex)
+{
+    row->first = rowIndex * m_perRow;
+    const int end = std::min(m_itemCount, row->first + m_perRow);
+    for (int i = row->first; i < end; ++i) {
+        QWidget* item = m_dataSource ? m_dataSource->cellForItem(this, i) : nullptr;
+        if (!item)
+            item = new QWidget;
+        if (item->parentWidget() != row)
+            item->setParent(row);
+        item->setProperty(kItemIndex, i);
+        if (!Accessibility::isControl(item)) {
+            Accessibility::makeButton(item, QString(), [grid = QPointer<CollectionView>(this), cell = QPointer<QWidget>(item)] {
+                if (grid && cell)
+                    grid->tapItem(cell->property(kItemIndex).toInt());
+            });
         }
-        m_dragging = false;
-        return true;
+        row->items.push_back(item);
+        m_live.insert(i, item);
+        item->show();
     }
-    default:
-        break;
+    row->placeItems();
+    m_peakLive = std::max(m_peakLive, int(m_live.size()));
+}
+
+void CollectionView::releaseItem(QWidget* item)
+{
+    const int index = item->property(kItemIndex).toInt();
+    if (m_live.value(index) == item)
+        m_live.remove(index);
+    item->hide();
+    const QString identifier = item->property(kReuseIdentifier).toString();
+    std::vector<QPointer<QWidget>>& kept = m_pool[identifier];
+    // Without an identifier, or beyond what the screen ever held, it goes.
+    if (identifier.isEmpty() || int(kept.size()) > m_peakLive + m_perRow) {
+        item->deleteLater();
+        return;
     }
-    return QScrollArea::eventFilter(watched, event);
+    kept.push_back(item);
+}
+
+int CollectionView::numberOfRows(TableView*, int)
+{
+    return rowCount();
+}
+
+QWidget* CollectionView::cellForRow(TableView* table, const IndexPath& indexPath)
+{
+    auto* row = static_cast<CollectionRow*>(table->dequeueReusableCell(kRowIdentifier));
+    if (!row)
+        row = new CollectionRow(this);
+    fillRow(row, indexPath.row);
+    return row;
+}
+
+int CollectionView::heightForRow(TableView*, const IndexPath& indexPath)
+{
+    // The line spacing below every row but the last.
+    return m_itemSize.height() + (indexPath.row + 1 < rowCount() ? m_lineSpacing : 0);
 }

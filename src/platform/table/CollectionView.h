@@ -1,26 +1,37 @@
 #pragma once
 #include <QHash>
-#include <QList>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSize>
+#include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "platform/table/TableViewDataSource.h"
 
 class CollectionView;
+class CollectionRow;
+class TableView;
 
 class CollectionViewDataSource {
 public:
     virtual ~CollectionViewDataSource() = default;
     virtual int numberOfItems(CollectionView* view) = 0;
-    // The item's widget; the view owns it from then on.
+    // The item's widget; the view owns it from then on. Asked for only when
+    // the item comes near the screen.
     virtual QWidget* cellForItem(CollectionView* view, int index) = 0;
 };
 
 // A vertically scrolling grid of equally sized items in a flow layout:
 // as many items to a row as fit with at least the inter-item spacing, the
 // spare width shared out between them, rows the line spacing apart. Drag or
-// wheel to scroll; a tap on an item reports its index.
-class CollectionView : public QScrollArea {
+// wheel to scroll; a tap on an item reports its index, and a screen reader
+// may press an item as a button.
+//
+// The grid is a list of rows (a TableView), so only the rows in or near the
+// screen have widgets, and an item's widget lives only while its row does.
+// An item that leaves the screen is kept for reuse when it was given a
+// reuse identifier; any other goes.
+class CollectionView : public QWidget, private TableViewDataSource {
     Q_OBJECT
 public:
     explicit CollectionView(QWidget* parent = nullptr);
@@ -34,35 +45,52 @@ public:
     void setMinimumInteritemSpacing(int spacing);
     void setMinimumLineSpacing(int spacing);
 
-    // A cell of the last load kept under `identifier`, or nullptr; call it
-    // from cellForItem() only.
+    // A cell kept under `identifier` after it left the screen, or nullptr;
+    // call it from cellForItem() only. The data source resets what it takes.
     QWidget* dequeueReusableCell(const QString& identifier);
     // Cells are kept for reuse under the identifier they were made with.
     static void setReuseIdentifier(QWidget* cell, const QString& identifier);
 
     void reloadData();
-    int numberOfItems() const { return int(m_cells.size()); }
-    QWidget* cellForItem(int index) const { return m_cells.value(index); }
-    QRect frameForItem(int index) const;
+    int numberOfItems() const { return m_itemCount; }
+    // The item's widget while it is in or near view, else null.
+    QWidget* cellForItem(int index) const;
+    QRect frameForItem(int index) const; // content coordinates
+    // Scrolls so that the item is in view.
+    void scrollToItem(int index);
+    // Item widgets that exist now, on screen or about to be.
+    int liveCellCount() const { return int(m_live.size()); }
+
+    // The rows underneath: scrolling, content offset and size.
+    TableView* tableView() const { return m_table; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layoutItems();
+    friend class CollectionRow;
 
+    int itemsPerRow() const;
+    int rowCount() const;
+    void relayout();
+    void tapItem(int index);
+    void fillRow(CollectionRow* row, int rowIndex);
+    void releaseItem(QWidget* item);
+
+    // The table's data source: rows of items.
+    int numberOfRows(TableView* table, int section) override;
+    QWidget* cellForRow(TableView* table, const IndexPath& indexPath) override;
+    int heightForRow(TableView* table, const IndexPath& indexPath) override;
+
+    TableView* m_table;
     CollectionViewDataSource* m_dataSource = nullptr;
     std::function<void(int)> m_didSelect;
-    QWidget* m_content;
     QSize m_itemSize{100, 100};
     int m_interitemSpacing = 10;
     int m_lineSpacing = 10;
-    QList<QPointer<QWidget>> m_cells;
-    QHash<QString, QList<QPointer<QWidget>>> m_reuse;
-
-    QPointer<QWidget> m_pressed;
-    QPoint m_pressPoint;
-    int m_pressScroll = 0;
-    bool m_dragging = false;
+    int m_itemCount = 0;
+    int m_perRow = 1;
+    QHash<int, QPointer<QWidget>> m_live; // index -> widget, for items in live rows
+    QHash<QString, std::vector<QPointer<QWidget>>> m_pool;
+    int m_peakLive = 0;
 };

@@ -246,12 +246,11 @@ void IntroductionViewController::openPhoto(int index)
     auto* viewer = new PhotoViewer(this, QStringLiteral("商户相册图片"));
     viewer->setGeometry(0, 0, w, h);
     viewer->setPagingEnabled(true);
-    viewer->setContentSize(QSize(int(m_ablumImageList.size()) * w, h));
-    for (int i = 0; i < m_ablumImageList.size(); ++i) {
-        viewer->addPhoto(Json::text(Json::at(m_ablumImageList.at(i), "img")),
-                         QRect(i * w, kPhotoTop, w, qMax(0, h - kPhotoHeightLess)), false);
-    }
-    viewer->setContentOffset(QPoint(index * w, 0));
+    QStringList urls;
+    urls.reserve(m_ablumImageList.size());
+    for (const QJsonValue& photo : std::as_const(m_ablumImageList))
+        urls << Json::text(Json::at(photo, "img"));
+    viewer->setPagedPhotos(urls, QRect(0, kPhotoTop, w, qMax(0, h - kPhotoHeightLess)), false, index);
     viewer->setDidClose([this, guard = QPointer<IntroductionViewController>(this)] {
         if (guard)
             m_isOpen = true;

@@ -1,6 +1,7 @@
 // Appraisals written by the user: photo uploads, the appraisal of a paid
 // order, and the user's own appraisals page by page.
 #include "DemoOrder.h"
+#include "DemoPictures.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 #include "DemoStores.h"
@@ -25,18 +26,6 @@ constexpr int kMaxCommentLength = 500;
 QString field(const QJsonObject& row, const char* key)
 {
     return DemoShop::text(row.value(QLatin1String(key)));
-}
-
-// The file type by its first bytes: only pictures are kept.
-QString pictureExtension(const QByteArray& data)
-{
-    if (data.startsWith("\x89PNG\r\n\x1a\n"))
-        return QStringLiteral("png");
-    if (data.startsWith("\xff\xd8\xff"))
-        return QStringLiteral("jpg");
-    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
-        return QStringLiteral("gif");
-    return {};
 }
 
 QString nextId(const DemoShop& shop, const QString& table, const char* key, qint64 start)
@@ -94,12 +83,11 @@ void registerAppraiseRoutes(DemoShop& shop)
             return DemoShop::refuse(QStringLiteral("请选择图片"));
         if (file->data.size() > kMaxPhotoBytes)
             return DemoShop::refuse(QStringLiteral("图片太大"));
-        const QString extension = pictureExtension(file->data);
-        if (extension.isEmpty())
+        const std::optional<UploadedPicture> picture = uploadedPicture(file->data);
+        if (!picture)
             return DemoShop::refuse(QStringLiteral("图片格式不正确"));
-        const QString saved = shop.storeUpload(QStringLiteral("comment"), extension, file->data,
-                                               "image/" + (extension == QLatin1String("jpg") ? QByteArray("jpeg")
-                                                                                              : extension.toLatin1()));
+        const QString saved
+            = shop.storeUpload(QStringLiteral("comment"), picture->extension, file->data, picture->contentType);
         const QString fileId = nextId(shop, kFiles, "file_id", 500);
         QJsonArray files = shop.table(kFiles);
         files.append(QJsonObject{{"file_id", fileId},

@@ -1,6 +1,7 @@
 // The profile: the avatar upload, the profile form, and binding a telephone
 // or an e-mail address with a code. Changes go to "member_profiles"
 // (DemoMember.h).
+#include "DemoPictures.h"
 #include "DemoProfile.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
@@ -174,13 +175,12 @@ void registerProfileRoutes(DemoShop& shop)
         const Part* file = request.file("portrait");
         if (!file || file->data.isEmpty())
             return DemoShop::refuse(QStringLiteral("请选择头像图片"));
-        const bool png = file->data.startsWith("\x89PNG\r\n\x1a\n");
-        const bool jpeg = file->data.startsWith("\xff\xd8\xff");
-        if (!png && !jpeg)
+        // A PNG or JPEG picture, whole.
+        const std::optional<UploadedPicture> picture = uploadedPicture(file->data);
+        if (!picture || picture->extension == QLatin1String("gif"))
             return DemoShop::refuse(QStringLiteral("头像必须是图片"));
-        const QString url = shop.storeUpload(QStringLiteral("portrait_") + userId,
-                                             png ? QStringLiteral("png") : QStringLiteral("jpg"), file->data,
-                                             png ? "image/png" : "image/jpeg");
+        const QString url = shop.storeUpload(QStringLiteral("portrait_") + userId, picture->extension, file->data,
+                                             picture->contentType);
         QJsonObject profile = memberRow(shop, userId);
         profile.insert("portrait", url);
         saveMemberRow(shop, profile);
@@ -209,8 +209,11 @@ void registerProfileRoutes(DemoShop& shop)
         if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
         const QString value = request.param("user_name").trimmed();
-        if (!shop.checkCode(value, request.param("verify_code"), demoprofile::kBindingPurpose))
-            return DemoShop::refuse(QStringLiteral("验证码错误"));
+        const QString refusal = DemoShop::codeRefusal(
+            shop.checkCode(value, request.param("verify_code"), demoprofile::kBindingPurpose, request.peerAddress),
+            QStringLiteral("验证码错误"));
+        if (!refusal.isEmpty())
+            return DemoShop::refuse(refusal);
         if (boundElsewhere(shop, value, userId))
             return DemoShop::refuse(QStringLiteral("已被其他账号绑定"));
         shop.forgetCode(value);

@@ -107,6 +107,7 @@ bool DemoShop::loadData(const QJsonObject& data, QString* error)
     m_data = data;
     m_tokens.clear();
     m_codes.clear();
+    m_codeGuard.clear();
     m_uploads.clear();
     m_loaded = true;
     return true;
@@ -230,7 +231,10 @@ std::optional<Reply> DemoShop::uploadReply(const QString& path)
     QFile file(QDir(m_state.uploadsFolder()).filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Reply::raw(file.readAll(), *type);
+    Reply reply = Reply::raw(file.readAll(), *type);
+    // Served as the picture it was checked to be, never as what a browser guesses.
+    reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
+    return reply;
 }
 
 QJsonValue DemoShop::value(const QString& name) const
@@ -380,16 +384,37 @@ int DemoShop::codeWaitSeconds(const QString& phone) const
     return left > 0 ? int((left + 999) / 1000) : 0;
 }
 
-bool DemoShop::checkCode(const QString& phone, const QString& code) const
+DemoShop::CodeCheck DemoShop::checkCode(const QString& phone, const QString& code,
+                                        const std::optional<QString>& purpose, const QString& client)
 {
-    const auto it = m_codes.constFind(phone);
-    return !code.isEmpty() && it != m_codes.constEnd() && it->code == code
-           && nowMs() - it->issuedMs < kCodeLifetimeSeconds * 1000;
+    const qint64 now = nowMs();
+    if (m_codeGuard.isLocked(phone, client, now))
+        return CodeCheck::Locked;
+    const auto it = m_codes.find(phone);
+    const bool current = it != m_codes.end() && now - it->issuedMs < kCodeLifetimeSeconds * 1000;
+    if (current && it->wrongTries < kCodeTries && !code.isEmpty() && it->code == code
+        && (!purpose || it->purpose == *purpose))
+        return CodeCheck::Good;
+    m_codeGuard.countWrongTry(phone, client, now);
+    if (!current)
+        return CodeCheck::Wrong;
+    // A void code stays void until a new one replaces it; it says so.
+    return ++it->wrongTries >= kCodeTries ? CodeCheck::Voided : CodeCheck::Wrong;
 }
 
-bool DemoShop::checkCode(const QString& phone, const QString& code, const QString& purpose) const
+QString DemoShop::codeRefusal(CodeCheck check, const QString& wrong)
 {
-    return checkCode(phone, code) && m_codes.value(phone).purpose == purpose;
+    switch (check) {
+    case CodeCheck::Good:
+        return {};
+    case CodeCheck::Wrong:
+        return wrong;
+    case CodeCheck::Voided:
+        return QStringLiteral("验证码错误次数过多,请重新获取");
+    case CodeCheck::Locked:
+        return QStringLiteral("验证码错误次数过多,请稍后再试");
+    }
+    return wrong;
 }
 
 void DemoShop::forgetCode(const QString& phone)

@@ -1,4 +1,5 @@
 #pragma once
+#include "DemoCodeGuard.h"
 #include "HttpTypes.h"
 #include "ShopState.h"
 
@@ -83,16 +84,24 @@ public:
     // code per kCodeIntervalSeconds.
     static constexpr int kCodeLifetimeSeconds = 600;
     static constexpr int kCodeIntervalSeconds = 60;
+    // Wrong tries before a code is void.
+    static constexpr int kCodeTries = 5;
     QString issueCode(const QString& phone);
     // The purpose ("register", "password", ...) is what checkCode() with a
     // purpose asks for; issueCode(phone) issues one without a purpose.
     QString issueCode(const QString& phone, const QString& purpose);
     // Seconds before the number may be sent another code; 0 when it may now.
     int codeWaitSeconds(const QString& phone) const;
-    // The number's current code, unexpired; any purpose.
-    bool checkCode(const QString& phone, const QString& code) const;
-    // ... and issued for that purpose.
-    bool checkCode(const QString& phone, const QString& code, const QString& purpose) const;
+    // Checks a code against the number's current one: unexpired and, with a
+    // purpose, issued for it (without one, any purpose). A wrong try counts
+    // against the code, void after kCodeTries of them, and against the number
+    // and the client's address: past DemoCodeGuard's limits every check is
+    // Locked for a while, right code or not.
+    enum class CodeCheck { Good, Wrong, Voided, Locked };
+    CodeCheck checkCode(const QString& phone, const QString& code, const std::optional<QString>& purpose,
+                        const QString& client);
+    // What a refused check answers; `wrong` for a plain wrong code.
+    static QString codeRefusal(CodeCheck check, const QString& wrong);
     void forgetCode(const QString& phone);
 
     // Milliseconds since the epoch for the codes' clock; the system clock
@@ -142,8 +151,10 @@ private:
         QString code;
         QString purpose;
         qint64 issuedMs = 0;
+        int wrongTries = 0;
     };
     QHash<QString, IssuedCode> m_codes; // phone -> its last code
+    DemoCodeGuard m_codeGuard;
     std::function<qint64()> m_clock;
     QHash<QString, QByteArray> m_uploads; // file name -> content type
     QString m_baseUrl;

@@ -130,26 +130,22 @@ QJsonObject addUser(DemoShop& shop, const QString& phone, const QString& passwor
 }
 
 // Registration, however it arrives; an empty text when done, else why not.
-QString registrationRefusal(const DemoShop& shop, const QString& phone, const QString& code)
+QString registrationRefusal(DemoShop& shop, const Request& request, const QString& phone, const QString& code)
 {
     if (!isPhone(phone))
         return kBadPhone;
     if (shop.findUser(phone))
         return kTaken;
-    if (!shop.checkCode(phone, code, kForRegister))
-        return kBadCode;
-    return {};
+    return DemoShop::codeRefusal(shop.checkCode(phone, code, kForRegister, request.peerAddress), kBadCode);
 }
 
-QString passwordRefusal(const DemoShop& shop, const QString& phone, const QString& code)
+QString passwordRefusal(DemoShop& shop, const Request& request, const QString& phone, const QString& code)
 {
     if (!isPhone(phone))
         return kBadPhone;
     if (!shop.findUser(phone))
         return kUnknown;
-    if (!shop.checkCode(phone, code, kForPassword))
-        return kBadCode;
-    return {};
+    return DemoShop::codeRefusal(shop.checkCode(phone, code, kForPassword, request.peerAddress), kBadCode);
 }
 
 // A new password ends every session of the user.
@@ -198,8 +194,9 @@ void registerSignUpRoutes(DemoShop& shop)
         const QString phone = request.param("user_name");
         const QString code = request.param("verify_code");
         const std::optional<QString> purpose = purposeOfCheck(request.param("type"));
-        const bool valid = purpose ? shop.checkCode(phone, code, *purpose) : shop.checkCode(phone, code);
-        return valid ? DemoShop::ok(QStringLiteral("验证成功")) : DemoShop::refuse(kBadCode);
+        const QString refusal
+            = DemoShop::codeRefusal(shop.checkCode(phone, code, purpose, request.peerAddress), kBadCode);
+        return refusal.isEmpty() ? DemoShop::ok(QStringLiteral("验证成功")) : DemoShop::refuse(refusal);
     });
 
     // user_name, password (MD5), valid_code, isfrom, share_man (the referee's
@@ -207,7 +204,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("member", "register", [&shop](const Request& request) {
         const QString phone = request.param("user_name");
         const QString password = request.param("password");
-        QString refusal = registrationRefusal(shop, phone, request.param("valid_code"));
+        QString refusal = registrationRefusal(shop, request, phone, request.param("valid_code"));
         if (refusal.isEmpty() && !isDigest(password))
             refusal = QStringLiteral("密码格式不正确");
         if (!refusal.isEmpty())
@@ -221,7 +218,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("member", "update_password", [&shop](const Request& request) {
         const QString phone = request.param("tel");
         const QString password = request.param("new_password");
-        QString refusal = passwordRefusal(shop, phone, request.param("verify"));
+        QString refusal = passwordRefusal(shop, request, phone, request.param("verify"));
         if (refusal.isEmpty() && !isDigest(password))
             refusal = QStringLiteral("密码格式不正确");
         if (!refusal.isEmpty())
@@ -261,7 +258,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("users/regist", [&shop](const Request& request) {
         const QString phone = request.param("userPhone");
         const QString password = request.param("loginPwd");
-        QString refusal = registrationRefusal(shop, phone, request.param("mobileCode"));
+        QString refusal = registrationRefusal(shop, request, phone, request.param("mobileCode"));
         if (refusal.isEmpty() && password.size() < 6)
             refusal = QStringLiteral("密码不能少于6位");
         else if (refusal.isEmpty() && password != request.param("reUserPwd"))
@@ -281,7 +278,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("users/rePwd", [&shop](const Request& request) {
         const QString phone = request.param("userPhone");
         const QString password = request.param("loginPwd");
-        QString refusal = passwordRefusal(shop, phone, request.param("mobileCode"));
+        QString refusal = passwordRefusal(shop, request, phone, request.param("mobileCode"));
         if (refusal.isEmpty() && password.size() < 6)
             refusal = QStringLiteral("密码不能少于6位");
         else if (refusal.isEmpty() && password != request.param("reUserPwd"))

@@ -90,6 +90,7 @@ private:
                 m_socket->disconnectFromHost();
                 break;
             }
+            request.peerAddress = m_socket->peerAddress().toString();
             m_busy = true;
             ++m_serial;
             m_server->dispatch(std::move(request), Responder(this, m_serial));

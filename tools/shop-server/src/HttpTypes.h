@@ -37,6 +37,7 @@ struct Request {
     HeaderList headers;       // names in lower case, in order
     QByteArray body;
     QString routeKey;         // see routeKeyFor()
+    QString peerAddress;      // the client's address, e.g. "127.0.0.1"
 
     QByteArray header(const QByteArray& name) const; // case-insensitive; first match
     bool hasParam(const QString& key) const;

@@ -33,6 +33,25 @@ QByteArray imageContentType(const QString& fileName)
     return "application/octet-stream";
 }
 
+// What a logged request holds of its body, in bytes.
+qsizetype bodyBytes(const Request& request)
+{
+    qsizetype bytes = request.body.size();
+    for (auto it = request.form.cbegin(); it != request.form.cend(); ++it)
+        bytes += (it.key().size() + it.value().size()) * qsizetype(sizeof(QChar));
+    for (const Part& part : request.parts)
+        bytes += part.data.size();
+    return bytes;
+}
+
+void dropBody(Request& request)
+{
+    request.body = QByteArray();
+    request.form.clear();
+    for (Part& part : request.parts)
+        part.data = QByteArray();
+}
+
 Reply notFound(const QString& what)
 {
     return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("not found: %1").arg(what)}}, 404);
@@ -209,6 +228,22 @@ Request ShopServer::lastRequest(const QString& key) const
 void ShopServer::clearRequests()
 {
     m_log.clear();
+    m_logBodyBytes = 0;
+}
+
+void ShopServer::record(const Request& request)
+{
+    m_log.append(request);
+    m_logBodyBytes += bodyBytes(request);
+    while (m_log.size() > kLogLimit) {
+        m_logBodyBytes -= bodyBytes(m_log.first());
+        m_log.removeFirst();
+    }
+    // Oldest first; the newest goes too when it alone is over.
+    for (qsizetype i = 0; m_logBodyBytes > kLogBodyBytes && i < m_log.size(); ++i) {
+        m_logBodyBytes -= bodyBytes(m_log.at(i));
+        dropBody(m_log[i]);
+    }
 }
 
 void ShopServer::setConsole(std::function<void(const QString&)> console)
@@ -218,8 +253,8 @@ void ShopServer::setConsole(std::function<void(const QString&)> console)
 
 void ShopServer::onRequest(Request request, Responder responder)
 {
-    request.index = int(m_log.size());
-    m_log.append(request);
+    request.index = m_received++;
+    record(request);
     emit requestReceived(request);
 
     const QString& key = request.routeKey;
@@ -283,7 +318,8 @@ std::optional<Reply> ShopServer::imageReply(const Request& request) const
                                         .toLatin1();
     const HeaderList validators = {{"ETag", etag},
                                    {"Last-Modified", lastModified},
-                                   {"Cache-Control", "max-age=" + QByteArray::number(kImageMaxAgeSecs)}};
+                                   {"Cache-Control", "max-age=" + QByteArray::number(kImageMaxAgeSecs)},
+                                   {"X-Content-Type-Options", "nosniff"}};
     const QByteArray ifNoneMatch = request.header("if-none-match");
     bool unchanged = request.header("if-modified-since").trimmed() == lastModified;
     if (!ifNoneMatch.isEmpty()) {

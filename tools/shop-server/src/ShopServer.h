@@ -17,7 +17,8 @@ namespace shopserver {
 // A request is answered by, in this order: the next one-shot script of its
 // route key, the standing script of the key, an image file for
 // GET "/images/<file>", the demo shop (when the fallback is on), else a 404
-// with {"status": 0, "msg": ...}. Every request is logged first.
+// with {"status": 0, "msg": ...}. Every request is recorded first
+// (see requests()).
 class ShopServer : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +57,16 @@ public:
     QString imagesFolder() const { return m_imagesFolder; }
     static QString bundledImagesFolder();
 
-    // Every request received, in order.
+    // The record of requests received, in order: the newest kLogLimit of
+    // them. Their bodies (the raw body, the form, the file parts' data) stay
+    // only on the newest requests that fit in kLogBodyBytes together, and go
+    // from older ones, so that a long run or a large post does not grow the
+    // server. Request::index counts every request since the server was made.
+    static constexpr int kLogLimit = 1000;
+    static constexpr qsizetype kLogBodyBytes = 8 * 1024 * 1024;
     const QList<Request>& requests() const { return m_log; }
     QList<Request> requestsFor(const QString& key) const;
-    int requestCount(const QString& key = QString()) const;
+    int requestCount(const QString& key = QString()) const; // in the record
     Request lastRequest(const QString& key = QString()) const; // empty Request when none
     void clearRequests();
 
@@ -82,6 +89,7 @@ private:
     };
 
     void onRequest(Request request, Responder responder);
+    void record(const Request& request);
     void answer(const QByteArray& method, const QString& key, const Responder& responder, const Reply& reply);
     std::optional<Reply> imageReply(const Request& request) const;
 
@@ -93,6 +101,8 @@ private:
     QHash<QString, Reply> m_standing;
     QList<Held> m_held;
     QList<Request> m_log;
+    qsizetype m_logBodyBytes = 0; // of the bodies m_log keeps
+    int m_received = 0;
     std::function<void(const QString&)> m_console;
     std::function<void(const Request&, Reply&)> m_demoFilter;
 };

@@ -1,0 +1,40 @@
+#include "DemoPictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+namespace shopserver {
+
+std::optional<UploadedPicture> uploadedPicture(const QByteArray& data)
+{
+    struct Kind {
+        const char* signature;
+        const char* format;
+        const char* extension;
+        QByteArray end; // the bytes every file of the kind ends with
+    };
+    static const Kind kinds[] = {
+        {"\x89PNG\r\n\x1a\n", "png", "png", QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12)},
+        {"\xff\xd8\xff", "jpeg", "jpg", QByteArray("\xff\xd9")},
+        {"GIF87a", "gif", "gif", QByteArray(";")},
+        {"GIF89a", "gif", "gif", QByteArray(";")},
+    };
+    for (const Kind& kind : kinds) {
+        if (!data.startsWith(kind.signature))
+            continue;
+        if (!data.endsWith(kind.end))
+            return std::nullopt;
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, kind.format);
+        reader.setDecideFormatFromContent(false);
+        if (reader.read().isNull())
+            return std::nullopt;
+        return UploadedPicture{QString::fromLatin1(kind.extension), QByteArray("image/") + kind.format};
+    }
+    return std::nullopt;
+}
+
+} // namespace shopserver
