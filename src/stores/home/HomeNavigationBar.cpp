@@ -252,6 +252,31 @@ void HomeNavigationBar::fadeTo(qreal alpha)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void HomeNavigationBar::followScroll(double y)
+{
+    m_lastOffsetY = m_currentOffsetY;
+    m_currentOffsetY = y;
+    const bool increased = y > m_lastOffsetY;
+    const bool decreased = y < m_lastOffsetY;
+
+    if (decreased && y < 0)
+        fadeTo(0);
+    else if (increased && y >= 0)
+        fadeTo(1);
+
+    if (y >= 0 && y < kFadeDistance) {
+        QColor white(Qt::white);
+        white.setAlphaF(float(qMin(y / kFadeDistance, 1.0)));
+        setBgColor(white);
+        if (transparent() == QLatin1String("no"))
+            setTransparent(QStringLiteral("yes"));
+    } else if (y > kFadeDistance && increased) {
+        setBgColor(Qt::white);
+        if (transparent() == QLatin1String("yes"))
+            setTransparent(QStringLiteral("no"));
+    }
+}
+
 void HomeNavigationBar::paintEvent(QPaintEvent*)
 {
     if (!m_bgColor.isValid() || m_bgColor.alpha() == 0)

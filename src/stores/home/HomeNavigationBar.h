@@ -44,8 +44,8 @@ private:
 // The home page's own top bar: city on the left, search box in the middle,
 // scan button on the right, all in its bottom 44 points. "yes" for
 // transparent is the see-through look over the banner (white marks), "no"
-// the opaque look (dark marks and a bottom line); the screen paints the
-// background itself through setBgColor.
+// the opaque look (dark marks and a bottom line); followScroll switches
+// them and whitens the background as the list under the bar scrolls.
 class HomeNavigationBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString transparent READ transparent WRITE setTransparent NOTIFY transparentChanged)
@@ -53,6 +53,8 @@ class HomeNavigationBar : public QWidget {
 public:
     static constexpr int kControlsHeight = 44;
     static constexpr int kFadeMs = 300;
+    // Scrolled this far, the bar is wholly white.
+    static constexpr double kFadeDistance = 64;
 
     explicit HomeNavigationBar(QWidget* parent = nullptr);
 
@@ -73,6 +75,9 @@ public:
     // Fades to `alpha` over 300 ms; a bar faded out takes no taps.
     void fadeTo(qreal alpha);
     qreal targetAlpha() const { return m_targetAlpha; }
+    // Follows the list under it: `y` is measured from the list's resting
+    // top, 0 at rest and negative while pulled down.
+    void followScroll(double y);
 
     void setCityBolck(std::function<void()> block) { m_cityBolck = std::move(block); }
     void setSearchBlock(std::function<void()> block) { m_searchBlock = std::move(block); }
@@ -106,6 +111,8 @@ private:
     QGraphicsOpacityEffect* m_opacity = nullptr;
     QPointer<QVariantAnimation> m_fade;
     qreal m_targetAlpha = 1;
+    double m_lastOffsetY = 0;
+    double m_currentOffsetY = 0;
 
     HomeBarControl* m_cityArea;
     QLabel* m_cityLabel;

@@ -19,16 +19,11 @@
 #include "stores/BussinessViewController.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeCityHandler.h"
-#include "stores/home/HomeHeadlineCell.h"
-#include "stores/home/HomeItemsCell.h"
 #include "stores/home/HomeNavigationBar.h"
-#include "stores/home/HomePageCell.h"
 #include "stores/home/HomePageHeaderView.h"
-#include "stores/home/HomeRecommendCell.h"
+#include "stores/home/HomeTableSource.h"
 #include "stores/qrcode/QRCodeViewController.h"
 #include "stores/search/SearchViewController.h"
-
-#include <cmath>
 
 namespace {
 
@@ -40,14 +35,7 @@ const QString kLastCityID = QStringLiteral("lastCityID");
 const QString kLastLatitude = QStringLiteral("lastLatitude");
 const QString kLastLongitude = QStringLiteral("lastLongitude");
 
-const QString kStoreCell = QStringLiteral("HomePageCell");
-
 const int kBarHeight = 64;
-
-int rowHeight(double height)
-{
-    return int(std::lround(height));
-}
 
 QJsonObject entryAt(const QJsonArray& array, int index)
 {
@@ -62,7 +50,8 @@ bool statusIsOk(const NetReply& reply)
 } // namespace
 
 HomePageViewController::HomePageViewController(QWidget* parent)
-    : TabRootViewController(parent), m_cityHandler(new HomeCityHandler(this))
+    : TabRootViewController(parent), m_cityHandler(new HomeCityHandler(this)),
+      m_tableSource(std::make_unique<HomeTableSource>(this))
 {
 }
 
@@ -161,7 +150,7 @@ void HomePageViewController::initTableView()
     m_headerView = new HomePageHeaderView; // sized to its class height
     m_tableView->setTableHeaderView(m_headerView);
 
-    m_tableView->setDataSource(this);
+    m_tableView->setDataSource(m_tableSource.get());
     m_tableView->setDidSelectRow([this](const IndexPath& indexPath) {
         m_tableView->deselectRow(indexPath);
         if (indexPath.section == StoreSection && indexPath.row < m_storeArray.size())
@@ -378,7 +367,7 @@ void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
         getError();
 
     const QJsonArray stores = Json::array(Json::at(data, "store_list"));
-    setHeaderViewActionAndData();
+    m_tableSource->setHeaderViewActionAndData();
     if (page == 1) {
         m_storeArray = stores;
         m_loadedPage = 1;
@@ -389,7 +378,7 @@ void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
             m_storeArray.append(store);
         m_loadedPage = page;
         if (m_itemArray != previousItems && !m_itemArray.isEmpty())
-            configureItemsCell();
+            m_tableSource->configureItemsCell();
         m_tableView->appendRows(StoreSection, int(stores.size()));
     }
     m_currentPage = page;
@@ -429,121 +418,6 @@ QStringList HomePageViewController::hotCityArray() const
     return m_cityHandler ? m_cityHandler->hotCities() : QStringList();
 }
 
-// --- table ------------------------------------------------------------------
-
-int HomePageViewController::numberOfSections(TableView*)
-{
-    return SectionCount;
-}
-
-int HomePageViewController::numberOfRows(TableView*, int section)
-{
-    switch (section) {
-    case ItemsSection:
-        return 2;
-    case RecommendSection:
-        return 1;
-    case StoreSection:
-        return int(m_storeArray.size());
-    default:
-        return 0;
-    }
-}
-
-QWidget* HomePageViewController::cellForRow(TableView* table, const IndexPath& indexPath)
-{
-    // Each cell is filled only when its list has entries; otherwise it keeps
-    // what it shows (the grid its built-in categories).
-    if (indexPath.section == ItemsSection && indexPath.row == 0) {
-        if (!m_itemsCell)
-            m_itemsCell = new HomeItemsCell;
-        if (!m_itemArray.isEmpty())
-            configureItemsCell();
-        return m_itemsCell;
-    }
-    if (indexPath.section == ItemsSection) {
-        if (!m_headlineCell)
-            m_headlineCell = new HomeHeadlineCell;
-        if (!m_headlineArray.isEmpty()) {
-            m_headlineCell->setClickBlock([this](int index) {
-                openWebPage(QStringLiteral("禾悦坊头条"), entryAt(m_headlineArray, index));
-            });
-            m_headlineCell->setInfoArray(m_headlineArray.toVariantList());
-        }
-        return m_headlineCell;
-    }
-    if (indexPath.section == RecommendSection) {
-        if (!m_recommendCell)
-            m_recommendCell = new HomeRecommendCell;
-        if (!m_recommendArray.isEmpty()) {
-            m_recommendCell->setClickBlock([this](int index) {
-                // The pictures past the list show placeholders and open nothing.
-                if (index >= 0 && index < m_recommendArray.size())
-                    openWebPage(QStringLiteral("热门推荐"), entryAt(m_recommendArray, index));
-            });
-            m_recommendCell->setInfoArray(m_recommendArray.toVariantList());
-        }
-        return m_recommendCell;
-    }
-    if (indexPath.section == StoreSection) {
-        auto* cell = static_cast<HomePageCell*>(table->dequeueReusableCell(kStoreCell));
-        if (!cell) {
-            cell = new HomePageCell;
-            cell->setReuseIdentifier(kStoreCell);
-        }
-        cell->setInfoDic(entryAt(m_storeArray, indexPath.row).toVariantMap());
-        return cell;
-    }
-    return nullptr;
-}
-
-int HomePageViewController::heightForRow(TableView*, const IndexPath& indexPath)
-{
-    switch (indexPath.section) {
-    case ItemsSection:
-        return rowHeight(indexPath.row == 0 ? HomeItemsCell::height() : HomeHeadlineCell::height());
-    case RecommendSection:
-        return rowHeight(HomeRecommendCell::height());
-    case StoreSection:
-        return rowHeight(HomePageCell::height());
-    default:
-        return 0;
-    }
-}
-
-int HomePageViewController::heightForHeaderInSection(TableView*, int)
-{
-    return 0;
-}
-
-int HomePageViewController::heightForFooterInSection(TableView*, int section)
-{
-    // A gap after the grid-and-ticker block and after the recommendations.
-    return section == ItemsSection || section == RecommendSection ? 10 : 0;
-}
-
-void HomePageViewController::configureItemsCell()
-{
-    if (!m_itemsCell)
-        return;
-    m_itemsCell->setClickBolck(
-        [this](const QString& cateId, const QString& cateName) { openCategory(cateId, cateName); });
-    m_itemsCell->setInfoArray(m_itemArray.toVariantList());
-}
-
-void HomePageViewController::setHeaderViewActionAndData()
-{
-    // The same banners again (every further page brings them) would only
-    // send the carousel back to its first picture.
-    if (m_bannerArray == m_bannerShown && !m_bannerShown.isEmpty())
-        return;
-    m_bannerShown = m_bannerArray;
-    m_headerView->setClickBlock([this](int index) {
-        openWebPage(QStringLiteral("热门活动"), entryAt(m_bannerArray, index));
-    });
-    m_headerView->setInfoArray(m_bannerArray.toVariantList());
-}
-
 // --- not opened -------------------------------------------------------------
 
 void HomePageViewController::getError()
@@ -570,29 +444,7 @@ qreal HomePageViewController::navigationBarTargetAlpha() const
 
 void HomePageViewController::scrollViewDidScroll()
 {
-    // Measured from the list's resting top: 0 at rest, negative while pulled down.
-    const double y = m_tableView->contentOffset().y() + m_tableView->contentInset().top();
-    m_lastOffsetY = m_currentOffsetY;
-    m_currentOffsetY = y;
-    const bool increased = y > m_lastOffsetY;
-    const bool decreased = y < m_lastOffsetY;
-
-    if (decreased && y < 0)
-        m_navigationBar->fadeTo(0);
-    else if (increased && y >= 0)
-        m_navigationBar->fadeTo(1);
-
-    if (y >= 0 && y < kFadeDistance) {
-        QColor white(Qt::white);
-        white.setAlphaF(float(qMin(y / kFadeDistance, 1.0)));
-        m_navigationBar->setBgColor(white);
-        if (m_navigationBar->transparent() == QLatin1String("no"))
-            m_navigationBar->setTransparent(QStringLiteral("yes"));
-    } else if (y > kFadeDistance && increased) {
-        m_navigationBar->setBgColor(Qt::white);
-        if (m_navigationBar->transparent() == QLatin1String("yes"))
-            m_navigationBar->setTransparent(QStringLiteral("no"));
-    }
+    m_navigationBar->followScroll(m_tableView->contentOffset().y() + m_tableView->contentInset().top());
 }
 
 // --- taps -------------------------------------------------------------------

@@ -5,17 +5,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "core/shell/TabRootViewController.h"
-#include "platform/table/TableViewDataSource.h"
 
 class HomeCityHandler;
-class HomeHeadlineCell;
-class HomeItemsCell;
 class HomeNavigationBar;
-class HomePageCell;
 class HomePageHeaderView;
-class HomeRecommendCell;
+class HomeTableSource;
 class TableView;
 class showError;
 
@@ -23,14 +20,12 @@ class showError;
 // the headline ticker, the recommendation pictures and a paged list of
 // recommended stores. It hides the stack's bar and shows its own over the
 // table, see-through over the banner and white once the list has scrolled.
-class HomePageViewController : public TabRootViewController, public TableViewDataSource {
+class HomePageViewController : public TabRootViewController {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 7;
     // Pull-down and pull-up wait this long before they ask the server.
     static constexpr double kLoadDelay = 0.5;
-    // Scrolled this far, the bar is wholly white.
-    static constexpr double kFadeDistance = 64;
     // Alert tag of "请允许使用相机".
     static constexpr int kCameraAlertTag = 1;
 
@@ -70,14 +65,6 @@ public:
     // The bar's opacity once its fade has run.
     qreal navigationBarTargetAlpha() const;
 
-    // The table's data source.
-    int numberOfSections(TableView* table) override;
-    int numberOfRows(TableView* table, int section) override;
-    QWidget* cellForRow(TableView* table, const IndexPath& indexPath) override;
-    int heightForRow(TableView* table, const IndexPath& indexPath) override;
-    int heightForHeaderInSection(TableView* table, int section) override;
-    int heightForFooterInSection(TableView* table, int section) override;
-
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -87,6 +74,7 @@ protected:
 
 private:
     friend class HomeCityHandler;
+    friend class HomeTableSource;
 
     void initData();
     void initNavigationBar();
@@ -116,8 +104,6 @@ private:
     void endHeaderRefreshing();
     void endFooterRefreshing();
 
-    void setHeaderViewActionAndData();
-    void configureItemsCell();
     void getError();
     void scrollViewDidScroll();
 
@@ -145,21 +131,16 @@ private:
     // The list of a new city, emptied should its first page fail.
     quint64 m_clearOnFailureList = 0;
     HomeCityHandler* m_cityHandler = nullptr;
+    std::unique_ptr<HomeTableSource> m_tableSource;
 
     QJsonArray m_bannerArray;
-    QJsonArray m_bannerShown; // what the banner was last given
     QJsonArray m_itemArray;
     QJsonArray m_headlineArray;
     QJsonArray m_recommendArray;
     QJsonArray m_storeArray;
-    double m_lastOffsetY = 0;
-    double m_currentOffsetY = 0;
 
     TableView* m_tableView = nullptr;
     HomePageHeaderView* m_headerView = nullptr;
     HomeNavigationBar* m_navigationBar = nullptr;
-    QPointer<HomeItemsCell> m_itemsCell;
-    QPointer<HomeHeadlineCell> m_headlineCell;
-    QPointer<HomeRecommendCell> m_recommendCell;
     QPointer<showError> m_notOpenedNotice;
 };
