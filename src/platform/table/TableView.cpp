@@ -2,19 +2,14 @@
 
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableViewCell.h"
-#include "platform/ui/Accessibility.h"
 #include "platform/ui/FlickGesture.h"
 #include "platform/ui/KeyboardNavigation.h"
 
 #include <QApplication>
-#include <QMouseEvent>
-#include <QScrollEvent>
-#include <QScrollPrepareEvent>
 #include <QScroller>
 #include <QScrollerProperties>
-#include <QWheelEvent>
-#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 TableView::TableView(QWidget* parent)
     : QWidget(parent)
@@ -85,31 +80,12 @@ int TableView::numberOfRows(int section) const
 
 void TableView::registerCell(const QString& identifier, std::function<TableViewCell*()> factory)
 {
-    if (factory)
-        m_factories.insert(identifier, std::move(factory));
-    else
-        m_factories.remove(identifier);
+    m_pool.registerFactory(identifier, std::move(factory));
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
 {
-    auto it = m_pool.find(identifier);
-    if (it != m_pool.end()) {
-        std::vector<QPointer<TableViewCell>>& kept = it.value();
-        while (!kept.empty()) {
-            QPointer<TableViewCell> cell = kept.back();
-            kept.pop_back();
-            if (cell)
-                return cell;
-        }
-    }
-    const auto factory = m_factories.value(identifier);
-    if (!factory)
-        return nullptr;
-    TableViewCell* cell = factory();
-    if (cell)
-        cell->setReuseIdentifier(identifier);
-    return cell;
+    return m_pool.dequeue(identifier);
 }
 
 bool TableView::isLive(const IndexPath& ip) const
@@ -199,14 +175,10 @@ int TableView::askHeight(const IndexPath& ip)
 
 void TableView::measureRows(Section& sec, int section, int from)
 {
-    sec.rowEnds.resize(size_t(from));
     const int rows = m_dataSource ? qMax(0, m_dataSource->numberOfRows(this, section)) : 0;
-    sec.rowEnds.reserve(size_t(rows));
-    int end = sec.rowsHeight();
-    for (int r = from; r < rows; ++r) {
-        end += askHeight(IndexPath{section, r});
-        sec.rowEnds.push_back(end);
-    }
+    sec.heights.truncate(from, rows);
+    for (int r = from; r < rows; ++r)
+        sec.heights.append(askHeight(IndexPath{section, r}));
 }
 
 TableView::Item TableView::makeSupplementary(QWidget* view, int height)
@@ -378,13 +350,7 @@ void TableView::updateVisibleRows()
             int end = 0;
             {
                 const Section& sec = m_sections[size_t(s)];
-                const int count = sec.rowCount();
-                if (count > 0 && sec.rowsTop < bottom && sec.rowsTop + sec.rowsHeight() > top) {
-                    const auto begin = sec.rowEnds.begin();
-                    first = int(std::upper_bound(begin, sec.rowEnds.end(), top - sec.rowsTop) - begin);
-                    end = qMin(count, int(std::lower_bound(begin, sec.rowEnds.end(), bottom - sec.rowsTop) - begin) + 1);
-                    first = qMin(first, end);
-                }
+                std::tie(first, end) = sec.heights.rowsMeeting(top - sec.rowsTop, bottom - sec.rowsTop);
                 for (int r = sec.liveFirst; r < sec.liveEnd; ++r) {
                     if (r < first || r >= end) {
                         if (const auto had = takeRowFocus(s, r))
@@ -428,12 +394,8 @@ void TableView::showRow(int s, int r)
         }
         if (!view)
             view = new QWidget;
-        if (auto* cell = qobject_cast<TableViewCell*>(view)) {
-            // Handed back without being dequeued.
-            auto it = m_pool.find(cell->reuseIdentifier());
-            if (it != m_pool.end())
-                it.value().erase(std::remove(it.value().begin(), it.value().end(), cell), it.value().end());
-        }
+        if (auto* cell = qobject_cast<TableViewCell*>(view))
+            m_pool.remove(cell); // handed back without being dequeued
         if (const auto was = m_rowOf.constFind(view); was != m_rowOf.constEnd() && was.value() != ip)
             detachRow(m_sections[size_t(was.value().section)], was.value().row);
         adopt(view);
@@ -480,59 +442,12 @@ void TableView::retireRow(int s, int r)
 
 void TableView::recycle(TableViewCell* cell)
 {
-    cell->hide();
-    cell->prepareForReuse();
-    std::vector<QPointer<TableViewCell>>& kept = m_pool[cell->reuseIdentifier()];
     // A data source that never dequeues must not grow the pool without end.
-    if (int(kept.size()) > m_peakLiveRows + 8) {
-        m_adopted.remove(cell);
-        cell->removeEventFilter(this);
-        cell->deleteLater();
+    if (m_pool.keep(cell, m_peakLiveRows + 8))
         return;
-    }
-    kept.push_back(cell);
-}
-
-void TableView::makePressable(QWidget* view)
-{
-    if (!m_didSelect)
-        return;
-    QPointer<TableView> table(this);
-    QPointer<QWidget> row(view);
-    auto press = [table, row] {
-        if (!table || !row)
-            return;
-        if (const auto ip = table->indexPathForCell(row))
-            table->tapRow(*ip);
-    };
-    if (Accessibility::isControl(view)) {
-        if (!Accessibility::hasPressAction(view))
-            Accessibility::setPressAction(view, press);
-        return;
-    }
-    auto* cell = qobject_cast<TableViewCell*>(view);
-    if (cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
-        Accessibility::makeButton(view, QString(), press);
-}
-
-void TableView::setDidSelectRow(std::function<void(const IndexPath&)> callback)
-{
-    m_didSelect = std::move(callback);
-    for (const IndexPath& ip : indexPathsForVisibleRows()) {
-        if (QWidget* view = cellForRow(ip))
-            makePressable(view);
-    }
-}
-
-void TableView::tapRow(const IndexPath& ip)
-{
-    if (ip.row < 0 || ip.row >= numberOfRows(ip.section))
-        return;
-    selectRow(ip);
-    if (m_didSelect) {
-        auto callback = m_didSelect;
-        callback(ip);
-    }
+    m_adopted.remove(cell);
+    cell->removeEventFilter(this);
+    cell->deleteLater();
 }
 
 void TableView::setTableHeaderView(QWidget* view)
@@ -561,271 +476,6 @@ void TableView::setTableFooterView(QWidget* view)
     clampOffset();
 }
 
-// --- selection ------------------------------------------------------------
-
-void TableView::selectRow(const IndexPath& ip)
-{
-    if (m_selected && *m_selected != ip) {
-        if (auto* cell = qobject_cast<TableViewCell*>(cellForRow(*m_selected)))
-            cell->setSelected(false, false);
-    }
-    if (ip.row < 0 || ip.row >= numberOfRows(ip.section)) {
-        m_selected.reset();
-        return;
-    }
-    m_selected = ip;
-    if (auto* cell = qobject_cast<TableViewCell*>(cellForRow(ip)))
-        cell->setSelected(true, false);
-}
-
-void TableView::deselectRow(const IndexPath& ip, bool animated)
-{
-    if (auto* cell = qobject_cast<TableViewCell*>(cellForRow(ip)))
-        cell->setSelected(false, animated);
-    if (m_selected && *m_selected == ip)
-        m_selected.reset();
-}
-
-bool TableView::eventFilter(QObject* watched, QEvent* event)
-{
-    QWidget* view = qobject_cast<QWidget*>(watched);
-    if (!view || !m_adopted.contains(view))
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::Resize:
-        // The table header and footer views take the height their screen gives them.
-        if (view == m_tableHeader.view && view->height() != m_tableHeader.height) {
-            m_tableHeader.height = view->height();
-            layoutAll();
-        } else if (view == m_tableFooter.view && view->height() != m_tableFooter.height) {
-            m_tableFooter.height = view->height();
-            layoutAll();
-        }
-        break;
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
-            m_pressedRow = view;
-            m_dragSincePress = false;
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton || m_pressedRow != view)
-            break;
-        m_pressedRow = nullptr;
-        if (m_dragSincePress || !view->rect().contains(me->position().toPoint()))
-            break;
-        if (auto ip = indexPathForCell(view))
-            tapRow(*ip);
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// --- scrolling ------------------------------------------------------------
-
-int TableView::adjustedInsetTop() const
-{
-    return m_contentInset.top() + m_refreshInsetTop;
-}
-
-int TableView::adjustedInsetBottom() const
-{
-    int bottom = m_contentInset.bottom();
-    if (m_footer && !m_footer->isHidden())
-        bottom += m_footer->componentHeight();
-    return bottom;
-}
-
-qreal TableView::minimumOffsetY() const
-{
-    return -adjustedInsetTop();
-}
-
-qreal TableView::maximumOffsetY() const
-{
-    return qMax(minimumOffsetY(), qreal(m_contentHeight + adjustedInsetBottom() - height()));
-}
-
-void TableView::setContentInset(const QMargins& inset)
-{
-    m_contentInset = inset;
-    updatePositions();
-    clampOffset();
-}
-
-void TableView::setRefreshInsetTop(int inset)
-{
-    if (m_refreshInsetTop == inset)
-        return;
-    m_refreshInsetTop = inset;
-    updatePositions();
-    clampOffset();
-}
-
-void TableView::refreshComponentsChanged()
-{
-    updatePositions();
-    clampOffset();
-}
-
-void TableView::setContentOffset(const QPointF& offset, bool)
-{
-    if (!m_inScrollEvent)
-        stopKinetic();
-    applyOffset(offset.y());
-}
-
-void TableView::scrollToTop(bool animated)
-{
-    setContentOffset(QPointF(0, minimumOffsetY()), animated);
-}
-
-void TableView::applyOffset(qreal y)
-{
-    if (y == m_offsetY)
-        return;
-    m_offsetY = y;
-    updatePositions();
-    notifyOffsetChanged();
-}
-
-void TableView::notifyOffsetChanged()
-{
-    if (m_header)
-        m_header->scrollViewContentOffsetDidChange();
-    if (m_footer)
-        m_footer->scrollViewContentOffsetDidChange();
-    if (m_didScroll) {
-        auto callback = m_didScroll;
-        callback();
-    }
-}
-
-void TableView::clampOffset()
-{
-    if (m_dragging)
-        return;
-    const qreal y = qBound(minimumOffsetY(), m_offsetY, maximumOffsetY());
-    if (y != m_offsetY)
-        setContentOffset(QPointF(0, y));
-}
-
-void TableView::updatePositions()
-{
-    if (!m_content)
-        return;
-    const int top = -int(std::lround(m_offsetY));
-    m_content->setGeometry(0, top, width(), m_contentHeight);
-    if (m_header)
-        m_header->setGeometry(0, top - m_header->componentHeight(), width(), m_header->componentHeight());
-    if (m_footer)
-        m_footer->setGeometry(0, top + m_contentHeight, width(), m_footer->componentHeight());
-    updateVisibleRows();
-}
-
-void TableView::contentHeightChanged()
-{
-    updatePositions();
-    QScroller* s = scroller();
-    if (s && s->state() != QScroller::Inactive)
-        s->resendPrepareEvent();
-}
-
-void TableView::stopKinetic()
-{
-    QScroller* s = scroller();
-    if (s && s->state() == QScroller::Scrolling)
-        s->stop();
-}
-
-void TableView::beginDragging()
-{
-    m_dragging = true;
-    m_dragSincePress = true;
-}
-
-void TableView::dragTo(qreal offsetY)
-{
-    applyOffset(offsetY);
-}
-
-void TableView::endDragging()
-{
-    if (!m_dragging)
-        return;
-    m_dragging = false;
-    notifyEndDragging();
-    clampOffset();
-}
-
-void TableView::simulatePull(qreal distance)
-{
-    beginDragging();
-    dragTo(minimumOffsetY() - distance);
-    endDragging();
-}
-
-void TableView::notifyEndDragging()
-{
-    if (m_header)
-        m_header->scrollViewDidEndDragging();
-    if (m_footer)
-        m_footer->scrollViewDidEndDragging();
-}
-
-void TableView::scrollerStateChanged(int state)
-{
-    if (state == QScroller::Dragging) {
-        beginDragging();
-        return;
-    }
-    if (!m_dragging)
-        return;
-    // The scroller bounces back by itself; the refresh components hear of the
-    // release once its signal has returned, as they may stop it.
-    m_dragging = false;
-    QMetaObject::invokeMethod(this, [this] { notifyEndDragging(); }, Qt::QueuedConnection);
-}
-
-bool TableView::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ScrollPrepare: {
-        auto* se = static_cast<QScrollPrepareEvent*>(event);
-        const qreal minY = minimumOffsetY();
-        const qreal maxY = maximumOffsetY();
-        se->setViewportSize(QSizeF(size()));
-        se->setContentPosRange(QRectF(0, minY, 0, maxY - minY));
-        se->setContentPos(QPointF(0, qBound(minY, m_offsetY, maxY)));
-        se->accept();
-        return true;
-    }
-    case QEvent::Scroll: {
-        auto* se = static_cast<QScrollEvent*>(event);
-        m_inScrollEvent = true;
-        applyOffset(se->contentPos().y() + se->overshootDistance().y());
-        m_inScrollEvent = false;
-        return true;
-    }
-    default:
-        return QWidget::event(event);
-    }
-}
-
-void TableView::wheelEvent(QWheelEvent* event)
-{
-    const qreal dy = !event->pixelDelta().isNull() ? event->pixelDelta().y()
-                                                    : event->angleDelta().y() / 120.0 * 60.0;
-    setContentOffset(QPointF(0, qBound(minimumOffsetY(), m_offsetY - dy, maximumOffsetY())));
-    event->accept();
-}
-
 void TableView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -845,50 +495,4 @@ void TableView::resizeEvent(QResizeEvent* event)
     }
     layoutAll();
     clampOffset();
-}
-
-// --- refresh components ---------------------------------------------------
-
-void TableView::setRefreshHeader(RefreshHeader* header)
-{
-    if (m_header && m_header != header) {
-        m_header->m_table = nullptr;
-        m_header->hide();
-        m_header->deleteLater();
-        setRefreshInsetTop(0);
-    }
-    m_header = header;
-    if (header) {
-        header->setParent(this);
-        header->attach(this);
-        header->show();
-    }
-    updatePositions();
-}
-
-RefreshHeader* TableView::refreshHeader() const
-{
-    return static_cast<RefreshHeader*>(m_header.data());
-}
-
-void TableView::setRefreshFooter(RefreshAutoFooter* footer)
-{
-    if (m_footer && m_footer != footer) {
-        m_footer->m_table = nullptr;
-        m_footer->hide();
-        m_footer->deleteLater();
-    }
-    m_footer = footer;
-    if (footer) {
-        footer->setParent(this);
-        footer->attach(this);
-        footer->show();
-    }
-    updatePositions();
-    clampOffset();
-}
-
-RefreshAutoFooter* TableView::refreshFooter() const
-{
-    return static_cast<RefreshAutoFooter*>(m_footer.data());
 }

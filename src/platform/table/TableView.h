@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/table/IndexPath.h"
+#include "platform/table/TableCellPool.h"
+#include "platform/table/TableRowHeights.h"
 #include "platform/table/TableViewDataSource.h"
 
 class QScroller;
@@ -154,18 +156,16 @@ private:
         Item header;
         Item footer;
         int rowsTop = 0; // content y of the first row
-        // rowEnds[i]: bottom of row i, measured from rowsTop. Appending
-        // only pushes; positions are found by binary search.
-        std::vector<int> rowEnds;
+        TableRowHeights heights;
         // Rows with a widget: those in the window, and kept rows.
         QHash<int, QPointer<QWidget>> views;
         // The rows in the window: [liveFirst, liveEnd).
         int liveFirst = 0;
         int liveEnd = 0;
-        int rowCount() const { return int(rowEnds.size()); }
-        int rowsHeight() const { return rowEnds.empty() ? 0 : rowEnds.back(); }
-        int rowTop(int row) const { return rowsTop + (row > 0 ? rowEnds[size_t(row - 1)] : 0); }
-        int rowHeight(int row) const { return rowEnds[size_t(row)] - (row > 0 ? rowEnds[size_t(row - 1)] : 0); }
+        int rowCount() const { return heights.count(); }
+        int rowsHeight() const { return heights.total(); }
+        int rowTop(int row) const { return rowsTop + heights.top(row); }
+        int rowHeight(int row) const { return heights.height(row); }
     };
 
     int askHeight(const IndexPath& indexPath);
@@ -209,8 +209,7 @@ private:
     int m_measuredWidth = -1;
     QSet<QWidget*> m_adopted;
     QHash<const QWidget*, IndexPath> m_rowOf;
-    QHash<QString, std::vector<QPointer<TableViewCell>>> m_pool;
-    QHash<QString, std::function<TableViewCell*()>> m_factories;
+    TableCellPool m_pool;
     int m_liveRows = 0;
     int m_peakLiveRows = 0;
     bool m_updatingRows = false;
