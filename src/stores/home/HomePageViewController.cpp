@@ -22,6 +22,7 @@
 #include "stores/home/HomeNavigationBar.h"
 #include "stores/home/HomePageHeaderView.h"
 #include "stores/home/HomeTableSource.h"
+#include "stores/home/HomeViewsCommon.h"
 #include "stores/qrcode/QRCodeViewController.h"
 #include "stores/search/SearchViewController.h"
 
@@ -36,11 +37,6 @@ const QString kLastLatitude = QStringLiteral("lastLatitude");
 const QString kLastLongitude = QStringLiteral("lastLongitude");
 
 const int kBarHeight = 64;
-
-QJsonObject entryAt(const QJsonArray& array, int index)
-{
-    return Json::object(Json::at(QJsonValue(array), index));
-}
 
 bool statusIsOk(const NetReply& reply)
 {
@@ -154,7 +150,7 @@ void HomePageViewController::initTableView()
     m_tableView->setDidSelectRow([this](const IndexPath& indexPath) {
         m_tableView->deselectRow(indexPath);
         if (indexPath.section == StoreSection && indexPath.row < m_storeArray.size())
-            pushStoreDetail(entryAt(m_storeArray, indexPath.row));
+            pushStoreDetail(HomeViews::entryAt(m_storeArray, indexPath.row));
     });
     m_tableView->setDidScroll([this] { scrollViewDidScroll(); });
     m_tableView->setRefreshHeader(KPRefreshHeader::headerWithRefreshingTarget(this, [this] { refreshData(); }));

@@ -8,6 +8,7 @@
 #include "stores/home/HomePageHeaderView.h"
 #include "stores/home/HomePageViewController.h"
 #include "stores/home/HomeRecommendCell.h"
+#include "stores/home/HomeViewsCommon.h"
 
 #include <cmath>
 
@@ -20,11 +21,6 @@ const QString kStoreCell = QStringLiteral("HomePageCell");
 int rowHeight(double height)
 {
     return int(std::lround(height));
-}
-
-QJsonObject entryAt(const QJsonArray& array, int index)
-{
-    return Json::object(Json::at(QJsonValue(array), index));
 }
 
 } // namespace
@@ -68,7 +64,7 @@ QWidget* HomeTableSource::cellForRow(TableView* table, const IndexPath& indexPat
             m_headlineCell = new HomeHeadlineCell;
         if (!m_home->m_headlineArray.isEmpty()) {
             m_headlineCell->setClickBlock([this](int index) {
-                m_home->openWebPage(QStringLiteral("禾悦坊头条"), entryAt(m_home->m_headlineArray, index));
+                m_home->openWebPage(QStringLiteral("禾悦坊头条"), HomeViews::entryAt(m_home->m_headlineArray, index));
             });
             m_headlineCell->setInfoArray(m_home->m_headlineArray.toVariantList());
         }
@@ -81,7 +77,7 @@ QWidget* HomeTableSource::cellForRow(TableView* table, const IndexPath& indexPat
             m_recommendCell->setClickBlock([this](int index) {
                 // The pictures past the list show placeholders and open nothing.
                 if (index >= 0 && index < m_home->m_recommendArray.size())
-                    m_home->openWebPage(QStringLiteral("热门推荐"), entryAt(m_home->m_recommendArray, index));
+                    m_home->openWebPage(QStringLiteral("热门推荐"), HomeViews::entryAt(m_home->m_recommendArray, index));
             });
             m_recommendCell->setInfoArray(m_home->m_recommendArray.toVariantList());
         }
@@ -93,7 +89,7 @@ QWidget* HomeTableSource::cellForRow(TableView* table, const IndexPath& indexPat
             cell = new HomePageCell;
             cell->setReuseIdentifier(kStoreCell);
         }
-        cell->setInfoDic(entryAt(m_home->m_storeArray, indexPath.row).toVariantMap());
+        cell->setInfoDic(HomeViews::entryAt(m_home->m_storeArray, indexPath.row).toVariantMap());
         return cell;
     }
     return nullptr;
@@ -141,7 +137,7 @@ void HomeTableSource::setHeaderViewActionAndData()
         return;
     m_bannerShown = m_home->m_bannerArray;
     m_home->m_headerView->setClickBlock([this](int index) {
-        m_home->openWebPage(QStringLiteral("热门活动"), entryAt(m_home->m_bannerArray, index));
+        m_home->openWebPage(QStringLiteral("热门活动"), HomeViews::entryAt(m_home->m_bannerArray, index));
     });
     m_home->m_headerView->setInfoArray(m_home->m_bannerArray.toVariantList());
 }

@@ -1,8 +1,11 @@
 #pragma once
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include "core/network/Json.h"
 #include "platform/ui/ViewController.h" // Window.h needs it whole
 #include "platform/ui/Window.h"
 
@@ -27,6 +30,13 @@ inline QString textOf(const QVariantMap& entry, const QString& key)
 inline QVariantMap entryAt(const QVariantList& list, int index)
 {
     return index >= 0 && index < list.size() ? list.at(index).toMap() : QVariantMap();
+}
+
+// A record of a reply's list; an empty one past its end or where the list
+// holds no object.
+inline QJsonObject entryAt(const QJsonArray& array, int index)
+{
+    return Json::object(Json::at(QJsonValue(array), index));
 }
 
 } // namespace HomeViews
