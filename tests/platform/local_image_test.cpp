@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -74,4 +75,54 @@ TEST_F(LocalImageTest, MissingFileKeepsThePlaceholder)
     EXPECT_TRUE(called);
     EXPECT_FALSE(ok);
     EXPECT_EQ(centre(view.image()), QColor(Qt::blue));
+}
+
+// Pictures are told apart by their content, whatever the file is called, and
+// keep their see-through pixels while opaque ones come out opaque.
+TEST_F(LocalImageTest, EachFormatIsReadAndKeepsItsTransparency)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* format;
+        QColor colour;
+        bool seeThrough;
+    };
+    const QColor halfRed(255, 0, 0, 128);
+    const Case cases[] = {
+        {"OpaquePng", "a.png", "PNG", Qt::red, false},
+        {"HalfTransparentPng", "b.png", "PNG", halfRed, true},
+        {"Jpeg", "c.jpg", "JPEG", Qt::blue, false},
+        {"Gif", "d.gif", "GIF", Qt::green, false},
+        {"Bmp", "e.bmp", "BMP", Qt::yellow, false},
+        {"PngNamedJpg", "f.jpg", "PNG", Qt::cyan, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(QSize(12, 12), QImage::Format_ARGB32);
+        image.fill(c.colour);
+        const QString path = QDir(home()).filePath(QString::fromLatin1(c.file));
+        if (QByteArray(c.format) == "GIF") {
+            // Qt writes no GIF: a one-pixel green one.
+            static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\xff\x00\x00\x00\x00"
+                                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;";
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(gif, sizeof(gif) - 1);
+        } else {
+            ASSERT_TRUE(image.save(path, c.format));
+        }
+        ImageView view;
+        bool ok = false;
+        loader().setImageWithURL(&view, QUrl::fromLocalFile(path), QPixmap(),
+                                 [&](const QPixmap&, bool success) { ok = success; });
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(view.image().hasAlphaChannel(), c.seeThrough);
+        const QColor shown = centre(view.image());
+        EXPECT_NEAR(shown.red(), c.colour.red(), 8);
+        EXPECT_NEAR(shown.green(), c.colour.green(), 8);
+        EXPECT_NEAR(shown.blue(), c.colour.blue(), 8);
+        EXPECT_NEAR(shown.alpha(), c.colour.alpha(), 2);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,6 +24,54 @@ const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest
 bool isHttp(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// The decoder named by the picture's first bytes. Left to guess, QImage asks
+// every image plugin before its own readers, loading them all.
+const char* formatOf(const QByteArray& data)
+{
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return "PNG";
+    if (data.startsWith("\xff\xd8\xff"))
+        return "JPEG";
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return "GIF";
+    if (data.startsWith("RIFF") && data.mid(8, 4) == "WEBP")
+        return "WEBP";
+    return nullptr;
+}
+
+// Decoded in a worker and left in the form the screen draws (opaque, or
+// premultiplied where a pixel is see-through), so that turning it into a
+// pixmap on the UI thread neither converts nor copies it.
+QImage decodePicture(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return QImage();
+    const char* format = formatOf(data);
+    QImage image = QImage::fromData(data, format);
+    if (image.isNull() && format)
+        image = QImage::fromData(data);
+    if (image.isNull())
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    // Opaque premultiplied pixels are already opaque ones.
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+// Opacity was settled when the picture was decoded.
+QPixmap pixmapOf(const QImage& image)
+{
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image, Qt::NoOpaqueDetection);
 }
 
 bool isSuccess(QNetworkReply* reply)
@@ -212,7 +261,8 @@ void RemoteImageLoader::readLocalFile(const QUrl& url)
 {
     // A local file is its own cache: read it as it is now.
     m_workers->start([this, url] {
-        const QImage image(url.toLocalFile());
+        QFile file(url.toLocalFile());
+        const QImage image = file.open(QIODevice::ReadOnly) ? decodePicture(file.readAll()) : QImage();
         QMetaObject::invokeMethod(this, [this, url, image] { deliver(url, image); }, Qt::QueuedConnection);
     });
 }
@@ -226,8 +276,8 @@ void RemoteImageLoader::readStored(const QUrl& url)
     const QString folder = diskFolder();
     const int clearings = m_clearings;
     m_workers->start([this, url, folder, clearings] {
-        const QImage image = QImage::fromData(
-            ImageDiskCache::readFresh(url, folder, clearings, QDateTime::currentDateTimeUtc()));
+        const QImage image =
+            decodePicture(ImageDiskCache::readFresh(url, folder, clearings, QDateTime::currentDateTimeUtc()));
         QMetaObject::invokeMethod(
             this,
             [this, url, image] {
@@ -256,7 +306,7 @@ void RemoteImageLoader::decodeFetched(const QUrl& url, const QByteArray& data)
 {
     Fetcher* f = m_fetcher;
     m_workers->start([this, f, url, data] {
-        const QImage image = QImage::fromData(data);
+        const QImage image = decodePicture(data);
         auto done = [this, url, image] {
             remember(url, image);
             deliver(url, image);
@@ -275,7 +325,7 @@ void RemoteImageLoader::decodeFetched(const QUrl& url, const QByteArray& data)
 
 void RemoteImageLoader::deliver(const QUrl& url, const QImage& image)
 {
-    const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    const QPixmap pixmap = pixmapOf(image);
     std::vector<Waiter> waiters = m_inflight.take(url.toString());
     for (Waiter& w : waiters) {
         if (w.hasTarget && !w.target)
@@ -295,7 +345,7 @@ void RemoteImageLoader::deliver(const QUrl& url, const QImage& image)
 QPixmap RemoteImageLoader::cachedImage(const QUrl& url) const
 {
     if (QImage* image = m_memory.object(url.toString()))
-        return QPixmap::fromImage(*image);
+        return pixmapOf(*image);
     return QPixmap();
 }
 
