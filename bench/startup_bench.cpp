@@ -122,13 +122,16 @@ Sample runOnce(shopserver::ShopServer& shop, const QString& program, const QStri
     return marked ? sample : Sample{};
 }
 
-double median(std::vector<double> values)
+// The value a given share of the runs stay under (0.5: the median).
+double quantile(std::vector<double> values, double share)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    const double at = share * double(values.size() - 1);
+    const size_t below = size_t(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
 }
 
 } // namespace
@@ -188,12 +191,12 @@ int main(int argc, char* argv[])
         }
     }
 
-    const auto column = [](const std::vector<Sample>& runs, double Sample::*field) {
+    const auto column = [](const std::vector<Sample>& runs, double Sample::*field, double share) {
         std::vector<double> values;
         for (const Sample& s : runs)
             if (s.wallMs > 0)
                 values.push_back(s.*field);
-        return median(values);
+        return quantile(values, share);
     };
     const auto objects = [](const std::vector<Sample>& runs) {
         int most = 0;
@@ -201,14 +204,18 @@ int main(int argc, char* argv[])
             most = std::max(most, s.objects);
         return most;
     };
-    std::printf("medians of %d interleaved rounds (%s)\n", pairs,
+    // Other work on the machine only ever adds time: the lower quartile is
+    // the steadier figure when comparing builds.
+    std::printf("medians (and lower quartiles) of %d interleaved rounds (%s)\n", pairs,
                 qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))));
     for (int a = 0; a < appPrograms.size(); ++a) {
         std::printf("\n%s\n", qPrintable(appPrograms.at(a)));
-        std::printf("%-28s %10s %10s %8s\n", "", "app", "floor", "ratio");
+        std::printf("%-28s %18s %18s %14s\n", "", "app", "floor", "ratio");
         const auto row = [&](const char* name, double Sample::*field) {
-            const double x = column(appRuns[a], field), f = column(floorRuns, field);
-            std::printf("%-28s %10.1f %10.1f %8.2f\n", name, x, f, f > 0 ? x / f : 0.0);
+            const double x = column(appRuns[a], field, 0.5), f = column(floorRuns, field, 0.5);
+            const double xq = column(appRuns[a], field, 0.25), fq = column(floorRuns, field, 0.25);
+            std::printf("%-28s %10.1f (%5.1f) %10.1f (%5.1f) %6.2f (%5.2f)\n", name, x, xq, f, fq,
+                        f > 0 ? x / f : 0.0, fq > 0 ? xq / fq : 0.0);
         };
         row("exec to mark, wall ms", &Sample::wallMs);
         row("CPU to mark, ms", &Sample::cpuMs);

@@ -10,11 +10,13 @@
 #include "platform/Config.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/SystemFont.h"
 #include "platform/ui/Window.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    useSystemFont();
     QApplication::setApplicationName(QStringLiteral("heyuefang"));
     QApplication::setApplicationDisplayName(QStringLiteral("禾悦坊"));
     // Qt's own dialogs (the picture file picker) speak the app's language.

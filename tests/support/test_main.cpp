@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/Composition.h"
+#include "platform/ui/SystemFont.h"
 #include "support/TestSupport.h"
 
 int main(int argc, char** argv)
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    useSystemFont();
     composeApp();
     testsupport::installGlobalEnvironment();
     const int result = RUN_ALL_TESTS();

@@ -63,6 +63,9 @@ NavigationBar::NavigationBar(QWidget* parent)
     font.setPixelSize(17);
     font.setBold(true);
     m_titleLabel->setFont(font);
+    // Placed by layoutContents: shown unsized, the label would measure its
+    // empty text and load the bold face for nothing.
+    m_titleLabel->resize(0, kBarHeight);
     rebuild();
 }
 
@@ -283,6 +286,13 @@ void NavigationBar::rebuild()
 
 void NavigationBar::layoutContents()
 {
+    // Laid out when shown: a bar hidden before it is ever drawn (a screen
+    // with a bar of its own) measures no title.
+    if (!isVisible()) {
+        m_layoutPending = true;
+        return;
+    }
+    m_layoutPending = false;
     const int top = kStatusHeight;
     auto centreY = [&](int h) { return top + (kBarHeight - h) / 2; };
 
@@ -331,6 +341,13 @@ void NavigationBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutContents();
+}
+
+void NavigationBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_layoutPending)
+        layoutContents();
 }
 
 void NavigationBar::paintEvent(QPaintEvent*)

@@ -70,6 +70,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -89,6 +90,7 @@ private:
     bool m_canGoBack = false;
     QString m_backTitle;
 
+    bool m_layoutPending = false;
     QLabel* m_titleLabel;
     QPointer<QWidget> m_titleView;
     QPointer<QToolButton> m_backButton;

@@ -68,6 +68,10 @@ showError* HomePageViewController::notOpenedNotice() const
 void HomePageViewController::viewDidLoad()
 {
     TabRootViewController::viewDidLoad();
+    // The home draws a bar of its own: the shared one goes before it lays
+    // out a title nobody sees (in a bold face the start has no other use for).
+    if (NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(true, false);
     setTitle(QStringLiteral("首页"));
     initData();
     initNavigationBar();
