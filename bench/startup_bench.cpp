@@ -6,6 +6,9 @@
 //   the floor: its third answer is in.
 // Read at the mark: wall time since exec, the process's CPU time (every
 // thread, user + system), its peak resident memory and its shared objects.
+// Each app first runs once uncounted in the rounds' home and stays up a few
+// seconds past its mark, so that the icons it drew are kept for the rounds,
+// as on every launch but the very first.
 //
 //   ./build/bench/startup_bench [pairs [app ...]]
 // pairs: 25 by default; app: the app programs to hold against the floor
@@ -73,9 +76,10 @@ int objectsOf(qint64 pid)
     return int(names.size());
 }
 
-// Runs one child until its mark (or 30 s); nullopt-like zero sample on failure.
+// Runs one child until its mark (or 30 s), and `lingerMs` past it; a zero
+// sample on failure.
 Sample runOnce(shopserver::ShopServer& shop, const QString& program, const QStringList& arguments,
-               bool markByShop, const QProcessEnvironment& environment)
+               bool markByShop, const QProcessEnvironment& environment, int lingerMs = 0)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -93,7 +97,10 @@ Sample runOnce(shopserver::ShopServer& shop, const QString& program, const QStri
         sample.cpuMs = cpuMsOf(pid);
         sample.peakMb = peakMbOf(pid);
         sample.objects = objectsOf(pid);
-        loop.quit();
+        if (lingerMs > 0)
+            QTimer::singleShot(lingerMs, &loop, &QEventLoop::quit);
+        else
+            loop.quit();
     };
     QMetaObject::Connection byShop;
     if (markByShop) {
@@ -121,6 +128,10 @@ Sample runOnce(shopserver::ShopServer& shop, const QString& program, const QStri
                      process.readAllStandardError().right(400).constData());
     return marked ? sample : Sample{};
 }
+
+// Long enough for the icon store's write (a few seconds after the first
+// drawing) to have landed.
+constexpr int kFirstRunLingerMs = 5000;
 
 // The value a given share of the runs stay under (0.5: the median).
 double quantile(std::vector<double> values, double share)
@@ -166,14 +177,22 @@ int main(int argc, char* argv[])
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HEYUEFANG_TRACE"), QStringLiteral("0"));
 
+    const QStringList appArguments{QStringLiteral("--api-base"), shop.baseUrl(), QStringLiteral("--home"),
+                                   home.path()};
+    std::vector<Sample> firstRuns;
+    for (const QString& program : appPrograms) {
+        firstRuns.push_back(runOnce(shop, program, appArguments, true, environment, kFirstRunLingerMs));
+        shop.clearRequests();
+    }
+    // The pictures fetched meanwhile go: the rounds start without them, as
+    // they did before the icon store was kept (each run ends at its mark).
+    QDir(QDir(home.path()).filePath(QStringLiteral("caches/images"))).removeRecursively();
+
     std::vector<std::vector<Sample>> appRuns(appPrograms.size());
     std::vector<Sample> floorRuns;
     for (int i = 0; i < pairs; ++i) {
         const auto runApp = [&](int which) {
-            appRuns[which].push_back(runOnce(shop, appPrograms.at(which),
-                                             {QStringLiteral("--api-base"), shop.baseUrl(), QStringLiteral("--home"),
-                                              home.path()},
-                                             true, environment));
+            appRuns[which].push_back(runOnce(shop, appPrograms.at(which), appArguments, true, environment));
             shop.clearRequests();
         };
         const auto runFloor = [&] {
@@ -221,6 +240,8 @@ int main(int argc, char* argv[])
         row("CPU to mark, ms", &Sample::cpuMs);
         row("peak memory, MB", &Sample::peakMb);
         std::printf("%-28s %10d %10d\n", "shared objects", objects(appRuns[a]), objects(floorRuns));
+        std::printf("%-28s %10.1f wall ms, %.1f CPU ms, %.1f MB, %d shared objects\n", "first run (uncounted)",
+                    firstRuns[a].wallMs, firstRuns[a].cpuMs, firstRuns[a].peakMb, firstRuns[a].objects);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the app need.
 set -euo pipefail
 packages=(cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev libqt6svg6 libgl-dev
   qt6-positioning-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6sql6-sqlite
   libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev

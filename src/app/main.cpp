@@ -10,6 +10,8 @@
 #include "platform/Config.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/IconStore.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/SystemFont.h"
 #include "platform/ui/Window.h"
 
@@ -25,6 +27,9 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
     Config::instance().load(app.arguments());
     UserDefaults::standard().open(Config::instance().home());
+    // Icons drawn in earlier runs come from the caches folder undrawn.
+    IconStore icons(Config::instance().cachesPath());
+    Images::setIconStore(&icons);
 
     composeApp();
     AppDelegate delegate;
@@ -39,6 +44,7 @@ int main(int argc, char* argv[])
         attach();
     const int code = app.exec();
     delegate.applicationWillTerminate();
+    icons.flush();
     // Every change is already on disk (the defaults are written as they
     // change); tearing down network singletons after the application races
     // with Qt's worker threads, so leave without destructors.

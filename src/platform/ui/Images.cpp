@@ -1,15 +1,16 @@
 #include "platform/ui/Images.h"
+#include "platform/ui/IconStore.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 
 namespace Images {
 
 namespace {
+
+IconStore* g_iconStore = nullptr;
 
 bool isUsable(const QString& path)
 {
@@ -22,23 +23,14 @@ qreal deviceRatio()
 }
 
 // An invalid size means the natural size times `factor`.
-QPixmap renderSvg(const QString& path, QSize size, qreal factor = 1)
+QPixmap renderSvg(const QString& path, const QSize& size, qreal factor = 1)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return QPixmap();
-    if (!size.isValid() || size.isEmpty())
-        size = (QSizeF(renderer.defaultSize()) * factor).toSize();
-    if (size.isEmpty())
-        return QPixmap();
     const qreal ratio = deviceRatio();
-    QPixmap pixmap(size * ratio);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size * ratio)));
-    }
+    const QImage image = g_iconStore ? g_iconStore->image(path, size, factor, ratio)
+                                     : IconStore::draw(path, size, factor, ratio);
+    if (image.isNull())
+        return QPixmap();
+    QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
@@ -52,6 +44,8 @@ QPixmap loadBitmap(const QString& path, const QSize& size)
 }
 
 } // namespace
+
+void setIconStore(IconStore* store) { g_iconStore = store; }
 
 QString resourcePath(const QString& name)
 {

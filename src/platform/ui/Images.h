@@ -5,11 +5,17 @@
 #include <QSize>
 #include <QString>
 
+class IconStore;
+
 // Named pictures from the application's resources (":/images/<name>").
 // A name is tried as given, then with ".svg" and ".png" appended; a name
 // ending in ".png" also finds the ".svg" of the same stem. A missing picture
 // answers a null pixmap and is not reported (callers show it as empty).
 namespace Images {
+
+// SVGs are drawn through the store from then on (kept between runs);
+// without one they are drawn each time. Not owned; nullptr removes it.
+void setIconStore(IconStore* store);
 
 // The resource path the name resolves to, empty when there is none.
 QString resourcePath(const QString& name);
