@@ -4,10 +4,12 @@
 #include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,7 +29,8 @@ bool isHttp(const QUrl& url)
 }
 
 // The decoder named by the picture's first bytes. Left to guess, QImage asks
-// every image plugin before its own readers, loading them all.
+// every image plugin before its own readers, loading them all (Qt Svg
+// among them); QImage::fromData does so even with a format named.
 const char* formatOf(const QByteArray& data)
 {
     if (data.startsWith("\x89PNG\r\n\x1a\n"))
@@ -49,8 +52,16 @@ QImage decodePicture(const QByteArray& data)
     if (data.isEmpty())
         return QImage();
     const char* format = formatOf(data);
-    QImage image = QImage::fromData(data, format);
-    if (image.isNull() && format)
+    QImage image;
+    if (format) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
+    if (image.isNull())
         image = QImage::fromData(data);
     if (image.isNull())
         return image;
