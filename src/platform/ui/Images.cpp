@@ -30,7 +30,9 @@ QPixmap renderSvg(const QString& path, const QSize& size, qreal factor = 1)
                                      : IconStore::draw(path, size, factor, ratio);
     if (image.isNull())
         return QPixmap();
-    QPixmap pixmap = QPixmap::fromImage(image);
+    // Kept in the premultiplied form it was drawn in (as the store holds it),
+    // sharing its pixels.
+    QPixmap pixmap = QPixmap::fromImage(image, Qt::NoOpaqueDetection);
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
