@@ -183,10 +183,10 @@ int main(int argc, char* argv[])
     for (const QString& program : appPrograms) {
         firstRuns.push_back(runOnce(shop, program, appArguments, true, environment, kFirstRunLingerMs));
         shop.clearRequests();
+        // The pictures fetched meanwhile go: every run starts without them,
+        // as the rounds always have (each ends at its mark).
+        QDir(QDir(home.path()).filePath(QStringLiteral("caches/images"))).removeRecursively();
     }
-    // The pictures fetched meanwhile go: the rounds start without them, as
-    // they did before the icon store was kept (each run ends at its mark).
-    QDir(QDir(home.path()).filePath(QStringLiteral("caches/images"))).removeRecursively();
 
     std::vector<std::vector<Sample>> appRuns(appPrograms.size());
     std::vector<Sample> floorRuns;
