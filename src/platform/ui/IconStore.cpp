@@ -147,7 +147,7 @@ bool writeStore(const QString& folder, const QString& path, const QList<Picture>
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
 }
 
-void releaseBuffer(void* buffer) { delete static_cast<QByteArray*>(buffer); }
+void releaseMapping(void* mapping) { delete static_cast<std::shared_ptr<const QFile>*>(mapping); }
 
 } // namespace
 
@@ -208,12 +208,21 @@ void IconStore::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    m_file = readStore(m_filePath);
-    const std::optional<QList<Record>> records = parse(m_file);
-    if (!records) {
-        m_file.clear();
+    // Mapped, not read: only the pages of pictures that are drawn are ever
+    // touched. Writes replace the file and never change it in place, so the
+    // mapping stays whole for the run.
+    auto file = std::make_shared<QFile>(m_filePath);
+    if (!file->open(QIODevice::ReadOnly) || file->size() > kMaxFileBytes || file->size() < kHeaderBytes)
         return;
-    }
+    const uchar* data = file->map(0, file->size());
+    if (!data)
+        return;
+    const std::optional<QList<Record>> records =
+        parse(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file->size()));
+    if (!records)
+        return;
+    m_file = std::move(file);
+    m_pixels = data;
     for (const Record& record : *records)
         m_index.insert(record.key, {int(record.offset), int(record.width), int(record.height)});
 }
@@ -254,10 +263,9 @@ QByteArray IconStore::keyFor(const QString& path, const QSize& size, qreal facto
 
 QImage IconStore::storedImage(const Stored& stored, qreal ratio) const
 {
-    // Shares the file's buffer; the picture keeps it alive.
-    auto* buffer = new QByteArray(m_file);
-    QImage image(reinterpret_cast<const uchar*>(buffer->constData()) + stored.offset, stored.width, stored.height,
-                 stored.width * 4, kFormat, releaseBuffer, buffer);
+    // The mapped pixels themselves; the picture keeps the mapping alive.
+    QImage image(m_pixels + stored.offset, stored.width, stored.height, stored.width * 4, kFormat, releaseMapping,
+                 new std::shared_ptr<const QFile>(m_file));
     image.setDevicePixelRatio(ratio);
     return image;
 }

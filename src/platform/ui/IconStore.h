@@ -8,12 +8,13 @@
 #include <QString>
 #include <memory>
 
+class QFile;
 class QThreadPool;
 
 // Vector icons drawn once and kept between runs. Each is drawn through Qt's
 // image reader (the svg image plugin, loaded only when something is drawn)
 // and remembered in one file in `folder`: raw premultiplied pixels and a
-// small index, read once, on the first request of the run.
+// small index, mapped once, on the first request of the run.
 //
 // A picture is found again only for the same SVG bytes, requested size (or
 // factor), device pixel ratio and file format version; anything else draws
@@ -68,8 +69,9 @@ private:
     QString m_folder;
     QString m_filePath;
     bool m_loaded = false;
-    QByteArray m_file;                 // the store as read at the run's first request
-    QHash<QByteArray, Stored> m_index; // into m_file
+    std::shared_ptr<const QFile> m_file; // the store as found at the run's first request, mapped
+    const uchar* m_pixels = nullptr;
+    QHash<QByteArray, Stored> m_index;
     QHash<QByteArray, QImage> m_used;  // key → picture, everything this run asked for
     QHash<QString, QByteArray> m_sourceHashes;
     int m_draws = 0;
