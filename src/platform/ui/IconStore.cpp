@@ -72,7 +72,8 @@ std::optional<QList<Record>> parse(const QByteArray& file)
         Record record{QByteArray(at, kKeyBytes), readNumber(at + kKeyBytes), readNumber(at + kKeyBytes + 4),
                       readNumber(at + kKeyBytes + 8)};
         if (record.width == 0 || record.height == 0 || record.width > kMaxSide || record.height > kMaxSide
-            || record.offset < pixelsStart || record.offset + record.bytes() > file.size())
+            || record.offset < pixelsStart || record.offset % 4 != 0
+            || record.offset + record.bytes() > file.size())
             return std::nullopt;
         records.append(record);
     }
