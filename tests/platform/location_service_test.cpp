@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/location/LocationService.h"
+#include "platform/location/PositionModule.h"
 
 #include <memory>
 #include <optional>
@@ -17,12 +18,20 @@ namespace {
 constexpr LocationService::Coordinate kDevice{23.13, 113.27};
 constexpr LocationService::Coordinate kFallback{22.532482, 114.027127};
 
-enum class Desktop { None, Silent, Fails, Answers };
+// NoModule: a source that would answer, but the position module is not found.
+enum class Desktop { None, Silent, Fails, Answers, NoModule };
 
 class LocationServiceTest : public AppTest {
 protected:
+    void TearDown() override
+    {
+        setPositionModuleHidden(false);
+        AppTest::TearDown();
+    }
+
     void useDesktop(Desktop kind, double delay = 0)
     {
+        setPositionModuleHidden(kind == Desktop::NoModule);
         LocationService::setDesktopSourceFactory([this, kind, delay](QObject* parent) -> QGeoPositionInfoSource* {
             ++sourcesMade;
             if (kind == Desktop::None)
@@ -95,6 +104,7 @@ TEST_F(LocationServiceTest, WhatOneOpeningLearnsServesTheNext)
         {"a silent source is waited for once", Desktop::Silent, 0, {{0, 5, false}, {10, 0, false}, {100, 0, false}}, 1},
         {"a failing source is asked once", Desktop::Fails, 0, {{0, 0, false}, {10, 0, false}}, 1},
         {"no desktop source", Desktop::None, 0, {{0, 0, false}, {10, 0, false}}, 1},
+        {"no position module", Desktop::NoModule, 2, {{0, 0, false}, {10, 0, false}}, 0},
         // The second opening is answered at once and still asks for a fresh fix.
         {"a fix younger than a minute answers at once", Desktop::Answers, 2, {{0, 2, true}, {30, 0, true}}, 2},
         {"an older fix is not reused", Desktop::Answers, 2, {{0, 2, true}, {61, 2, true}}, 2},

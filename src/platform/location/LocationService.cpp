@@ -2,43 +2,48 @@
 
 #include "platform/Scheduler.h"
 #include "platform/Trace.h"
+#include "platform/location/PositionBackend.h"
+#include "platform/location/PositionModule.h"
 
-#include <QGeoPositionInfoSource>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
 
 // Reports one fixed position each time it is started.
-class FixedPositionSource : public QGeoPositionInfoSource {
+class FixedSource final : public PositionSource {
 public:
-    FixedPositionSource(const QGeoCoordinate& coordinate, QObject* parent)
-        : QGeoPositionInfoSource(parent), m_coordinate(coordinate)
+    FixedSource(LocationService::Coordinate coordinate, PositionHooks hooks)
+        : m_coordinate(coordinate), m_hooks(std::move(hooks))
     {
     }
-
-    void setUpdateInterval(int msec) override { QGeoPositionInfoSource::setUpdateInterval(msec); }
-    QGeoPositionInfo lastKnownPosition(bool = false) const override { return m_last; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
-    int minimumUpdateInterval() const override { return 0; }
-    Error error() const override { return NoError; }
 
     void startUpdates() override
     {
         // Like a device, the answer comes after the call, not inside it.
-        QTimer::singleShot(0, this, [this] { requestUpdate(0); });
+        QTimer::singleShot(0, &m_pending, [this] {
+            // The hook may drop this source.
+            const auto updated = m_hooks.updated;
+            if (updated)
+                updated(m_coordinate.latitude, m_coordinate.longitude);
+        });
     }
     void stopUpdates() override {}
-    void requestUpdate(int = 0) override
-    {
-        m_last = QGeoPositionInfo(m_coordinate, QDateTime::currentDateTimeUtc());
-        emit positionUpdated(m_last);
-    }
+    QString name() const override { return {}; }
+    int error() const override { return 0; }
 
 private:
-    QGeoCoordinate m_coordinate;
-    QGeoPositionInfo m_last;
+    LocationService::Coordinate m_coordinate;
+    PositionHooks m_hooks;
+    QObject m_pending; // an answer not yet given goes with the source
 };
+
+// What QGeoCoordinate::isValid accepts (an unknown position is NaN).
+bool isValidCoordinate(double latitude, double longitude)
+{
+    return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
+}
 
 // What the run has learnt of the device's position.
 struct Run {
@@ -56,11 +61,15 @@ Run& run()
     return state;
 }
 
-QGeoPositionInfoSource* makeDesktopSource(QObject* parent)
+// Null when there is none: no position module, or the desktop offers no source.
+std::unique_ptr<PositionSource> makeDesktopSource(QObject* parent, PositionHooks hooks)
 {
+    PositionBackend* backend = positionBackend();
+    if (!backend)
+        return nullptr;
     if (run().factory)
-        return run().factory(parent);
-    return QGeoPositionInfoSource::createDefaultSource(parent);
+        return std::unique_ptr<PositionSource>(backend->adoptSource(run().factory(parent), std::move(hooks)));
+    return std::unique_ptr<PositionSource>(backend->openDefaultSource(parent, std::move(hooks)));
 }
 
 } // namespace
@@ -83,7 +92,7 @@ QString LocationService::sourceName() const
 {
     if (m_usingFixed)
         return m_usingFallback ? QStringLiteral("fallback") : QStringLiteral("fixed");
-    return m_source ? m_source->sourceName() : QString();
+    return m_source ? m_source->name() : QString();
 }
 
 void LocationService::startUserLocationService()
@@ -108,17 +117,13 @@ void LocationService::startUserLocationService()
         });
     }
     if (!state.desktopFailed && (!m_source || m_usingFixed)) {
-        if (m_source)
-            m_source->deleteLater();
+        m_source.reset();
         m_usingFixed = false;
         m_sourceAnswered = false;
-        m_source = makeDesktopSource(this);
-        if (m_source) {
-            connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, &LocationService::positionUpdated);
-            connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, [this] { sourceFailed(); });
-        } else {
+        m_source = makeDesktopSource(this, {[this](double latitude, double longitude) { positionUpdated(latitude, longitude); },
+                                            [this] { sourceFailed(); }});
+        if (!m_source)
             state.desktopFailed = true;
-        }
     }
     if (state.desktopFailed) {
         // Nothing fresher can come this run.
@@ -146,12 +151,10 @@ void LocationService::stopUserLocationService()
 
 void LocationService::useFixedSource(Coordinate coordinate, bool fallback)
 {
-    if (m_source)
-        m_source->deleteLater();
-    m_source = new FixedPositionSource(QGeoCoordinate(coordinate.latitude, coordinate.longitude), this);
+    m_source = std::make_unique<FixedSource>(
+        coordinate, PositionHooks{[this](double latitude, double longitude) { positionUpdated(latitude, longitude); }, {}});
     m_usingFixed = true;
     m_usingFallback = fallback;
-    connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, &LocationService::positionUpdated);
     if (m_running)
         m_source->startUpdates();
 }
@@ -161,7 +164,7 @@ void LocationService::sourceFailed()
     // Only a desktop source that has not answered fails.
     if (!m_source || m_usingFixed || m_sourceAnswered)
         return;
-    DTRACE(QStringLiteral("position source %1 failed (%2)").arg(m_source->sourceName()).arg(int(m_source->error())));
+    DTRACE(QStringLiteral("position source %1 failed (%2)").arg(m_source->name()).arg(m_source->error()));
     Scheduler::instance().cancel(m_timeout);
     Run& state = run();
     state.desktopFailed = true;
@@ -181,11 +184,11 @@ void LocationService::sourceFailed()
     useFixedSource(m_fallback, true);
 }
 
-void LocationService::positionUpdated(const QGeoPositionInfo& info)
+void LocationService::positionUpdated(double latitude, double longitude)
 {
-    if (!m_running || !info.coordinate().isValid())
+    if (!m_running || !isValidCoordinate(latitude, longitude))
         return;
-    const Coordinate fix{info.coordinate().latitude(), info.coordinate().longitude()};
+    const Coordinate fix{latitude, longitude};
     // A fallback is no fix of the device: it is not handed on.
     if (!m_usingFallback) {
         run().lastFix = fix;

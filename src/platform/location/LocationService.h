@@ -1,21 +1,22 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QGeoPositionInfo;
 class QGeoPositionInfoSource;
+class PositionSource;
 
 // The device position for a screen that asks once: started, it reports
 // position updates until stopped.
 //
 // The position comes from the desktop's position source
-// (QGeoPositionInfoSource::createDefaultSource) when there is one that
-// works; otherwise, and always when a fixed position was set, from a source
-// of our own that reports that fixed position through the same
-// QGeoPositionInfoSource interface; so does a desktop source that has
-// neither answered nor failed kSourceTimeout seconds after the start.
+// (QGeoPositionInfoSource::createDefaultSource, in the position module,
+// loaded with the first start that needs it) when there is one that works;
+// otherwise, and always when a fixed position was set, from a source of our
+// own that reports that fixed position the same way; so does a desktop
+// source that has neither answered nor failed kSourceTimeout seconds after
+// the start. Without the position module there is no desktop source.
 // Updates arrive on the UI thread, never inside the start call.
 //
 // What one service learns serves the others for the rest of the run: a
@@ -64,13 +65,13 @@ public:
 private:
     // Reports `coordinate` (the fallback, or the position the user set).
     void useFixedSource(Coordinate coordinate, bool fallback);
-    void positionUpdated(const QGeoPositionInfo& info);
+    void positionUpdated(double latitude, double longitude);
     void sourceFailed();
     void report(Coordinate coordinate);
 
     std::optional<Coordinate> m_fixed;
     Coordinate m_fallback;
-    QPointer<QGeoPositionInfoSource> m_source;
+    std::unique_ptr<PositionSource> m_source;
     bool m_running = false;
     bool m_hadUpdate = false;
     bool m_usingFixed = false;
