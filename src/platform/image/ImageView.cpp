@@ -104,7 +104,11 @@ void ImageView::paintEvent(QPaintEvent*)
         painter.setClipRect(rect());
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (target.size() * ratio).toSize();
-    if (m_rotation != 0 || pixels == pixmap.size() || pixels.isEmpty()) {
+    // Within a pixel of its own size (a rounded layout) a picture is filtered
+    // as it is drawn: rescaling it whole would cost a full pass and blur it.
+    const bool withinAPixel = qAbs(pixels.width() - pixmap.width()) <= 1
+                              && qAbs(pixels.height() - pixmap.height()) <= 1;
+    if (m_rotation != 0 || withinAPixel || pixels.isEmpty()) {
         painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
         return;
     }
