@@ -1,17 +1,11 @@
 #include "platform/location/PositionModule.h"
 
-#include "platform/Trace.h"
+#include "platform/ModuleLoader.h"
 #include "platform/location/PositionBackend.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include <QString>
 #include <atomic>
 #include <mutex>
-
-#ifndef HEYUEFANG_MODULE_DIR
-#define HEYUEFANG_MODULE_DIR ""
-#endif
 
 namespace {
 
@@ -19,23 +13,9 @@ std::atomic<bool> hiddenForTests{false};
 
 PositionBackend* load()
 {
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    if (!QString::fromUtf8(HEYUEFANG_MODULE_DIR).isEmpty())
-        folders << QString::fromUtf8(HEYUEFANG_MODULE_DIR);
-    for (const QString& folder : folders) {
-        auto* library = new QLibrary(QDir(folder).filePath(QStringLiteral("libheyuefang_position")));
-        if (!library->load()) {
-            delete library;
-            continue;
-        }
-        // The library stays loaded for the rest of the run.
-        if (auto get = reinterpret_cast<GetPositionBackend>(library->resolve(kGetPositionBackend)))
-            return get();
-        DTRACE(QStringLiteral("position module without entry: %1").arg(library->fileName()));
-        delete library;
-    }
-    DTRACE(QStringLiteral("position module not found in %1").arg(folders.join(QStringLiteral(", "))));
-    return nullptr;
+    auto get = reinterpret_cast<GetPositionBackend>(
+        openModuleEntry(QStringLiteral("libheyuefang_position"), kGetPositionBackend, QStringLiteral("position")));
+    return get ? get() : nullptr;
 }
 
 } // namespace
