@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QThread>
 #include <QThreadPool>
+#include <memory>
 
 namespace {
 const char* kUrlProperty = "remoteImageURL";
@@ -104,14 +105,34 @@ public:
     void get(const QUrl& url, const QString& folder, Done done)
     {
         useFolder(folder);
+        // Qt may drop the stored copy when an answer is an error, before the
+        // reply says it is finished: the copy is read first, so that a
+        // refusal or a lost server still shows it and leaves it stored.
+        Stored stored = storedCopy(url);
         QNetworkReply* reply = m_network->get(QNetworkRequest(url));
-        connect(reply, &QNetworkReply::finished, this, [this, url, reply, done = std::move(done)] {
-            reply->deleteLater();
-            if (isSuccess(reply))
-                done(reply->readAll());
-            else
-                fromCache(url, done);
-        });
+        connect(reply, &QNetworkReply::finished, this,
+                [this, url, reply, stored = std::move(stored), done = std::move(done)] {
+                    reply->deleteLater();
+                    // Qt serves the stored copy on a 304, and on some errors to
+                    // a revalidation too, then with the error's body appended
+                    // and at times no error: the copy is read as it is stored.
+                    const bool fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+                    if (isSuccess(reply) && !fromCache) {
+                        done(reply->readAll());
+                        return;
+                    }
+                    const Stored now = fromCache ? storedCopy(url) : Stored{};
+                    if (!now.data.isEmpty()) {
+                        done(now.data);
+                        return;
+                    }
+                    if (!stored.data.isEmpty()) {
+                        // After Qt is done with the reply, which may drop it.
+                        QMetaObject::invokeMethod(this, [this, url, stored] { keep(url, stored); },
+                                                  Qt::QueuedConnection);
+                    }
+                    done(stored.data);
+                });
     }
 
     void remove(const QUrl& url)
@@ -149,16 +170,30 @@ private:
         }
     }
 
-    // Offline or refused: a stored copy, however stale, beats the placeholder.
-    void fromCache(const QUrl& url, const Done& done)
+    struct Stored {
+        QNetworkCacheMetaData metaData;
+        QByteArray data;
+    };
+
+    Stored storedCopy(const QUrl& url)
     {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
-        QNetworkReply* reply = m_network->get(request);
-        connect(reply, &QNetworkReply::finished, this, [reply, done] {
-            reply->deleteLater();
-            done(reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray());
-        });
+        const std::unique_ptr<QIODevice> device(m_cache->data(url));
+        if (!device)
+            return {};
+        // data() reads the whole entry, after which metaData() is the same entry's.
+        return {m_cache->metaData(url), device->readAll()};
+    }
+
+    // Offline or refused: a stored copy, however stale, beats the placeholder,
+    // and stays stored for the next time, as it was.
+    void keep(const QUrl& url, const Stored& stored)
+    {
+        if (m_cache->metaData(url).isValid() || !stored.metaData.isValid())
+            return;
+        if (QIODevice* device = m_cache->QNetworkDiskCache::prepare(stored.metaData)) {
+            device->write(stored.data);
+            m_cache->insert(device);
+        }
     }
 
     QNetworkAccessManager* m_network = nullptr;
