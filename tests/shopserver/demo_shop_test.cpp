@@ -198,8 +198,8 @@ TEST_F(DemoShopTest, KeepsChangesInMemoryAndAcceptsNewEndpoints)
     ASSERT_EQ(console.size(), 1);
     const QRegularExpressionMatch m = QRegularExpression("13800138000\\D+(\\d{6})$").match(console[0]);
     ASSERT_TRUE(m.hasMatch()) << console[0].toStdString();
-    EXPECT_EQ(shop.checkCode("13800138000", m.captured(1), std::nullopt, {}), DemoShop::CodeCheck::Good);
-    EXPECT_EQ(shop.checkCode("13900139000", m.captured(1), std::nullopt, {}), DemoShop::CodeCheck::Wrong);
+    EXPECT_EQ(shop.checkCode("13800138000", m.captured(1), std::nullopt), DemoShop::CodeCheck::Good);
+    EXPECT_EQ(shop.checkCode("13900139000", m.captured(1), std::nullopt), DemoShop::CodeCheck::Wrong);
 }
 
 // An upload is served again under a picture's type, so it must be one

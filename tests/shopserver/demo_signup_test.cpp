@@ -123,8 +123,9 @@ TEST_F(DemoSignUpTest, TheNumberCheckAndTheCodesByType)
         {"new password, a member", kMember, "2", ""},
         {"new password, nobody", "13600000000", "2", "该手机号码尚未注册"},
         {"new password, not a number", "abc", "2", "手机号码不正确"},
-        {"another kind, any address", "li.heyue@163.com", "5", ""},
-        {"another kind, nothing", "", "5", "手机号码不正确"},
+        // Any other kind is refused before a code is kept.
+        {"another kind, any address", "li.heyue@163.com", "5", "验证码类型不正确"},
+        {"another kind, nothing", "", "5", "验证码类型不正确"},
         // Binding ("3") needs a signed-in member (tests/personal/binding_test.cpp).
         {"binding, no session", "li.heyue@163.com", "3", "请先登录"},
     };
@@ -206,11 +207,11 @@ TEST_F(DemoSignUpTest, ANumberGetsOneCodeAMinuteAndACodeLastsTenMinutes)
     DemoShop& shop = server.demo();
     const QString plain = shop.issueCode("13711112222");
     using Check = DemoShop::CodeCheck;
-    EXPECT_EQ(shop.checkCode("13711112222", plain, std::nullopt, {}), Check::Good);
-    EXPECT_EQ(shop.checkCode("13711112222", plain, QString("register"), {}), Check::Wrong);
+    EXPECT_EQ(shop.checkCode("13711112222", plain, std::nullopt), Check::Good);
+    EXPECT_EQ(shop.checkCode("13711112222", plain, QString("register")), Check::Wrong);
     EXPECT_EQ(shop.codeWaitSeconds("13711112222"), 60);
     advance(DemoShop::kCodeLifetimeSeconds);
-    EXPECT_EQ(shop.checkCode("13711112222", plain, std::nullopt, {}), Check::Wrong);
+    EXPECT_EQ(shop.checkCode("13711112222", plain, std::nullopt), Check::Wrong);
     EXPECT_EQ(shop.codeWaitSeconds("13711112222"), 0);
 }
 
@@ -301,43 +302,33 @@ TEST_F(DemoSignUpTest, FiveWrongTriesVoidACodeOnEveryPath)
     EXPECT_EQ(server.lastRequest().peerAddress, "127.0.0.1");
 }
 
-// Wrong tries are limited per number and per client over an hour, whatever
-// the codes: fresh codes do not buy more guesses.
-TEST_F(DemoSignUpTest, WrongTriesAreLimitedPerNumberAndPerClientForAnHour)
+// Wrong tries are limited per number over an hour, whatever the codes: fresh
+// codes do not buy more guesses. (Across numbers: demo_codes_test.cpp.)
+TEST_F(DemoSignUpTest, WrongTriesAreLimitedPerNumberForAnHour)
 {
     using Check = DemoShop::CodeCheck;
     DemoShop& shop = server.demo();
-    const QString client = "10.0.0.1";
     auto wrong = [](const QString& code) { return code == "000000" ? QString("000001") : QString("000000"); };
 
-    // Per number: two codes, five wrong tries each, from two clients.
+    // Per number: two codes, five wrong tries each.
     QString code = shop.issueCode(kNewcomer, "register");
     for (int i = 0; i < DemoShop::kCodeTries; ++i)
-        shop.checkCode(kNewcomer, wrong(code), QString("register"), client);
+        shop.checkCode(kNewcomer, wrong(code), QString("register"));
     advance(60);
     code = shop.issueCode(kNewcomer, "register");
     for (int i = 0; i < DemoShop::kCodeTries - 1; ++i)
-        EXPECT_EQ(shop.checkCode(kNewcomer, wrong(code), QString("register"), "10.0.0.2"), Check::Wrong);
-    EXPECT_EQ(shop.checkCode(kNewcomer, wrong(code), QString("register"), "10.0.0.2"), Check::Voided);
+        EXPECT_EQ(shop.checkCode(kNewcomer, wrong(code), QString("register")), Check::Wrong);
+    EXPECT_EQ(shop.checkCode(kNewcomer, wrong(code), QString("register")), Check::Voided);
     advance(60);
     code = shop.issueCode(kNewcomer, "register");
-    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register"), "10.0.0.3"), Check::Locked);
+    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register")), Check::Locked);
     EXPECT_EQ(DemoShop::codeRefusal(Check::Locked, "x"), "验证码错误次数过多,请稍后再试");
     // An hour after the first wrong try, the number may try again.
     advance(3600 - 121);
-    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register"), "10.0.0.3"), Check::Locked);
+    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register")), Check::Locked);
     advance(1);
     code = shop.issueCode(kNewcomer, "register");
-    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register"), "10.0.0.3"), Check::Good);
-
-    // Per client: one wrong try at each of many numbers.
-    ASSERT_TRUE(shop.load(DemoShop::bundledDataFile()));
-    for (int i = 0; i < shopserver::DemoCodeGuard::kWrongTriesPerClient; ++i)
-        EXPECT_EQ(shop.checkCode(QString("135000%1").arg(i, 5, 10, QChar('0')), "123456", std::nullopt, client),
-                  Check::Wrong);
-    code = shop.issueCode(kMember, "password");
-    EXPECT_EQ(shop.checkCode(kMember, code, QString("password"), client), Check::Locked);
-    EXPECT_EQ(shop.checkCode(kMember, code, QString("password"), "10.0.0.2"), Check::Good);
+    EXPECT_EQ(shop.checkCode(kNewcomer, code, QString("register")), Check::Good);
 }
 
 TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)

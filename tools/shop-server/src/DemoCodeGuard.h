@@ -5,31 +5,60 @@
 
 namespace shopserver {
 
-// Wrong verification-code tries in a sliding window, per number (telephone
-// or e-mail address) and per client address. Past either limit every check
-// of that number, or from that client, is refused until the oldest wrong try
-// of the window has aged out: a six-digit code must not be found by guessing.
+// Wrong verification-code tries over a sliding hour, per number (a telephone
+// number or an e-mail address's key, see demonumbers::codeKey()) and for the
+// whole shop. Every client reaches the shop from loopback, so a client's
+// address tells nobody apart and counts for nothing.
+//
+// - A number with kWrongTriesPerNumber wrong tries in the hour is locked:
+//   each check of it is refused, right code or not, until its oldest wrong
+//   try has aged out.
+// - Once the shop has had kWrongTriesShopWide wrong tries in the hour, on all
+//   numbers together, someone is guessing across numbers: a further wrong try
+//   locks its own number for the hour at once. A right code of a number that
+//   is not locked still passes, so one member's guesses never refuse another
+//   member's code, and a guesser gets one try an hour from each number.
+// - At most kMaxNumbers numbers are kept. A wrong try of a number beyond them
+//   is counted for the shop only, and the caller voids that number's code.
 // Kept in memory; windows that have passed are dropped.
 class DemoCodeGuard {
 public:
     static constexpr int kWrongTriesPerNumber = 10;
-    static constexpr int kWrongTriesPerClient = 30;
+    static constexpr int kWrongTriesShopWide = 100;
+    static constexpr int kMaxNumbers = 10000;
     static constexpr qint64 kWindowMs = 60 * 60 * 1000;
 
-    bool isLocked(const QString& number, const QString& client, qint64 nowMs);
-    void countWrongTry(const QString& number, const QString& client, qint64 nowMs);
+    bool isLocked(const QString& number, qint64 nowMs);
+
+    enum class WrongTry {
+        Counted,     // against the number and the shop
+        LocksNumber, // the shop was past its limit: the number is locked now
+        NotKept,     // no room for the number: the caller voids its code
+    };
+    WrongTry countWrongTry(const QString& number, qint64 nowMs);
+
+    // Wrong tries of the whole shop in the window, counted by the minute.
+    int shopWideTries(qint64 nowMs);
+    qsizetype numbersKept() const { return m_byNumber.size(); }
     void clear();
 
 private:
-    // Times of the wrong tries still in the window, oldest first.
-    using Tries = QList<qint64>;
+    struct Number {
+        QList<qint64> tries; // times of the wrong tries in the window, oldest first
+        qint64 lockedUntilMs = 0;
+    };
+    struct Minute {
+        qint64 minute = 0;
+        int tries = 0;
+    };
 
-    static void expire(Tries& tries, qint64 nowMs);
+    static void expire(Number& number, qint64 nowMs);
     void sweep(qint64 nowMs);
 
-    QHash<QString, Tries> m_byNumber;
-    QHash<QString, Tries> m_byClient;
+    QHash<QString, Number> m_byNumber;
+    QList<Minute> m_shopWide; // at most an hour of minutes, oldest first
     int m_triesSinceSweep = 0;
+    qint64 m_lastSweepMs = 0;
 };
 
 } // namespace shopserver

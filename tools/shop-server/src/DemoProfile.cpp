@@ -1,13 +1,13 @@
 // The profile: the avatar upload, the profile form, and binding a telephone
 // or an e-mail address with a code. Changes go to "member_profiles"
 // (DemoMember.h).
+#include "DemoNumbers.h"
 #include "DemoPictures.h"
 #include "DemoProfile.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 namespace shopserver {
 
@@ -17,17 +17,8 @@ const QString kNeedLogin = QStringLiteral("请先登录");
 constexpr int kNicknameLimit = 30;
 constexpr int kAddressLimit = 100;
 
-bool isTelephone(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^1[3-9]\\d{9}$"));
-    return pattern.match(text).hasMatch();
-}
-
-bool isEmail(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}$"));
-    return pattern.match(text).hasMatch();
-}
+using demonumbers::isEmail;
+using demonumbers::isTelephone;
 
 const QString kProfiles = QStringLiteral("member_profiles");
 
@@ -52,18 +43,21 @@ QString boundKey(const QString& value)
     return isTelephone(value) ? QStringLiteral("phone_mob") : QStringLiteral("email");
 }
 
-// Another user than `userId` has this telephone or address.
+// Another user than `userId` has this telephone or address. Addresses are
+// kept as typed and compared without letter case.
 bool boundElsewhere(const DemoShop& shop, const QString& value, const QString& userId)
 {
+    const QString key = demonumbers::codeKey(value);
     for (const QJsonValue& row : shop.table(QStringLiteral("users"))) {
         const QJsonObject user = row.toObject();
-        if (DemoShop::text(user.value("user_id")) != userId && user.value("phone").toString() == value)
+        if (DemoShop::text(user.value("user_id")) != userId && user.value("phone").toString() == key)
             return true;
     }
     for (const QJsonValue& row : shop.table(kProfiles)) {
         const QJsonObject profile = row.toObject();
         if (DemoShop::text(profile.value("user_id")) != userId
-            && (profile.value("phone_mob").toString() == value || profile.value("email").toString() == value))
+            && (profile.value("phone_mob").toString() == key
+                || profile.value("email").toString().toCaseFolded() == key))
             return true;
     }
     return false;
@@ -156,7 +150,7 @@ QString demoprofile::bindingRefusal(const DemoShop& shop, const Request& request
     const QString userId = signedInUser(shop, request);
     if (userId.isEmpty())
         return kNeedLogin;
-    const QString value = request.param("user_name").trimmed();
+    const QString value = request.param("user_name");
     if (!isTelephone(value) && !isEmail(value))
         return QStringLiteral("请输入正确的手机号或邮箱");
     if (boundElsewhere(shop, value, userId))
@@ -208,9 +202,9 @@ void registerProfileRoutes(DemoShop& shop)
         const QString userId = signedInUser(shop, request);
         if (userId.isEmpty())
             return DemoShop::refuse(kNeedLogin);
-        const QString value = request.param("user_name").trimmed();
+        const QString value = request.param("user_name");
         const QString refusal = DemoShop::codeRefusal(
-            shop.checkCode(value, request.param("verify_code"), demoprofile::kBindingPurpose, request.peerAddress),
+            shop.checkCode(value, request.param("verify_code"), demoprofile::kBindingPurpose),
             QStringLiteral("验证码错误"));
         if (!refusal.isEmpty())
             return DemoShop::refuse(refusal);

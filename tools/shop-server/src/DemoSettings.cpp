@@ -1,4 +1,5 @@
 // The settings screens: the password change and the system messages.
+#include "DemoNumbers.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 #include "DemoStores.h"
@@ -31,7 +32,7 @@ void registerSettingsRoutes(DemoShop& shop)
         const QString fresh = request.param("new_password").toLower();
         if (original.isEmpty() || user->value("password_md5").toString() != original)
             return DemoShop::refuse(QStringLiteral("原密码错误"));
-        if (fresh.size() != 32 || fresh == md5(QByteArray()))
+        if (!demonumbers::isDigest(fresh) || fresh == md5(QByteArray()))
             return DemoShop::refuse(QStringLiteral("新密码不能为空"));
         user->insert("password_md5", fresh);
         shop.updateUser(*user);

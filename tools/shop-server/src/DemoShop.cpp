@@ -1,5 +1,6 @@
 #include "DemoShop.h"
 
+#include "DemoNumbers.h"
 #include "DemoRoutes.h"
 
 #include <QDateTime>
@@ -369,15 +370,25 @@ QString DemoShop::issueCode(const QString& phone)
 
 QString DemoShop::issueCode(const QString& phone, const QString& purpose)
 {
+    const QString key = demonumbers::codeKey(phone);
+    if (key.isEmpty())
+        return {};
+    const qint64 now = nowMs();
+    if (m_codes.size() >= kMaxCodes && !m_codes.contains(key)) {
+        for (auto it = m_codes.begin(); it != m_codes.end();)
+            it = now - it->issuedMs >= kCodeLifetimeSeconds * 1000 ? m_codes.erase(it) : std::next(it);
+        if (m_codes.size() >= kMaxCodes)
+            return {};
+    }
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(phone, IssuedCode{code, purpose, nowMs()});
+    m_codes.insert(key, IssuedCode{code, purpose, now});
     say(QStringLiteral("verification code for %1: %2").arg(phone, code));
     return code;
 }
 
 int DemoShop::codeWaitSeconds(const QString& phone) const
 {
-    const auto it = m_codes.constFind(phone);
+    const auto it = m_codes.constFind(demonumbers::codeKey(phone));
     if (it == m_codes.constEnd())
         return 0;
     const qint64 left = it->issuedMs + kCodeIntervalSeconds * 1000 - nowMs();
@@ -385,21 +396,28 @@ int DemoShop::codeWaitSeconds(const QString& phone) const
 }
 
 DemoShop::CodeCheck DemoShop::checkCode(const QString& phone, const QString& code,
-                                        const std::optional<QString>& purpose, const QString& client)
+                                        const std::optional<QString>& purpose)
 {
+    // What is no number has no code, and gets no key in the guard either.
+    const QString key = demonumbers::codeKey(phone);
+    if (key.isEmpty())
+        return CodeCheck::Wrong;
     const qint64 now = nowMs();
-    if (m_codeGuard.isLocked(phone, client, now))
+    if (m_codeGuard.isLocked(key, now))
         return CodeCheck::Locked;
-    const auto it = m_codes.find(phone);
+    const auto it = m_codes.find(key);
     const bool current = it != m_codes.end() && now - it->issuedMs < kCodeLifetimeSeconds * 1000;
     if (current && it->wrongTries < kCodeTries && !code.isEmpty() && it->code == code
         && (!purpose || it->purpose == *purpose))
         return CodeCheck::Good;
-    m_codeGuard.countWrongTry(phone, client, now);
+    const DemoCodeGuard::WrongTry counted = m_codeGuard.countWrongTry(key, now);
+    if (counted == DemoCodeGuard::WrongTry::LocksNumber)
+        return CodeCheck::Locked;
     if (!current)
         return CodeCheck::Wrong;
     // A void code stays void until a new one replaces it; it says so.
-    return ++it->wrongTries >= kCodeTries ? CodeCheck::Voided : CodeCheck::Wrong;
+    it->wrongTries = counted == DemoCodeGuard::WrongTry::NotKept ? kCodeTries : it->wrongTries + 1;
+    return it->wrongTries >= kCodeTries ? CodeCheck::Voided : CodeCheck::Wrong;
 }
 
 QString DemoShop::codeRefusal(CodeCheck check, const QString& wrong)
@@ -419,7 +437,7 @@ QString DemoShop::codeRefusal(CodeCheck check, const QString& wrong)
 
 void DemoShop::forgetCode(const QString& phone)
 {
-    m_codes.remove(phone);
+    m_codes.remove(demonumbers::codeKey(phone));
 }
 
 void DemoShop::setClock(std::function<qint64()> msSinceEpoch)

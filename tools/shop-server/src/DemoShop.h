@@ -78,14 +78,21 @@ public:
     std::optional<QJsonObject> userForToken(const QString& token) const;
 
     // Verification codes, one per number: a new code replaces the last one
-    // and is printed on the console. A code expires kCodeLifetimeSeconds
-    // after it was issued. issueCode() always issues; endpoints that send
-    // codes ask codeWaitSeconds() first, so that a number gets at most one
-    // code per kCodeIntervalSeconds.
+    // and is printed on the console. A number is a telephone number or an
+    // e-mail address, matched whole; an address is one number however its
+    // letters are typed (demonumbers::codeKey()). Anything else gets no code
+    // and fails every check. A code expires kCodeLifetimeSeconds after it was
+    // issued. Endpoints that send codes ask codeWaitSeconds() first, so that
+    // a number gets at most one code per kCodeIntervalSeconds.
     static constexpr int kCodeLifetimeSeconds = 600;
     static constexpr int kCodeIntervalSeconds = 60;
     // Wrong tries before a code is void.
     static constexpr int kCodeTries = 5;
+    // Unexpired codes kept at once; past it no code is issued until some
+    // expire, so no stream of new numbers fills the memory.
+    static constexpr int kMaxCodes = 20000;
+    // The code issued, or empty when none was: not a number, or kMaxCodes
+    // codes out.
     QString issueCode(const QString& phone);
     // The purpose ("register", "password", ...) is what checkCode() with a
     // purpose asks for; issueCode(phone) issues one without a purpose.
@@ -95,14 +102,15 @@ public:
     // Checks a code against the number's current one: unexpired and, with a
     // purpose, issued for it (without one, any purpose). A wrong try counts
     // against the code, void after kCodeTries of them, and against the number
-    // and the client's address: past DemoCodeGuard's limits every check is
+    // and the shop: past DemoCodeGuard's limits the number's checks are
     // Locked for a while, right code or not.
     enum class CodeCheck { Good, Wrong, Voided, Locked };
-    CodeCheck checkCode(const QString& phone, const QString& code, const std::optional<QString>& purpose,
-                        const QString& client);
+    CodeCheck checkCode(const QString& phone, const QString& code, const std::optional<QString>& purpose);
     // What a refused check answers; `wrong` for a plain wrong code.
     static QString codeRefusal(CodeCheck check, const QString& wrong);
     void forgetCode(const QString& phone);
+    qsizetype codesKept() const { return m_codes.size(); }
+    const DemoCodeGuard& codeGuard() const { return m_codeGuard; }
 
     // Milliseconds since the epoch for the codes' clock; the system clock
     // unless replaced (tests move time by hand).
@@ -153,7 +161,7 @@ private:
         qint64 issuedMs = 0;
         int wrongTries = 0;
     };
-    QHash<QString, IssuedCode> m_codes; // phone -> its last code
+    QHash<QString, IssuedCode> m_codes; // number's key -> its last code
     DemoCodeGuard m_codeGuard;
     std::function<qint64()> m_clock;
     QHash<QString, QByteArray> m_uploads; // file name -> content type

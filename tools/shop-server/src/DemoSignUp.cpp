@@ -1,6 +1,7 @@
 // Joining and getting back in: the number check, verification codes,
 // registration, the new password of a forgotten one, the user agreement, and
 // the same on the older users paths ("code"/"info" envelope).
+#include "DemoNumbers.h"
 #include "DemoProfile.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
@@ -8,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace shopserver {
@@ -24,19 +24,11 @@ const QString kTaken = QStringLiteral("该手机号已注册");
 const QString kUnknown = QStringLiteral("该手机号码尚未注册");
 const QString kBadCode = QStringLiteral("验证码错误或已过期");
 const QString kSent = QStringLiteral("验证码已发送,请注意查收");
+const QString kBadType = QStringLiteral("验证码类型不正确");
+const QString kBusy = QStringLiteral("验证码发送过于频繁,请稍后再试");
 
-bool isPhone(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^1[3-9][0-9]{9}$"));
-    return pattern.match(text).hasMatch();
-}
-
-// Passwords arrive as the app's MD5 digest: 32 lower-case hex digits.
-bool isDigest(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
-    return pattern.match(text).hasMatch();
-}
+using demonumbers::isDigest;
+using demonumbers::isTelephone;
 
 QString md5(const QString& text)
 {
@@ -57,15 +49,18 @@ Reply usersReply(int code, const QString& info, const QJsonValue& data = QJsonVa
     return Reply::json(reply);
 }
 
-// "register" for a send without a type, "password" for "2"; any other type
-// is a code of its own kind (e.g. "3", binding a number to an account).
-QString purposeOfSend(const QString& type)
+// "register" for a send without a type, "password" for "2", binding a
+// number to an account for "3"; nothing for any other type, which is refused
+// before a code is kept.
+std::optional<QString> purposeOfSend(const QString& type)
 {
     if (type.isEmpty())
         return kForRegister;
     if (type == QLatin1String("2"))
         return kForPassword;
-    return QStringLiteral("type-") + type;
+    if (type == QLatin1String("3"))
+        return demoprofile::kBindingPurpose;
+    return std::nullopt;
 }
 
 // Checks: "4" registration, "1" a new password; other types check the code
@@ -83,19 +78,27 @@ std::optional<QString> purposeOfCheck(const QString& type)
 QString sendRefusal(const DemoShop& shop, const QString& phone, const QString& purpose)
 {
     if (purpose == kForRegister || purpose == kForPassword) {
-        if (!isPhone(phone))
+        if (!isTelephone(phone))
             return kBadPhone;
         const bool known = shop.findUser(phone).has_value();
         if (purpose == kForRegister && known)
             return kTaken;
         if (purpose == kForPassword && !known)
             return kUnknown;
-    } else if (phone.isEmpty()) {
+    } else if (demonumbers::codeKey(phone).isEmpty()) {
         return kBadPhone;
     }
     if (const int wait = shop.codeWaitSeconds(phone))
         return waitMessage(wait);
     return {};
+}
+
+// Sends a code when it may go; empty when sent, else why not.
+QString sendCode(DemoShop& shop, const QString& phone, const QString& purpose)
+{
+    if (QString refusal = sendRefusal(shop, phone, purpose); !refusal.isEmpty())
+        return refusal;
+    return shop.issueCode(phone, purpose).isEmpty() ? kBusy : QString();
 }
 
 QString nextUserId(const DemoShop& shop)
@@ -130,22 +133,22 @@ QJsonObject addUser(DemoShop& shop, const QString& phone, const QString& passwor
 }
 
 // Registration, however it arrives; an empty text when done, else why not.
-QString registrationRefusal(DemoShop& shop, const Request& request, const QString& phone, const QString& code)
+QString registrationRefusal(DemoShop& shop, const QString& phone, const QString& code)
 {
-    if (!isPhone(phone))
+    if (!isTelephone(phone))
         return kBadPhone;
     if (shop.findUser(phone))
         return kTaken;
-    return DemoShop::codeRefusal(shop.checkCode(phone, code, kForRegister, request.peerAddress), kBadCode);
+    return DemoShop::codeRefusal(shop.checkCode(phone, code, kForRegister), kBadCode);
 }
 
-QString passwordRefusal(DemoShop& shop, const Request& request, const QString& phone, const QString& code)
+QString passwordRefusal(DemoShop& shop, const QString& phone, const QString& code)
 {
-    if (!isPhone(phone))
+    if (!isTelephone(phone))
         return kBadPhone;
     if (!shop.findUser(phone))
         return kUnknown;
-    return DemoShop::codeRefusal(shop.checkCode(phone, code, kForPassword, request.peerAddress), kBadCode);
+    return DemoShop::codeRefusal(shop.checkCode(phone, code, kForPassword), kBadCode);
 }
 
 // A new password ends every session of the user.
@@ -165,7 +168,7 @@ void registerSignUpRoutes(DemoShop& shop)
     // user_name: 1 when the number may register; 0 with the reason otherwise.
     shop.route("member", "check_user", [&shop](const Request& request) {
         const QString phone = request.param("user_name");
-        if (!isPhone(phone))
+        if (!isTelephone(phone))
             return DemoShop::refuse(kBadPhone);
         if (shop.findUser(phone))
             return DemoShop::refuse(kTaken);
@@ -176,16 +179,15 @@ void registerSignUpRoutes(DemoShop& shop)
     // console only, never into the reply.
     shop.route("home", "send_verify", [&shop](const Request& request) {
         const QString phone = request.param("user_name");
-        const QString purpose = purposeOfSend(request.param("type"));
+        const std::optional<QString> purpose = purposeOfSend(request.param("type"));
+        if (!purpose)
+            return DemoShop::refuse(kBadType);
         // Binding a number or address to an account has checks of its own.
-        QString refusal = purpose == demoprofile::kBindingPurpose ? demoprofile::bindingRefusal(shop, request)
-                                                                  : QString();
+        QString refusal = *purpose == demoprofile::kBindingPurpose ? demoprofile::bindingRefusal(shop, request)
+                                                                   : QString();
         if (refusal.isEmpty())
-            refusal = sendRefusal(shop, phone, purpose);
-        if (!refusal.isEmpty())
-            return DemoShop::refuse(refusal);
-        shop.issueCode(phone, purpose);
-        return DemoShop::ok(kSent);
+            refusal = sendCode(shop, phone, *purpose);
+        return refusal.isEmpty() ? DemoShop::ok(kSent) : DemoShop::refuse(refusal);
     });
 
     // user_name, verify_code, type (see purposeOfCheck). The code stays valid
@@ -194,8 +196,10 @@ void registerSignUpRoutes(DemoShop& shop)
         const QString phone = request.param("user_name");
         const QString code = request.param("verify_code");
         const std::optional<QString> purpose = purposeOfCheck(request.param("type"));
-        const QString refusal
-            = DemoShop::codeRefusal(shop.checkCode(phone, code, purpose, request.peerAddress), kBadCode);
+        // A name that is no number never becomes a key of the codes' limits.
+        if (demonumbers::codeKey(phone).isEmpty())
+            return DemoShop::refuse(kBadPhone);
+        const QString refusal = DemoShop::codeRefusal(shop.checkCode(phone, code, purpose), kBadCode);
         return refusal.isEmpty() ? DemoShop::ok(QStringLiteral("验证成功")) : DemoShop::refuse(refusal);
     });
 
@@ -204,7 +208,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("member", "register", [&shop](const Request& request) {
         const QString phone = request.param("user_name");
         const QString password = request.param("password");
-        QString refusal = registrationRefusal(shop, request, phone, request.param("valid_code"));
+        QString refusal = registrationRefusal(shop, phone, request.param("valid_code"));
         if (refusal.isEmpty() && !isDigest(password))
             refusal = QStringLiteral("密码格式不正确");
         if (!refusal.isEmpty())
@@ -218,7 +222,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("member", "update_password", [&shop](const Request& request) {
         const QString phone = request.param("tel");
         const QString password = request.param("new_password");
-        QString refusal = passwordRefusal(shop, request, phone, request.param("verify"));
+        QString refusal = passwordRefusal(shop, phone, request.param("verify"));
         if (refusal.isEmpty() && !isDigest(password))
             refusal = QStringLiteral("密码格式不正确");
         if (!refusal.isEmpty())
@@ -238,19 +242,13 @@ void registerSignUpRoutes(DemoShop& shop)
 
     // The older users paths, by POST. userPhone, secret.
     shop.route("users/getRegPhoneVerifyCode", [&shop](const Request& request) {
-        const QString phone = request.param("userPhone");
-        if (const QString refusal = sendRefusal(shop, phone, kForRegister); !refusal.isEmpty())
-            return usersReply(0, refusal);
-        shop.issueCode(phone, kForRegister);
-        return usersReply(1, kSent);
+        const QString refusal = sendCode(shop, request.param("userPhone"), kForRegister);
+        return refusal.isEmpty() ? usersReply(1, kSent) : usersReply(0, refusal);
     });
 
     shop.route("users/getPwdPhoneVerifyCode", [&shop](const Request& request) {
-        const QString phone = request.param("userPhone");
-        if (const QString refusal = sendRefusal(shop, phone, kForPassword); !refusal.isEmpty())
-            return usersReply(0, refusal);
-        shop.issueCode(phone, kForPassword);
-        return usersReply(1, kSent);
+        const QString refusal = sendCode(shop, request.param("userPhone"), kForPassword);
+        return refusal.isEmpty() ? usersReply(1, kSent) : usersReply(0, refusal);
     });
 
     // userPhone, loginPwd and reUserPwd (in clear on this path), mobileCode,
@@ -258,7 +256,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("users/regist", [&shop](const Request& request) {
         const QString phone = request.param("userPhone");
         const QString password = request.param("loginPwd");
-        QString refusal = registrationRefusal(shop, request, phone, request.param("mobileCode"));
+        QString refusal = registrationRefusal(shop, phone, request.param("mobileCode"));
         if (refusal.isEmpty() && password.size() < 6)
             refusal = QStringLiteral("密码不能少于6位");
         else if (refusal.isEmpty() && password != request.param("reUserPwd"))
@@ -278,7 +276,7 @@ void registerSignUpRoutes(DemoShop& shop)
     shop.route("users/rePwd", [&shop](const Request& request) {
         const QString phone = request.param("userPhone");
         const QString password = request.param("loginPwd");
-        QString refusal = passwordRefusal(shop, request, phone, request.param("mobileCode"));
+        QString refusal = passwordRefusal(shop, phone, request.param("mobileCode"));
         if (refusal.isEmpty() && password.size() < 6)
             refusal = QStringLiteral("密码不能少于6位");
         else if (refusal.isEmpty() && password != request.param("reUserPwd"))
