@@ -352,7 +352,8 @@ TEST_F(DemoCodesTest, WhatIsNoNumberIsRefusedBeforeAnythingIsKept)
     };
     for (const Check& c : checks) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < DemoCodeGuard::kWrongTriesPerNumber; ++i)
+        // Tried again and again, still no key.
+        for (int i = 0; i < 3; ++i)
             EXPECT_EQ(c.call()[c.field].toString(), c.refusal);
         EXPECT_EQ(shop.codeGuard().numbersKept(), 0);
     }
