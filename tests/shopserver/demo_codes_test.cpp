@@ -158,7 +158,8 @@ TEST_F(DemoCodesTest, ANumberADigestAndACodeAreMatchedWhole)
         EXPECT_TRUE(shop.issueCode(member, "register").isEmpty());
 
         // No second account for the member's number, on either path.
-        reply = api("member", "register", {{"user_name", member}, {"password", md5("abc123")}, {"valid_code", "123456"}});
+        reply = api("member", "register",
+                    {{"user_name", member}, {"password", md5("abc123")}, {"valid_code", "123456"}});
         EXPECT_EQ(reply["msg"].toString(), kBadPhone);
         reply = users("regist", {{"userPhone", member}, {"loginPwd", "abc123"}, {"reUserPwd", "abc123"},
                                  {"mobileCode", "123456"}, {"protocol", "1"}});
@@ -316,7 +317,8 @@ TEST_F(DemoCodesTest, WhatIsNoNumberIsRefusedBeforeAnythingIsKept)
         {"another type, a huge name", [&] { return send(huge, "5"); }, "验证码类型不正确", "msg"},
         {"registration, a huge name", [&] { return send(huge); }, kBadPhone, "msg"},
         {"new password, a huge name", [&] { return send(huge, "2"); }, kBadPhone, "msg"},
-        {"binding, a huge address", [&] { return send(hugeAddress, "3", token); }, "请输入正确的手机号或邮箱", "msg"},
+        {"binding, a huge address", [&] { return send(hugeAddress, "3", token); }, "请输入正确的手机号或邮箱",
+         "msg"},
         {"the older registration, a huge name",
          [&] { return users("getRegPhoneVerifyCode", {{"userPhone", huge}, {"secret", "x"}}); }, kBadPhone, "info"},
     };
