@@ -37,12 +37,12 @@ public:
     };
     WrongTry countWrongTry(const QString& number, qint64 nowMs);
 
-    // Wrong tries of the whole shop in the window, counted by the minute.
-    int shopWideTries(qint64 nowMs);
     qsizetype numbersKept() const { return m_byNumber.size(); }
     void clear();
 
 private:
+    // Wrong tries of the whole shop in the window, counted by the minute.
+    int shopWideTries(qint64 nowMs);
     struct Number {
         QList<qint64> tries; // times of the wrong tries in the window, oldest first
         qint64 lockedUntilMs = 0;

@@ -109,6 +109,7 @@ public:
     // What a refused check answers; `wrong` for a plain wrong code.
     static QString codeRefusal(CodeCheck check, const QString& wrong);
     void forgetCode(const QString& phone);
+    // What the codes hold now, for tests and measurements.
     qsizetype codesKept() const { return m_codes.size(); }
     const DemoCodeGuard& codeGuard() const { return m_codeGuard; }
 
