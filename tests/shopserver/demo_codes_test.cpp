@@ -7,7 +7,6 @@
 #include "ShopServer.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 using shopserver::DemoCodeGuard;
