@@ -37,4 +37,15 @@ std::optional<UploadedPicture> uploadedPicture(const QByteArray& data)
     return std::nullopt;
 }
 
+std::span<const PictureField> pictureFields()
+{
+    // The portrait, an appraisal's photo as uploaded, and as attached.
+    static const PictureField fields[] = {
+        {QLatin1String("member_profiles"), QLatin1String("portrait"), QLatin1String()},
+        {QLatin1String("comment_files"), QLatin1String("file"), QLatin1String()},
+        {QLatin1String("store_comments"), QLatin1String("attach"), QLatin1String("url")},
+    };
+    return fields;
+}
+
 } // namespace shopserver

@@ -36,6 +36,8 @@ public:
     // once it holds seeded data. Without it, the state is in memory.
     bool openState(const QString& folder, ShopState::Start start, QString* error);
     QString stateFile() const { return m_state.databaseFile(); }
+    // Closes the state (see ShopState::close()); the data stays in memory.
+    void closeState() { m_state.close(); }
 
     // Seeds the state from the file, replacing what it held. Also loads
     // "<name>-*.json" beside "<name>.json", in name order: their tables join
@@ -124,6 +126,8 @@ public:
     // Where console lines go; stdout unless replaced.
     void setConsole(std::function<void(const QString&)> console);
     void say(const QString& line) const;
+    // Says it once the request's change is committed; never when it is not.
+    void sayWhenKept(const QString& line);
 
     // The usual reply envelope: {"status": 1, "msg": ..., "data": ...}.
     static Reply ok(const QString& msg, const QJsonValue& data = QJsonValue(QJsonValue::Undefined));
@@ -159,6 +163,7 @@ private:
     QHash<QString, QByteArray> m_uploads; // file name -> content type
     QString m_baseUrl;
     std::function<void(const QString&)> m_console;
+    QStringList m_keptLines; // said after the request's commit
 };
 
 } // namespace shopserver
