@@ -17,7 +17,8 @@ struct UploadedPicture {
 // enough: the file is served again under that type.
 std::optional<UploadedPicture> uploadedPicture(const QByteArray& data);
 
-// A field of the data that holds the address of a picture the app uploaded:
+// A field of the data that holds the address of one of the server's
+// pictures (an upload, or a bundled picture an order took along):
 // `key` of each record of `table`, or, with `inner`, that key of each
 // element of the array in `key`. Only these fields follow the server to
 // another address; any other text is kept as it was typed.
