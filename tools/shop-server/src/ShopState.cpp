@@ -81,11 +81,11 @@ QString openFailure(const QString& file, const QSqlError& error)
     case kReadOnly:
         return QStringLiteral("the shop's database %1 is read-only (%2); the server keeps there what members do, "
                               "so make the file and its folder writable and start it again")
-            .arg(file, error.text());
+            .arg(file, error.databaseText());
     case kFull:
         return QStringLiteral("the folder of the shop's database %1 is full (%2); make room and start the server "
                               "again")
-            .arg(file, error.text());
+            .arg(file, error.databaseText());
     default:
         return QStringLiteral("cannot open the shop's database %1: %2").arg(file, error.text());
     }
