@@ -112,7 +112,7 @@ public:
     qint64 nowMs() const;
 
     // Base URL the server answers on, for addresses of images in replies.
-    // Addresses of uploads in the data follow it.
+    // Addresses in the data's picture fields (see pictureFields()) follow it.
     void setBaseUrl(const QString& baseUrl);
     QString baseUrl() const { return m_baseUrl; }
     QString imageUrl(const QString& fileName) const; // <base>images/<file>
