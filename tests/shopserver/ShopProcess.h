@@ -20,15 +20,20 @@ public:
 
     // True once it answers; false when it stopped (see exitCode(), errors()).
     // With `prelude`, a shell runs it first in a mount namespace of its own
-    // ("unshare -Urm"), then the server.
+    // ("unshare -Urm"), then the server; when the prelude fails, the shell
+    // exits with kPreludeFailed instead.
+    static constexpr int kPreludeFailed = 97;
     bool start(const QStringList& arguments, const QString& prelude = QString())
     {
         const QStringList serverArguments = QStringList{"--port", "0"} + arguments;
         if (prelude.isEmpty())
             m_process.start(program(), serverArguments);
         else
-            m_process.start("unshare", QStringList{"-Urm", "sh", "-c", prelude + "\nexec \"$0\" \"$@\"", program()}
-                                           + serverArguments);
+            m_process.start("unshare",
+                            QStringList{"-Urm", "sh", "-c",
+                                        QStringLiteral("{ %1; } || exit %2\nexec \"$0\" \"$@\"").arg(prelude).arg(kPreludeFailed),
+                                        program()}
+                                + serverArguments);
         if (!m_process.waitForStarted(5000))
             return false;
         const QRegularExpression listening("shop server on (http://127\\.0\\.0\\.1:\\d+/)");
@@ -41,11 +46,15 @@ public:
         m_base = m.captured(1);
         return m.hasMatch();
     }
-    // Whether a namespace of one's own can be had here, for start()'s prelude.
-    static bool namespacesWork()
+    // Whether a mount namespace of one's own, with read-only and tmpfs
+    // mounts in it, can be had here, for start()'s prelude.
+    static bool namespacesWork(const QString& scratchFolder)
     {
         QProcess probe;
-        probe.start("unshare", {"-Urm", "true"});
+        probe.start("unshare", {"-Urm", "sh", "-c",
+                                "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\""
+                                " && mount -t tmpfs -o size=64k tmpfs \"$0\"",
+                                scratchFolder});
         return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
 

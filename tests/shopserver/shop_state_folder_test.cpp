@@ -185,12 +185,12 @@ TEST(ShopStateFolder, DamageFoundAtTheStartStopsItWithTheFileNamedAndChangesNoth
 // full place can be made without privileges.
 TEST_F(ShopStateFolderTest, AFolderOrDatabaseThatTakesNoWritesIsRefusedForWhatItIs)
 {
-    if (!ShopProcess::namespacesWork())
-        GTEST_SKIP() << "no mount namespaces here (unshare -Urm)";
     const QString folder = dir.filePath("state");
     const QString file = folder + "/shop.db";
     const QString full = dir.filePath("full");
     ASSERT_TRUE(QDir().mkpath(full));
+    if (!ShopProcess::namespacesWork(full))
+        GTEST_SKIP() << "no mount namespace with mounts of its own here (unshare -Urm)";
     {
         ShopProcess killed;
         ASSERT_TRUE(killed.start({"--state", folder})) << killed.errors().toStdString();
@@ -226,8 +226,9 @@ TEST_F(ShopStateFolderTest, AFolderOrDatabaseThatTakesNoWritesIsRefusedForWhatIt
         ShopProcess server;
         EXPECT_FALSE(server.start({"--state", c.stateFolder}, c.prelude)) << server.output().toStdString();
         ASSERT_TRUE(server.waitForExit());
-        EXPECT_EQ(server.exitCode(), 1);
         const QString said = server.errors();
+        ASSERT_NE(server.exitCode(), ShopProcess::kPreludeFailed) << said.toStdString();
+        EXPECT_EQ(server.exitCode(), 1);
         EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
         EXPECT_FALSE(said.contains("another shop server")) << said.toStdString();
         EXPECT_EQ(fileBytes(file), before);
