@@ -8,7 +8,9 @@ bash scripts/build.sh
 port="${HEYUEFANG_PORT:-8618}"
 ./build/tools/shop-server/heyuefang-shop-server --port "$port" &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+# SIGTERM: the server answers the request in hand, folds its log into
+# shop.db, frees the folder and exits.
+trap 'kill -TERM "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 # Wait until the server answers (at most about five seconds).
 for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break

@@ -435,7 +435,7 @@ TEST_F(MyInfoTest, NextMemberNeverPaysWithThePreviousPluginId)
         NotificationCenter::defaultCenter().postNotification("Login");
         clock().advance(0.5);
         ASSERT_TRUE(waitUntil([&] { return UserEntityPart::getInstance().getHRUserId() == "HR201604020017"; }));
-        EXPECT_EQ(name(), "li.heyue@163.com");
+        EXPECT_EQ(name(), "13900139000");
         // Back to the first member for the next case.
         logIn();
         NotificationCenter::defaultCenter().postNotification("Login");

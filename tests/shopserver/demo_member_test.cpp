@@ -65,7 +65,9 @@ TEST_F(DemoMemberTest, ProfileAndQrCodeOfEachDemoMember)
     };
     const QList<Case> cases = {
         {"bound telephone", "13800138000", "123456", "1", "13800138000", QStringLiteral("金卡会员")},
-        {"no telephone: the e-mail is the code", "heyue_li", "abc123", "2", "li.heyue@163.com", QStringLiteral("银卡会员")},
+        // He logs in with his telephone, so his profile has it too.
+        {"telephone and e-mail: the telephone is the code", "heyue_li", "abc123", "2", "13900139000",
+         QStringLiteral("银卡会员")},
         {"no level", "13700137000", "888888", "3", "13700137000", ""},
     };
     for (const Case& c : cases) {

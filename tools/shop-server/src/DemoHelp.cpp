@@ -57,7 +57,7 @@ void registerHelpRoutes(DemoShop& shop)
                                      {"content", content},
                                      {"add_time", QString::number(QDateTime::currentSecsSinceEpoch())}});
         shop.setTable("feedbacks", feedbacks);
-        shop.say(QStringLiteral("feedback %1 kept").arg(feedbacks.size()));
+        shop.sayWhenKept(QStringLiteral("feedback %1 kept").arg(feedbacks.size()));
         return DemoShop::ok(QStringLiteral("提交成功，感谢您的反馈！"));
     });
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <span>
 
 namespace shopserver {
 
@@ -15,5 +16,17 @@ struct UploadedPicture {
 // the picture's end; nullopt otherwise. What the first bytes claim is not
 // enough: the file is served again under that type.
 std::optional<UploadedPicture> uploadedPicture(const QByteArray& data);
+
+// A field of the data that holds the address of one of the server's
+// pictures (an upload, or a bundled picture an order took along):
+// `key` of each record of `table`, or, with `inner`, that key of each
+// element of the array in `key`. Only these fields follow the server to
+// another address; any other text is kept as it was typed.
+struct PictureField {
+    QLatin1String table;
+    QLatin1String key;
+    QLatin1String inner;
+};
+std::span<const PictureField> pictureFields();
 
 } // namespace shopserver

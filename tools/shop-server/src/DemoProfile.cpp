@@ -8,14 +8,26 @@
 #include "DemoShop.h"
 
 #include <QDate>
+#include <QTextBoundaryFinder>
 
 namespace shopserver {
 
 namespace {
 
 const QString kNeedLogin = QStringLiteral("请先登录");
+// In characters as the user sees them (an emoji with its modifiers is one),
+// as the app counts them: what it lets through is taken.
 constexpr int kNicknameLimit = 30;
-constexpr int kAddressLimit = 100;
+constexpr int kAddressLimit = 30;
+
+qsizetype visibleLength(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
 
 using demonumbers::isEmail;
 using demonumbers::isTelephone;
@@ -101,7 +113,7 @@ QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* 
 {
     const QString nickname = request.param("nickName").trimmed();
     const QString stored = user->value("nickname").toString();
-    if (nickname.size() > kNicknameLimit)
+    if (visibleLength(nickname) > kNicknameLimit)
         return QStringLiteral("用户名不能超过30个字");
     if (!stored.isEmpty() && !nickname.isEmpty() && nickname != stored)
         return QStringLiteral("用户名一旦设置无法修改");
@@ -124,7 +136,7 @@ QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* 
         return QStringLiteral("地区有误");
 
     const QString address = request.param("address").trimmed();
-    if (address.size() > kAddressLimit)
+    if (visibleLength(address) > kAddressLimit)
         return QStringLiteral("详细地址太长");
 
     // Empty values leave what is stored, except the address, which may be

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <utility>
 
 #ifndef HEYUEFANG_SHOPSERVER_DATA_DIR
 #define HEYUEFANG_SHOPSERVER_DATA_DIR "data"
@@ -117,8 +118,13 @@ bool DemoShop::loadData(const QJsonObject& data, QString* error)
 bool DemoShop::openState(const QString& folder, ShopState::Start start, QString* error)
 {
     m_state.setServerAddress(m_baseUrl);
-    if (!m_state.openFolder(folder, start, error) || !readState(error))
+    if (!m_state.openFolder(folder, start, error))
         return false;
+    if (!readState(error)) {
+        // Damage read: the folder is given back as it was found.
+        m_state.close();
+        return false;
+    }
     m_codes.clear();
     return true;
 }
@@ -177,7 +183,7 @@ bool DemoShop::finishChange()
 void DemoShop::setBaseUrl(const QString& baseUrl)
 {
     // Addresses kept in the data follow the server to its new address.
-    m_data = ShopState::rebased(m_data, m_baseUrl, baseUrl).toObject();
+    m_data = ShopState::rebased(m_data, m_baseUrl, baseUrl);
     m_baseUrl = baseUrl;
     m_state.setServerAddress(m_baseUrl);
 }
@@ -213,8 +219,11 @@ std::optional<Reply> DemoShop::handle(const Request& request)
     m_inRequest = true;
     Reply reply = handler(request);
     m_inRequest = false;
+    const QStringList kept = std::exchange(m_keptLines, {});
     if (!finishChange())
         return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("服务器保存失败，请稍后再试")}}, 500);
+    for (const QString& line : kept)
+        say(line);
     return reply;
 }
 
@@ -478,6 +487,14 @@ void DemoShop::say(const QString& line) const
     }
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+void DemoShop::sayWhenKept(const QString& line)
+{
+    if (m_inRequest)
+        m_keptLines << line;
+    else
+        say(line);
 }
 
 Reply DemoShop::ok(const QString& msg, const QJsonValue& data)

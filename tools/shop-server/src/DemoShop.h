@@ -36,6 +36,8 @@ public:
     // once it holds seeded data. Without it, the state is in memory.
     bool openState(const QString& folder, ShopState::Start start, QString* error);
     QString stateFile() const { return m_state.databaseFile(); }
+    // Closes the state (see ShopState::close()); the data stays in memory.
+    void closeState() { m_state.close(); }
 
     // Seeds the state from the file, replacing what it held. Also loads
     // "<name>-*.json" beside "<name>.json", in name order: their tables join
@@ -119,7 +121,7 @@ public:
     qint64 nowMs() const;
 
     // Base URL the server answers on, for addresses of images in replies.
-    // Addresses of uploads in the data follow it.
+    // Addresses in the data's picture fields (see pictureFields()) follow it.
     void setBaseUrl(const QString& baseUrl);
     QString baseUrl() const { return m_baseUrl; }
     QString imageUrl(const QString& fileName) const; // <base>images/<file>
@@ -133,6 +135,8 @@ public:
     // Where console lines go; stdout unless replaced.
     void setConsole(std::function<void(const QString&)> console);
     void say(const QString& line) const;
+    // Says it once the request's change is committed; never when it is not.
+    void sayWhenKept(const QString& line);
 
     // The usual reply envelope: {"status": 1, "msg": ..., "data": ...}.
     static Reply ok(const QString& msg, const QJsonValue& data = QJsonValue(QJsonValue::Undefined));
@@ -168,6 +172,7 @@ private:
     QHash<QString, QByteArray> m_uploads; // file name -> content type
     QString m_baseUrl;
     std::function<void(const QString&)> m_console;
+    QStringList m_keptLines; // said after the request's commit
 };
 
 } // namespace shopserver

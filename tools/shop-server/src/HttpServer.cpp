@@ -60,6 +60,13 @@ public:
             process();
     }
 
+    // Answers already given still go out; the rest is dropped.
+    void finish()
+    {
+        m_socket->flush();
+        drop();
+    }
+
     void drop()
     {
         m_gone = true;
@@ -267,7 +274,7 @@ void HttpServer::close()
     m_server->close();
     for (QObject* child : children()) {
         if (auto* c = dynamic_cast<HttpConnection*>(child))
-            c->drop();
+            c->finish();
     }
 }
 

@@ -51,7 +51,7 @@ public:
 
     void setHandler(Handler handler);
     bool listen(const QHostAddress& address, quint16 port);
-    void close(); // stops listening and drops every connection
+    void close(); // stops listening and drops every connection, once the answers given are sent
     bool isListening() const;
     quint16 serverPort() const;
     QHostAddress serverAddress() const;

@@ -1,18 +1,26 @@
 #include "ShopState.h"
 
+#include "DemoPictures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace shopserver {
 
@@ -28,24 +36,35 @@ const QLatin1String kServedFolders[] = {QLatin1String("images/"), QLatin1String(
 // start against a database held by another program fails quickly.
 const int kBusyTimeoutMs = 500;
 
-const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+struct Table {
+    const char* name;
+    const char* create;
+};
+const Table kSchema[] = {
+    {"meta", "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"},
     // value NULL: the name is a table, its records are in "records".
-    "CREATE TABLE IF NOT EXISTS top_values (name TEXT PRIMARY KEY, value TEXT)",
-    "CREATE TABLE IF NOT EXISTS records (name TEXT NOT NULL, pos INTEGER NOT NULL, record TEXT NOT NULL,"
-    " PRIMARY KEY (name, pos)) WITHOUT ROWID",
-    "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)",
+    {"top_values", "CREATE TABLE top_values (name TEXT PRIMARY KEY, value TEXT)"},
+    {"records", "CREATE TABLE records (name TEXT NOT NULL, pos INTEGER NOT NULL, record TEXT NOT NULL,"
+                " PRIMARY KEY (name, pos)) WITHOUT ROWID"},
+    {"tokens", "CREATE TABLE tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL)"},
+    {"uploads", "CREATE TABLE uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)"},
 };
 
 // SQLite's primary result codes, as the driver reports them.
-enum SqliteCode { kBusy = 5, kLocked = 6, kCorrupt = 11, kNotADatabase = 26 };
+enum SqliteCode { kBusy = 5, kLocked = 6, kReadOnly = 8, kCorrupt = 11, kFull = 13, kNotADatabase = 26 };
 
 int sqliteCode(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? (code & 0xff) : -1;
+}
+
+QString damaged(const QString& file, const QString& what)
+{
+    return QStringLiteral("the shop's database %1 is damaged (%2). It was left as it is: move it away, or "
+                          "start with --reset, to begin again from the demo data")
+        .arg(file, what);
 }
 
 QString openFailure(const QString& file, const QSqlError& error)
@@ -58,12 +77,55 @@ QString openFailure(const QString& file, const QSqlError& error)
             .arg(file);
     case kCorrupt:
     case kNotADatabase:
-        return QStringLiteral("the shop's database %1 is damaged (%2). It was left as it is: move it away, or "
-                              "start with --reset, to begin again from the demo data")
-            .arg(file, error.text());
+        return damaged(file, error.text());
+    case kReadOnly:
+        return QStringLiteral("the shop's database %1 is read-only (%2); the server keeps there what members do, "
+                              "so make the file and its folder writable and start it again")
+            .arg(file, error.databaseText());
+    case kFull:
+        return QStringLiteral("the folder of the shop's database %1 is full (%2); make room and start the server "
+                              "again")
+            .arg(file, error.databaseText());
     default:
         return QStringLiteral("cannot open the shop's database %1: %2").arg(file, error.text());
     }
+}
+
+// Why nothing can be written in `folder`, in a few words; empty when a
+// file can be.
+QString folderTrouble(const QString& folder)
+{
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".shop-write-test")));
+    int problem = 0;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        problem = errno;
+    } else {
+        // A block, as the database's next page would need.
+        const QByteArray block(4096, '\0');
+        const ssize_t written = ::write(fd, block.constData(), size_t(block.size()));
+        problem = written < 0 ? errno : (written < block.size() ? ENOSPC : 0);
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    switch (problem) {
+    case 0:
+        return {};
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("it is read-only");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("it is full");
+    default:
+        return QString::fromLocal8Bit(std::strerror(problem));
+    }
+}
+
+bool processRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace
@@ -91,11 +153,16 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
         qint64 pid = 0;
         QString host;
         QString application;
-        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &application)) {
+        // A lock its dead owner left is not given up when the folder takes
+        // no writes: say that, not who once held it.
+        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &application)
+            && processRunning(pid)) {
             *error = QStringLiteral("another shop server (process %1) is using %2; stop it first, or give this "
                                     "one another folder with --state")
                          .arg(pid)
                          .arg(path);
+        } else if (const QString trouble = folderTrouble(path); !trouble.isEmpty()) {
+            *error = QStringLiteral("cannot use the shop's state folder %1: %2").arg(path, trouble);
         } else {
             *error = QStringLiteral("cannot lock the shop's state folder %1 (%2)").arg(path, lock->fileName());
         }
@@ -192,40 +259,53 @@ bool ShopState::prepareSchema(QString* error)
         *error = openFailure(m_databaseFile, query.lastError());
         return false;
     }
-    auto fail = [&](const QSqlError& sqlError) {
-        *error = openFailure(m_databaseFile, sqlError);
+    auto fail = [&](const QString& failure) {
+        *error = failure;
+        query.finish();
         db.rollback();
         return false;
     };
-    for (const char* statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement)))
-            return fail(query.lastError());
-    }
-    if (!query.exec(QStringLiteral("SELECT key, value FROM meta WHERE key IN ('schema', 'upload_count')")))
-        return fail(query.lastError());
-    QString schema;
-    while (query.next()) {
-        if (query.value(0).toString() == u"schema")
-            schema = query.value(1).toString();
-        else
-            m_uploadCount = query.value(1).toInt();
-    }
-    if (!schema.isEmpty() && schema != kSchemaVersion) {
-        *error = QStringLiteral("the shop's database %1 was written by another version of the server (schema %2, "
-                                "this one reads %3); it was left as it is")
-                     .arg(m_databaseFile, schema, kSchemaVersion);
-        db.rollback();
-        return false;
-    }
-    if (schema.isEmpty()) {
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return fail(openFailure(m_databaseFile, query.lastError()));
+    QStringList present;
+    while (query.next())
+        present << query.value(0).toString();
+    if (present.isEmpty()) {
+        for (const Table& table : kSchema) {
+            if (!query.exec(QString::fromLatin1(table.create)))
+                return fail(openFailure(m_databaseFile, query.lastError()));
+        }
         query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?)"));
         query.addBindValue(kSchemaVersion);
         if (!query.exec())
-            return fail(query.lastError());
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        query.finish();
+        if (!db.commit())
+            return fail(openFailure(m_databaseFile, db.lastError()));
+        return true;
     }
+    // A table gone is damage like a page gone: made anew, it would lose
+    // what it held without a word.
+    for (const Table& table : kSchema) {
+        if (!present.contains(QLatin1String(table.name)))
+            return fail(damaged(m_databaseFile, QStringLiteral("its table \"%1\" is missing").arg(table.name)));
+    }
+    if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")))
+        return fail(openFailure(m_databaseFile, query.lastError()));
+    const QString schema = query.next() ? query.value(0).toString() : QString();
+    if (schema.isEmpty())
+        return fail(damaged(m_databaseFile, QStringLiteral("it does not say which version wrote it")));
+    if (schema != kSchemaVersion) {
+        return fail(QStringLiteral("the shop's database %1 was written by another version of the server (schema "
+                                   "%2, this one reads %3); it was left as it is")
+                        .arg(m_databaseFile, schema, kSchemaVersion));
+    }
+    // A database that takes no writes is refused now, not with every
+    // change the members make; the try is rolled back.
+    if (!query.exec(QStringLiteral("UPDATE meta SET value = value WHERE key = 'schema'")))
+        return fail(openFailure(m_databaseFile, query.lastError()));
     query.finish();
-    if (!db.commit())
-        return fail(db.lastError());
+    db.rollback();
     return true;
 }
 
@@ -242,7 +322,6 @@ void ShopState::close()
     m_databaseFile.clear();
     m_uploadsFolder.clear();
     m_scratch.reset();
-    m_uploadCount = 0;
     m_lock.reset();
 }
 
@@ -258,71 +337,102 @@ QString ShopState::uploadsFolder()
 
 namespace {
 
-// Nothing when the value holds no address to change, so that a walk over
-// data without any copies nothing.
-std::optional<QJsonValue> rebasedCopy(const QJsonValue& value, const QString& from, const QString& to)
+// The address on the new base of a picture of the server on the old one;
+// nothing for any other text.
+std::optional<QString> rebasedAddress(const QString& text, const QString& from, const QString& to)
 {
-    switch (value.type()) {
-    case QJsonValue::String: {
-        const QString text = value.toString();
-        for (const QLatin1String folder : kServedFolders) {
-            if (text.startsWith(from) && QStringView(text).mid(from.size()).startsWith(folder))
-                return QJsonValue(to + text.mid(from.size()));
-        }
+    if (!text.startsWith(from))
         return std::nullopt;
+    const QStringView rest = QStringView(text).mid(from.size());
+    for (const QLatin1String folder : kServedFolders) {
+        if (rest.startsWith(folder))
+            return to + rest.toString();
     }
-    case QJsonValue::Array: {
-        std::optional<QJsonArray> copy;
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            if (auto element = rebasedCopy(array.at(i), from, to)) {
-                if (!copy)
-                    copy = array;
-                copy->replace(i, *element);
+    return std::nullopt;
+}
+
+// The record with the addresses in its table's picture fields moved;
+// nothing when none moved, so that a walk over the data copies nothing.
+std::optional<QJsonObject> rebasedRecord(const QString& table, const QJsonObject& record, const QString& from,
+                                         const QString& to)
+{
+    std::optional<QJsonObject> copy;
+    for (const PictureField& field : pictureFields()) {
+        if (field.table != table || !record.contains(field.key))
+            continue;
+        const QJsonValue value = record.value(field.key);
+        std::optional<QJsonValue> moved;
+        if (field.inner.isEmpty()) {
+            if (auto address = rebasedAddress(value.toString(), from, to))
+                moved = *address;
+        } else {
+            QJsonArray elements = value.toArray();
+            for (qsizetype i = 0; i < elements.size(); ++i) {
+                QJsonObject element = elements.at(i).toObject();
+                if (auto address = rebasedAddress(element.value(field.inner).toString(), from, to)) {
+                    element.insert(field.inner, *address);
+                    elements.replace(i, element);
+                    moved = elements;
+                }
             }
         }
-        return copy ? std::optional<QJsonValue>(*copy) : std::nullopt;
-    }
-    case QJsonValue::Object: {
-        std::optional<QJsonObject> copy;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (auto element = rebasedCopy(it.value(), from, to)) {
-                if (!copy)
-                    copy = object;
-                copy->insert(it.key(), *element);
-            }
+        if (moved) {
+            if (!copy)
+                copy = record;
+            copy->insert(field.key, *moved);
         }
-        return copy ? std::optional<QJsonValue>(*copy) : std::nullopt;
     }
-    default:
-        return std::nullopt;
-    }
+    return copy;
+}
+
+QJsonValue rebasedValue(const QString& table, const QJsonValue& value, const QString& from, const QString& to)
+{
+    if (from == to || !value.isObject())
+        return value;
+    if (auto copy = rebasedRecord(table, value.toObject(), from, to))
+        return *copy;
+    return value;
 }
 
 } // namespace
 
-QJsonValue ShopState::rebased(const QJsonValue& value, const QString& from, const QString& to)
+QJsonObject ShopState::rebased(const QJsonObject& data, const QString& from, const QString& to)
 {
     if (from == to)
-        return value;
-    return rebasedCopy(value, from, to).value_or(value);
+        return data;
+    QJsonObject copy = data;
+    for (const PictureField& field : pictureFields()) {
+        QJsonArray rows = copy.value(field.table).toArray();
+        bool changed = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (auto row = rebasedRecord(QString(field.table), rows.at(i).toObject(), from, to)) {
+                rows.replace(i, *row);
+                changed = true;
+            }
+        }
+        if (changed)
+            copy.insert(field.table, rows);
+    }
+    return copy;
 }
 
-QString ShopState::encode(const QJsonValue& value) const
+QString ShopState::encode(const QString& table, const QJsonValue& value) const
 {
-    const QJsonValue stored = rebased(value, m_serverAddress, kStoredAddress);
+    const QJsonValue stored = rebasedValue(table, value, m_serverAddress, kStoredAddress);
     // Records are objects; anything else goes in a one-element array.
     const QJsonDocument document = stored.isObject() ? QJsonDocument(stored.toObject())
                                                      : QJsonDocument(QJsonArray{stored});
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-QJsonValue ShopState::decode(const QString& text) const
+std::optional<QJsonValue> ShopState::decode(const QString& table, const QString& text) const
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || (document.isArray() && document.array().size() != 1))
+        return std::nullopt;
     const QJsonValue stored = document.isObject() ? QJsonValue(document.object()) : document.array().at(0);
-    return rebased(stored, kStoredAddress, m_serverAddress);
+    return rebasedValue(table, stored, kStoredAddress, m_serverAddress);
 }
 
 bool ShopState::read(Contents* contents, QString* error)
@@ -337,9 +447,20 @@ bool ShopState::read(Contents* contents, QString* error)
     *contents = Contents();
     if (!query.exec(QStringLiteral("SELECT name, value FROM top_values")))
         return fail();
+    // What no longer parses is damage: read past, its member or order would
+    // be gone without a word.
     while (query.next()) {
         const QString name = query.value(0).toString();
-        contents->data.insert(name, query.value(1).isNull() ? QJsonValue(QJsonArray()) : decode(query.value(1).toString()));
+        if (query.value(1).isNull()) {
+            contents->data.insert(name, QJsonArray());
+            continue;
+        }
+        const std::optional<QJsonValue> value = decode(QString(), query.value(1).toString());
+        if (!value) {
+            *error = damaged(m_databaseFile, QStringLiteral("the value \"%1\" does not parse").arg(name));
+            return false;
+        }
+        contents->data.insert(name, *value);
     }
     if (!query.exec(QStringLiteral("SELECT name, record FROM records ORDER BY name, pos")))
         return fail();
@@ -356,7 +477,13 @@ bool ShopState::read(Contents* contents, QString* error)
             table = name;
             rows = QJsonArray();
         }
-        rows.append(decode(query.value(1).toString()));
+        const std::optional<QJsonValue> row = decode(name, query.value(1).toString());
+        if (!row) {
+            *error = damaged(m_databaseFile,
+                             QStringLiteral("record %1 of \"%2\" does not parse").arg(rows.size() + 1).arg(name));
+            return false;
+        }
+        rows.append(*row);
     }
     flush();
     if (!query.exec(QStringLiteral("SELECT token, user_id FROM tokens")))
@@ -479,7 +606,7 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
             continue;
         if (!prepared)
             prepared = query.prepare(QStringLiteral("UPDATE records SET record = ? WHERE name = ? AND pos = ?"));
-        query.addBindValue(encode(rows.at(i)));
+        query.addBindValue(encode(name, rows.at(i)));
         query.addBindValue(name);
         query.addBindValue(qint64(i));
         if (!prepared || !query.exec()) {
@@ -492,7 +619,7 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
         for (qsizetype i = common; i < rows.size() && !m_failed; ++i) {
             query.addBindValue(name);
             query.addBindValue(qint64(i));
-            query.addBindValue(encode(rows.at(i)));
+            query.addBindValue(encode(name, rows.at(i)));
             if (!prepared || !query.exec()) {
                 m_failed = true;
                 m_failure = query.lastError().text();
@@ -506,7 +633,7 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
 void ShopState::writeValue(const QString& name, const QJsonValue& value)
 {
     execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
-    execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(value)});
+    execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(QString(), value)});
 }
 
 void ShopState::addToken(const QString& token, const QString& userId)
@@ -523,9 +650,12 @@ QString ShopState::addUpload(const QString& stem, const QString& extension, cons
                              const QByteArray& contentType)
 {
     const QDir folder(uploadsFolder());
+    // Random, not counted: a name never comes back after --reset or a new
+    // folder, where a client's cache may still hold the picture it named.
     QString name;
     do {
-        name = QStringLiteral("%1_%2.%3").arg(stem).arg(++m_uploadCount).arg(extension);
+        const quint64 word = QRandomGenerator::system()->generate64();
+        name = QStringLiteral("%1_%2.%3").arg(stem).arg(word, 16, 16, QLatin1Char('0')).arg(extension);
     } while (folder.exists(name));
     if (m_failed)
         return name;
@@ -539,8 +669,6 @@ QString ShopState::addUpload(const QString& stem, const QString& extension, cons
     m_addedFiles.append(name);
     execBound(QStringLiteral("INSERT INTO uploads (name, content_type) VALUES (?, ?)"),
               {name, QString::fromLatin1(contentType)});
-    execBound(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('upload_count', ?)"),
-              {QString::number(m_uploadCount)});
     return name;
 }
 

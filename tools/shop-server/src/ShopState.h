@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 class QTemporaryDir;
@@ -36,13 +37,18 @@ public:
     // The database and pictures of `folder` (made when missing). The folder
     // is locked while this object lives: a second server on it is refused.
     // Reset removes the database and the pictures first. On failure (folder
-    // taken, database locked by another program, unreadable or damaged) the
-    // error names the file, and nothing on disk has been changed.
+    // taken, read-only or full; database locked by another program,
+    // unreadable, read-only, or damaged: a page, a table missing) the error
+    // names the file or folder and the cause, and nothing on disk has been
+    // changed.
     bool openFolder(const QString& folder, Start start, QString* error);
     // A database in memory and pictures in a temporary folder, gone with
     // this object: what a server started by a test uses.
     bool openInMemory(QString* error);
     bool isOpen() const { return !m_connection.isEmpty(); }
+    // Folds the write-ahead log into the database, closes it and frees the
+    // folder.
+    void close();
     QString databaseFile() const { return m_databaseFile; } // ":memory:" in memory
 
     struct Contents {
@@ -51,15 +57,18 @@ public:
         QHash<QString, QByteArray> uploads; // file name -> content type
         bool seeded = false;                // replaceAll() has run once
     };
+    // False, with the error naming the database, when a value or record
+    // does not parse.
     bool read(Contents* contents, QString* error);
 
-    // Addresses of the server's pictures in the data ("<address>images/...",
-    // "<address>uploads/...") are kept as "/images/..." and given the
-    // address again when read, so that they still load when the server
-    // answers on another port.
+    // Addresses of the server's pictures in the picture fields of the data
+    // (see pictureFields(): "<address>images/...", "<address>uploads/...")
+    // are kept as "/images/..." and given the address again when read, so
+    // that they still load when the server answers on another port. Any
+    // other text is kept and read back as it was written.
     void setServerAddress(const QString& address) { m_serverAddress = address; }
-    // The value with those addresses moved from one base to the other.
-    static QJsonValue rebased(const QJsonValue& value, const QString& from, const QString& to);
+    // The data with those addresses moved from one base to the other.
+    static QJsonObject rebased(const QJsonObject& data, const QString& from, const QString& to);
 
     void begin();
     bool commit(QString* error); // rolls back when a write failed
@@ -72,7 +81,7 @@ public:
     void addToken(const QString& token, const QString& userId);
     void removeToken(const QString& token);
     // Writes the file and records it; answers its new name
-    // ("<stem>_<n>.<extension>"), never one used before in this folder.
+    // ("<stem>_<16 hex digits>.<extension>", random), never one used before.
     QString addUpload(const QString& stem, const QString& extension, const QByteArray& data,
                       const QByteArray& contentType);
     QString uploadsFolder();
@@ -83,9 +92,10 @@ private:
     bool prepareSchema(QString* error);
     bool exec(const QString& statement);
     bool execBound(const QString& statement, const QVariantList& values);
-    QString encode(const QJsonValue& value) const;
-    QJsonValue decode(const QString& text) const;
-    void close();
+    // A record of `table` (none for a top-level value) as stored, and back;
+    // nothing when the stored text does not parse.
+    QString encode(const QString& table, const QJsonValue& value) const;
+    std::optional<QJsonValue> decode(const QString& table, const QString& text) const;
 
     QString m_connection;
     QString m_databaseFile;
@@ -93,7 +103,6 @@ private:
     QString m_serverAddress;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QTemporaryDir> m_scratch; // in memory: the pictures' folder
-    int m_uploadCount = 0;
     // The open transaction: its first failure, the pictures it wrote, and
     // whether the seed replaced the pictures there were.
     bool m_failed = false;

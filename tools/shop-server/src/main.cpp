@@ -1,15 +1,48 @@
 // The demo shop server: answers the app on 127.0.0.1 from the demo data,
-// keeping what it is told in its state folder.
+// keeping what it is told in its state folder. SIGTERM or SIGINT stops it
+// cleanly: the request in hand is answered, the database closed and the
+// folder freed.
 #include "ShopServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    // All a handler may safely do: the event loop reads it between requests.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop once the request in hand is done;
+// a signal during the start is read when the loop begins.
+bool stopOnSignals(QCoreApplication& app)
+{
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
 
 void printLine(const QString& line)
 {
@@ -33,6 +66,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("heyuefang-shop-server"));
+    if (!stopOnSignals(app)) {
+        std::fprintf(stderr, "cannot catch SIGTERM and SIGINT\n");
+        return 1;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local demo shop server (loopback only)."));
@@ -91,5 +128,11 @@ int main(int argc, char** argv)
         return 1;
     }
     printLine(QStringLiteral("shop server on %1 (state %2)").arg(server.baseUrl(), server.demo().stateFile()));
-    return app.exec();
+    const int code = app.exec();
+    // Stopped by a signal, between requests: what was answered is committed.
+    const QString stateFile = server.demo().stateFile();
+    server.stop();
+    server.demo().closeState();
+    printLine(QStringLiteral("shop server stopped (state %1)").arg(stateFile));
+    return code;
 }

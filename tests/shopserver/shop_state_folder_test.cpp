@@ -1,0 +1,300 @@
+// The demo shop's state folder: a signal stops the server cleanly, damage
+// found at the start stops it with the file named, a folder or database that
+// takes no writes is named for what it is, and the console says what was
+// kept only once it was.
+#include "shopserver/ShopProcess.h"
+
+#include "ShopServer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <functional>
+
+using shopserver::DemoShop;
+using shopserver::ShopServer;
+using shopserver::ShopState;
+
+namespace {
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString login(ShopClient& client, const ShopProcess& server)
+{
+    return client.get(server.url("app=member&act=dologin", {{"user_name", "13800138000"}, {"password", md5("123456")}}))
+        .json()["data"]
+        .toObject()["token"]
+        .toString();
+}
+
+bool signedIn(ShopClient& client, const ShopProcess& server, const QString& token)
+{
+    return client.get(server.url("app=member", {{"token", token}})).json()["status"].toInt() == 1;
+}
+
+// Runs `statements` on the database file through a connection of its own,
+// closed after: the write-ahead log is folded in.
+void change(const QString& file, const QStringList& statements)
+{
+    const QString name = QStringLiteral("damage");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A folder seeded from the bundled data, its database closed.
+void seed(const QString& folder)
+{
+    DemoShop shop;
+    QString error;
+    ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+    ASSERT_TRUE(shop.load(DemoShop::bundledDataFile(), &error)) << error.toStdString();
+}
+
+class ShopStateFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(ShopProcess::program()))
+            GTEST_SKIP() << "demo executable not built";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QTemporaryDir dir;
+    ShopClient client;
+};
+
+TEST_F(ShopStateFolderTest, ASignalStopsTheServerAfterTheRequestInHandAndFreesTheFolder)
+{
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const QList<Case> cases = {
+        {"SIGTERM, as scripts/run.sh stops it", SIGTERM},
+        {"SIGINT, Ctrl+C on its console", SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::number(c.signal));
+        const QString file = folder + "/shop.db";
+        QStringList answered;
+        {
+            ShopProcess server;
+            ASSERT_TRUE(server.start({"--state", folder})) << server.errors().toStdString();
+            // Logins in flight when the signal comes: each one answered is kept.
+            QList<QNetworkReply*> replies;
+            for (int i = 0; i < 6; ++i)
+                replies << client.startGet(server.url("app=member&act=dologin",
+                                                      {{"user_name", "13800138000"}, {"password", md5("123456")}}));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return replies.first()->isFinished(); }));
+            server.signal(c.signal);
+            ASSERT_TRUE(server.waitForExit());
+            EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(server.exitCode(), 0) << server.errors().toStdString();
+            EXPECT_TRUE(server.output().contains("shop server stopped")) << server.output().toStdString();
+            testsupport::waitUntil([&] {
+                return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); });
+            });
+            for (QNetworkReply* reply : std::as_const(replies)) {
+                const QString token = QJsonDocument::fromJson(reply->readAll())["data"]["token"].toString();
+                if (!token.isEmpty())
+                    answered << token;
+            }
+            qDeleteAll(replies);
+        }
+        EXPECT_FALSE(answered.isEmpty());
+        EXPECT_FALSE(QFile::exists(file + "-wal")) << "the log is folded into shop.db";
+        EXPECT_FALSE(QFile::exists(folder + "/shop.lock")) << "the folder is free";
+
+        ShopProcess again;
+        ASSERT_TRUE(again.start({"--state", folder})) << again.errors().toStdString();
+        for (const QString& token : std::as_const(answered))
+            EXPECT_TRUE(signedIn(client, again, token)) << token.toStdString();
+    }
+}
+
+TEST(ShopStateFolder, DamageFoundAtTheStartStopsItWithTheFileNamedAndChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        QStringList damage;
+        QString says;
+    };
+    const QList<Case> cases = {
+        // Read past, the member was gone and the number could register again.
+        {"a users record that no longer parses",
+         {"UPDATE records SET record = substr(record, 1, 20) WHERE name = 'users' AND pos = 1"}, "\"users\""},
+        {"a record that is no longer one value",
+         {"UPDATE records SET record = '[1, 2]' WHERE name = 'orders' AND pos = 0"}, "\"orders\""},
+        {"a value that no longer parses", {"UPDATE top_values SET value = '[\"half' WHERE name = 'dod_desc'"},
+         "\"dod_desc\""},
+        // Made anew, every session was gone.
+        {"the tokens table dropped", {"DROP TABLE tokens"}, "\"tokens\""},
+        {"the records table dropped", {"DROP TABLE records"}, "\"records\""},
+        {"the version row gone", {"DELETE FROM meta WHERE key = 'schema'"}, "version"},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::number(i));
+        const QString file = folder + "/shop.db";
+        seed(folder);
+        change(file, c.damage);
+        const QByteArray before = fileBytes(file);
+        ASSERT_FALSE(before.isEmpty());
+
+        DemoShop shop;
+        QString error;
+        EXPECT_FALSE(shop.openState(folder, ShopState::Start::Keep, &error));
+        EXPECT_TRUE(error.contains(file) && error.contains("damaged")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
+        EXPECT_FALSE(shop.isLoaded());
+        EXPECT_TRUE(shop.table("users").isEmpty());
+        EXPECT_EQ(fileBytes(file), before) << "the file is as it was";
+        EXPECT_FALSE(QFile::exists(folder + "/shop.lock")) << "the folder is given back";
+    }
+}
+
+// The folder or the database takes no writes: after a kill -9, the lock its
+// dead server left cannot go, and that is not "another server". Each case
+// runs the server in a mount namespace of its own, where a read-only or
+// full place can be made without privileges.
+TEST_F(ShopStateFolderTest, AFolderOrDatabaseThatTakesNoWritesIsRefusedForWhatItIs)
+{
+    const QString folder = dir.filePath("state");
+    const QString file = folder + "/shop.db";
+    const QString full = dir.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    if (!ShopProcess::namespacesWork(full))
+        GTEST_SKIP() << "no mount namespace with mounts of its own here (unshare -Urm)";
+    {
+        ShopProcess killed;
+        ASSERT_TRUE(killed.start({"--state", folder})) << killed.errors().toStdString();
+        ASSERT_FALSE(login(client, killed).isEmpty());
+        killed.kill();
+    }
+    ASSERT_TRUE(QFile::exists(folder + "/shop.lock")) << "left by the killed server";
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        QString prelude;
+        QString stateFolder;
+        QString says;
+    };
+    const QList<Case> cases = {
+        {"a read-only folder after kill -9", [] {}, "mount --bind '" + folder + "' '" + folder
+                                                        + "' && mount -o remount,bind,ro '" + folder + "'",
+         folder, "is read-only"},
+        {"a full folder after kill -9", [] {},
+         "mount -t tmpfs -o size=4m tmpfs '" + full + "' && cp -a '" + folder + "/.' '" + full + "/' && "
+                 "(dd if=/dev/zero of='" + full + "/filler' bs=4k 2>/dev/null; true)",
+         full, "is full"},
+        // The lock is gone (a clean stop); only the file is read-only.
+        {"a read-only shop.db in a writable folder", [&] { QFile::remove(folder + "/shop.lock"); },
+         "mount --bind '" + file + "' '" + file + "' && mount -o remount,bind,ro '" + file + "'", folder,
+         file + " is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const QByteArray before = fileBytes(file);
+        ShopProcess server;
+        EXPECT_FALSE(server.start({"--state", c.stateFolder}, c.prelude)) << server.output().toStdString();
+        ASSERT_TRUE(server.waitForExit());
+        const QString said = server.errors();
+        ASSERT_NE(server.exitCode(), ShopProcess::kPreludeFailed) << said.toStdString();
+        EXPECT_EQ(server.exitCode(), 1);
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_FALSE(said.contains("another shop server")) << said.toStdString();
+        EXPECT_EQ(fileBytes(file), before);
+    }
+}
+
+// What the console says of feedback is true: the feedback is in the
+// database when it is said, and a rolled-back one is never said.
+TEST(ShopStateFolder, FeedbackIsSaidToBeKeptOnlyOnceItIsCommitted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("state");
+    const QString file = folder + "/shop.db";
+    seed(folder);
+
+    // Another reader of the file sees only what is committed.
+    const QString reader = QStringLiteral("reader");
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", reader);
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    auto committedFeedback = [&] {
+        QSqlQuery query(db);
+        query.exec("SELECT count(*) FROM records WHERE name = 'feedbacks'");
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+
+    ShopServer server;
+    QStringList said; // "<line> / <feedback committed then>"
+    server.demo().setConsole([&](const QString& line) {
+        if (line.startsWith("feedback"))
+            said << QStringLiteral("%1 / %2 committed").arg(line).arg(committedFeedback());
+    });
+    QString error;
+    ASSERT_TRUE(server.demo().openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+    ASSERT_TRUE(server.setDemoFallback(true) && server.start());
+    ShopClient client;
+    auto send = [&] {
+        return client.get(server.url("plugins/appapi/index.php?app=feedback&act=add_feedback&content=ok"));
+    };
+
+    struct Case {
+        const char* name;
+        QString statement; // run on the file first
+        int status;
+        QStringList says;
+    };
+    const QList<Case> cases = {
+        {"its write refused, it is rolled back",
+         "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.name = 'feedbacks'"
+         " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         500, {}},
+        {"kept", "DROP TRIGGER refuse", 200, {"feedback 1 kept / 1 committed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        said.clear();
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(c.statement)) << query.lastError().text().toStdString();
+        query.finish();
+        EXPECT_EQ(send().status, c.status);
+        EXPECT_EQ(said, c.says);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(reader);
+}
+
+} // namespace
