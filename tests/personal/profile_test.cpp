@@ -299,7 +299,7 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
             nav->pushViewController(profile, false);
             clearTips();
             profile->editButtonClicked();
-            ASSERT_TRUE(answered("member", reads + 1));
+            EXPECT_TRUE(answered("member", reads + 1));
             EXPECT_EQ(nav->topViewController(), profile) << "no editor without the profile";
             EXPECT_TRUE(tips().contains(QStringLiteral("资料加载失败,请稍后再试")));
             // However it is reached, an editor on no profile sends nothing:
