@@ -64,10 +64,12 @@ public:
     }
 
     // The editor for the signed-in member, its stored region looked up.
-    EditInfoViewController* openEditor()
+    EditInfoViewController* openEditor(const QString& unreadKey = QString())
     {
         auto* editor = new EditInfoViewController;
-        editor->setPersonalInfoDict(memberProfile());
+        QJsonObject profile = memberProfile().record();
+        profile.remove(unreadKey);
+        editor->setPersonalInfoDict(MemberProfile(profile));
         nav->pushViewController(editor, false);
         EXPECT_TRUE(waitUntil([&] { return !editor->region()->isResolving(); }));
         EXPECT_TRUE(settled());
@@ -209,6 +211,9 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         // The member's profile cannot be read: the editor is reached from
         // "我的资料" opened on no profile.
         bool profileUnread = false;
+        // A key the profile reply lacked: the editor shows it empty and
+        // must not send that empty value over the stored one.
+        const char* unreadKey = "";
     };
     const QVariantMap member{{"nickName", "禾小悦"},
                              {"gender", "2"},
@@ -282,6 +287,7 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         // Built on the empty profile, the editor once sent every field empty
         // and the stored address was lost.
         {"ProfileUnread", demo, pass, {}, {}, std::nullopt, true},
+        {"AddressUnread", demo, pass, {}, {}, std::nullopt, false, "address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +326,7 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
             nav->popToRootViewController(false);
             continue;
         }
-        EditInfoViewController* editor = openEditor();
+        EditInfoViewController* editor = openEditor(QString::fromUtf8(c.unreadKey));
         if (c.change)
             c.change(this, editor);
         ASSERT_TRUE(settled());
@@ -329,9 +335,11 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         clearTips();
         submit(editor);
 
-        QVariantMap expected = c.user == demo ? member : bare;
+        const QVariantMap before = c.user == demo ? member : bare;
+        QVariantMap expected = before;
         for (auto it = c.sent.begin(); it != c.sent.end(); ++it)
             expected.insert(it.key(), it.value());
+        expected.remove(QString::fromUtf8(c.unreadKey));
         const shopserver::Request request = server.lastRequest(kProfile);
         for (auto it = expected.begin(); it != expected.end(); ++it)
             EXPECT_EQ(request.param(it.key()), it.value().toString()) << it.key().toStdString();
@@ -347,12 +355,16 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
             EXPECT_EQ(tips(), QStringList{"修改成功"});
             EXPECT_EQ(nav->topViewController(), root);
             EXPECT_EQ(posted, QStringList{"RefreshInfo"});
-            // The member as the server now has it.
+            // The member as the server now has it; what was not sent is
+            // kept as it was.
             const MemberProfile stored = memberProfile();
-            EXPECT_EQ(stored.nickname(), expected.value("nickName").toString());
-            EXPECT_EQ(stored.birthday(), expected.value("birthday").toString());
-            EXPECT_EQ(stored.address(), expected.value("address").toString());
-            EXPECT_EQ(stored.addressAreas(), expected.value("region_name").toString());
+            const std::pair<const char*, QString> values[] = {{"nickName", stored.nickname()},
+                                                              {"birthday", stored.birthday()},
+                                                              {"address", stored.address()},
+                                                              {"region_name", stored.addressAreas()}};
+            for (const auto& [parameter, value] : values)
+                EXPECT_EQ(value, (expected.contains(parameter) ? expected : before).value(parameter).toString())
+                    << parameter;
         }
     }
 }
