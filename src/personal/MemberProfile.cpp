@@ -57,6 +57,9 @@ void MemberProfile::requestOver(BaseViewController* screen, std::function<void(c
     request(
         screen,
         [accepted, got](const MemberProfile& profile) {
+            // An accepted reply without a member is no profile either.
+            if (profile.isEmpty())
+                return;
             *got = true;
             if (accepted)
                 accepted(profile);

@@ -27,8 +27,8 @@ public:
     static void request(QObject* owner, std::function<void(const MemberProfile& profile)> accepted,
                         std::function<void()> finished);
     // The same request over `screen`'s loading overlay, for a screen that
-    // cannot go on without the profile: a refusal or a failure tips
-    // kLoadFailed, and only an accepted profile reaches `accepted`.
+    // cannot go on without the profile: a refusal, a failure or an empty
+    // profile tips kLoadFailed, and only a profile reaches `accepted`.
     static void requestOver(BaseViewController* screen, std::function<void(const MemberProfile& profile)> accepted);
 
     // The notification of an accepted profile; its object is the record.
