@@ -318,11 +318,19 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
             ASSERT_TRUE(editor);
             clearTips();
             editor->submitButton()->click();
-            ASSERT_TRUE(settled());
+            EXPECT_TRUE(answered("member", reads + 2));
             EXPECT_EQ(server.requestCount(kProfile), sent);
             EXPECT_EQ(storedProfile(server, UserEntityPart::getInstance().getUserId()), stored);
             EXPECT_FALSE(posted.contains("RefreshInfo"));
+            // Once the profile comes, the editor shows it; what it shows is
+            // sent by the next "提交" only.
             server.clearScripts();
+            clearTips();
+            const int readsBefore = server.requestCount("member");
+            editor->submitButton()->click();
+            EXPECT_TRUE(answered("member", readsBefore + 1));
+            EXPECT_EQ(editor->detailAddress(), stored.value("address").toString());
+            EXPECT_EQ(server.requestCount(kProfile), sent);
             nav->popToRootViewController(false);
             continue;
         }
