@@ -92,14 +92,16 @@ void restoreTitle(QWidget* screen, NavigationController* nav)
         nav->navigationBar()->setTitleTextColor(saved.value<QColor>());
 }
 
-bool popToNearestLogin(NavigationController* nav)
+bool popToNearestLogin(NavigationController* nav, const QString& userName)
 {
     if (!nav)
         return false;
     const QList<ViewController*> stack = nav->viewControllers();
     for (qsizetype i = stack.size() - 1; i >= 0; --i) {
-        if (qobject_cast<EnterLoginViewController*>(stack.at(i))) {
-            nav->popToViewController(stack.at(i), true);
+        if (auto* login = qobject_cast<EnterLoginViewController*>(stack.at(i))) {
+            if (!userName.isEmpty() && login->userNameField())
+                login->userNameField()->setText(userName);
+            nav->popToViewController(login, true);
             return true;
         }
     }

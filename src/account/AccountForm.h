@@ -49,8 +49,10 @@ void showRedTitle(QWidget* screen, NavigationController* nav);
 void restoreTitle(QWidget* screen, NavigationController* nav);
 
 // Pops to the login screen nearest the top of the stack; false (nothing
-// popped) when there is none.
-bool popToNearestLogin(NavigationController* nav);
+// popped) when there is none. A non-empty `userName` is put in its
+// user-name field, so the member whose password was just set need not type
+// it again.
+bool popToNearestLogin(NavigationController* nav, const QString& userName = QString());
 
 // The bill entry of the store a guest was paying, once logged in: pushed in
 // place of the login and registration screens on top of the stack, so that

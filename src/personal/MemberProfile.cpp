@@ -1,8 +1,13 @@
 #include "personal/MemberProfile.h"
 
+#include "common/Helper.h"
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/shell/BaseViewController.h"
+#include "platform/NotificationCenter.h"
+
+#include <memory>
 
 namespace {
 
@@ -32,6 +37,7 @@ void MemberProfile::request(QObject* owner, std::function<void(const MemberProfi
                 UserEntityPart& session = UserEntityPart::getInstance();
                 session.setUserId(profile.misUserId());
                 session.setHRUserId(profile.userId());
+                NotificationCenter::defaultCenter().postNotification(kLoaded, profile.record());
                 if (accepted)
                     accepted(profile);
             }
@@ -42,6 +48,32 @@ void MemberProfile::request(QObject* owner, std::function<void(const MemberProfi
             if (finished)
                 finished();
         });
+}
+
+void MemberProfile::requestOver(BaseViewController* screen, std::function<void(const MemberProfile&)> accepted)
+{
+    screen->showLoading();
+    auto got = std::make_shared<bool>(false);
+    request(
+        screen,
+        [accepted, got](const MemberProfile& profile) {
+            // An accepted reply without a member is no profile either.
+            if (profile.isEmpty())
+                return;
+            *got = true;
+            if (accepted)
+                accepted(profile);
+        },
+        [screen, got] {
+            screen->hideLoading();
+            if (!*got)
+                Helper::showTip(kLoadFailed);
+        });
+}
+
+MemberProfile MemberProfile::fromNotification(const QVariant& object)
+{
+    return MemberProfile(object.toJsonObject());
 }
 
 MemberProfile MemberProfile::fromValue(const QJsonValue& data)

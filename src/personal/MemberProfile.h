@@ -2,8 +2,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
+class BaseViewController;
 class QObject;
 
 // The signed-in member as GET "app=member" answers it (its "data" object).
@@ -20,11 +22,24 @@ public:
     // writes the member's two ids into the session, then reaches `accepted`;
     // `finished` runs after every answer, refusals and transport failures
     // included. Callbacks are dropped once `owner` is gone.
+    // Every accepted profile is also posted as kLoaded (the record as the
+    // object), so that each screen showing the member follows it.
     static void request(QObject* owner, std::function<void(const MemberProfile& profile)> accepted,
                         std::function<void()> finished);
+    // The same request over `screen`'s loading overlay, for a screen that
+    // cannot go on without the profile: a refusal, a failure or an empty
+    // profile tips kLoadFailed, and only a profile reaches `accepted`.
+    static void requestOver(BaseViewController* screen, std::function<void(const MemberProfile& profile)> accepted);
+
+    // The notification of an accepted profile; its object is the record.
+    static inline const QString kLoaded = QStringLiteral("MemberProfileLoaded");
+    static inline const QString kLoadFailed = QStringLiteral("资料加载失败,请稍后再试");
+    static MemberProfile fromNotification(const QVariant& object);
 
     // No profile has come yet.
     bool isEmpty() const { return m_data.isEmpty(); }
+    // The reply had this key: a value shown from it was the member's own.
+    bool has(const QString& key) const { return m_data.contains(key); }
     QJsonObject record() const { return m_data; }
     QString text(const QString& key) const;
 

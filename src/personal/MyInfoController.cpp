@@ -108,6 +108,17 @@ void MyInfoController::viewDidLoad()
     });
     center.addObserver(this, QStringLiteral("Logout"), [this](const QVariant&) { forgetMember(); });
     center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { refreshHeaderView(); });
+    center.addObserver(this, MemberProfile::kLoaded,
+                       [this](const QVariant& object) { profileLoaded(MemberProfile::fromNotification(object)); });
+}
+
+void MyInfoController::profileLoaded(const MemberProfile& profile)
+{
+    m_infoDic = profile;
+    // The server's scheme: the recommendation code is how the member is
+    // known (telephone, e-mail or id).
+    m_commandCode = profile.displayName();
+    setHeaderViewData();
 }
 
 void MyInfoController::createRightBtn()
@@ -164,15 +175,10 @@ void MyInfoController::refreshHeaderView()
 void MyInfoController::updateInfo()
 {
     showLoading();
+    // The accepted profile comes through MemberProfile::kLoaded, like one
+    // another screen loaded.
     MemberProfile::request(
-        this,
-        [this](const MemberProfile& profile) {
-            m_infoDic = profile;
-            // The server's scheme: the recommendation code is how the
-            // member is known (telephone, e-mail or id).
-            m_commandCode = profile.displayName();
-            setHeaderViewData();
-        },
+        this, {},
         [this] {
             hideLoading();
             if (m_refreshHeader)

@@ -18,7 +18,8 @@ class TableView;
 //
 // The member profile is loaded when the tab is built, after every "Login"
 // and "RefreshInfo" and on pull-down; each successful load writes the
-// member's two ids into the session.
+// member's two ids into the session. A profile another screen loads shows
+// here too.
 class MyInfoController : public TabRootViewController, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -70,6 +71,7 @@ protected:
 private:
     void createRightBtn();
     void updateInfo();
+    void profileLoaded(const MemberProfile& profile);
     void forgetMember();
     void setHeaderViewData();
     void setBarSeeThrough(bool seeThrough);

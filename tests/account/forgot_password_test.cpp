@@ -239,8 +239,10 @@ TEST_F(ForgotPasswordTest, StepTwoReturnsOnceToTheNearestLoginScreen)
     settle();
     EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, farLogin, between, login}));
 
-    // The new password logs in there; the old one no longer does.
-    type(login->userNameField(), kDemoUser);
+    // The number waits there; the new password logs in with it, the old
+    // one no longer does.
+    EXPECT_EQ(login->userNameField()->text(), kDemoUser);
+    EXPECT_TRUE(farLogin->userNameField()->text().isEmpty());
     type(login->pswField(), kDemoPassword);
     tap(login->loginButton());
     ASSERT_TRUE(waitForTip());

@@ -141,9 +141,10 @@ TEST_F(AccountRoadTest, RegisterLogOutResetThePasswordAndLogInAgain)
     EXPECT_FALSE(delegate->isLogin());
     EXPECT_EQ(stack(kMeTab)->viewControllers(), (QList<ViewController*>{me, login}));
 
-    // The first password no longer works; the new one does.
+    // The number waits in its field; the first password no longer works
+    // with it, the new one does.
     letTipsGo();
-    ASSERT_TRUE(type(login->userNameField(), kPhone));
+    EXPECT_EQ(login->userNameField()->text(), kPhone);
     ASSERT_TRUE(type(login->pswField(), kFirstPassword));
     ASSERT_TRUE(tap(login->loginButton()));
     ASSERT_TRUE(waitUntil([&] { return Helper::visibleTips(window).contains(QStringLiteral("用户名或密码错误")); }));

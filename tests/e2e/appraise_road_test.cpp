@@ -144,6 +144,11 @@ TEST_F(AppraiseRoadTest, PayThenAppraiseWithPhotosThenSeeItOnTheStore)
     // Told, and back on the store the road started from.
     ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == detail; }));
     EXPECT_TRUE(Helper::visibleTips(window).contains(QStringLiteral("评论成功")));
+    // That store page shows the new appraisal first without being opened again.
+    EXPECT_TRUE(waitUntil([&] {
+        auto* first = qobject_cast<StoreAppraisalCell*>(detail->tableView()->cellForRow({1, 0}));
+        return first && first->contentLabel()->text() == kText && !detail->isLoading();
+    }));
     const auto order = server.demo().findRow("orders", "order_id", orderId);
     EXPECT_EQ(order->value("evaluation_status").toString(), "1");
     clock().advance(3);

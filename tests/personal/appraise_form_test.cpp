@@ -404,6 +404,8 @@ TEST_F(AppraisalFormTest, OneSubmissionAtATime)
     form->referButtonClicked();
     ASSERT_TRUE(waitUntil([&] { return server.heldCount(kUpload) == 2; }));
     EXPECT_FALSE(form->referButton()->isEnabled());
+    // Uploads can take a minute: more than a grey button shows it.
+    EXPECT_TRUE(screen->isLoading());
     form->referButtonClicked();
     form->referButtonClicked();
     QTest::qWait(50);
@@ -416,6 +418,7 @@ TEST_F(AppraisalFormTest, OneSubmissionAtATime)
     heldPost.hold = true;
     server.script(kComment, heldPost);
     ASSERT_TRUE(waitUntil([&] { return server.heldCount(kComment) == 1; }));
+    EXPECT_FALSE(screen->isLoading()) << "the post itself goes without it";
     form->referButtonClicked();
     QTest::qWait(50);
     EXPECT_EQ(server.requestCount(kComment), 1);

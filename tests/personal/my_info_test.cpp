@@ -526,14 +526,18 @@ TEST_F(MyInfoTest, NextMemberSeesNothingOfThePreviousOne)
             return leaked;
         };
         EXPECT_EQ(seen(tab), QStringList());
-        // The avatar opens the profile, which opens its editor.
+        // The avatar opens the profile; its editor waits for a profile,
+        // which is refused again.
         QTest::mouseClick(header()->headerButton(), Qt::LeftButton);
         auto* profile = qobject_cast<PersonalInfoViewController*>(nav->topViewController());
         ASSERT_NE(profile, nullptr);
         EXPECT_EQ(seen(profile), QStringList());
         profile->editButtonClicked();
-        ASSERT_NE(nav->topViewController(), profile);
-        EXPECT_EQ(seen(nav->topViewController()), QStringList());
+        settle();
+        EXPECT_EQ(nav->topViewController(), profile);
+        EXPECT_EQ(seen(profile), QStringList());
+        EXPECT_TRUE(Helper::visibleTips(window).contains(QStringLiteral("资料加载失败,请稍后再试")));
+        clock().advance(5); // the tip goes
         nav->popToRootViewController(false);
         QTest::mouseClick(header()->qrView(), Qt::LeftButton);
         auto* qr = qobject_cast<MyQRViewController*>(nav->topViewController());

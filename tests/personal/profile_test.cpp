@@ -64,10 +64,12 @@ public:
     }
 
     // The editor for the signed-in member, its stored region looked up.
-    EditInfoViewController* openEditor()
+    EditInfoViewController* openEditor(const QString& unreadKey = QString())
     {
         auto* editor = new EditInfoViewController;
-        editor->setPersonalInfoDict(memberProfile());
+        QJsonObject profile = memberProfile().record();
+        profile.remove(unreadKey);
+        editor->setPersonalInfoDict(MemberProfile(profile));
         nav->pushViewController(editor, false);
         EXPECT_TRUE(waitUntil([&] { return !editor->region()->isResolving(); }));
         EXPECT_TRUE(settled());
@@ -138,39 +140,64 @@ QJsonObject storedProfile(shopserver::ShopServer& server, const QString& userId)
 
 } // namespace
 
-TEST_F(ProfileTest, ProfileShowsEightLinesFromTheProfileItIsGiven)
+TEST_F(ProfileTest, ProfileShowsEightLinesFromTheProfileItIsGivenOrThatComesLater)
 {
-    auto* screen = new PersonalInfoViewController;
-    screen->setDataInfo(MemberProfile(QJsonObject{{"portrait", "avatar.png"},
-                                                  {"nickname", "禾小悦"},
-                                                  {"gender", "女"},
-                                                  {"birthday", "1991-06-18"},
-                                                  {"phone_mob", "13800138000"},
-                                                  {"email", ""},
-                                                  {"addressAreas", "广东省;深圳市;南山区"},
-                                                  {"address", "高新南七道12号"}}));
-    nav->pushViewController(screen, false);
+    const QJsonObject data{{"portrait", "avatar.png"},
+                           {"nickname", "禾小悦"},
+                           {"gender", "女"},
+                           {"birthday", "1991-06-18"},
+                           {"phone_mob", "13800138000"},
+                           {"email", ""},
+                           {"addressAreas", "广东省;深圳市;南山区"},
+                           {"address", "高新南七道12号"}};
+    struct Case {
+        const char* name;
+        // Opened on no profile: the member's profile is asked for after the
+        // login, and the screen can be open before it comes.
+        bool late;
+    };
+    const Case cases[] = {{"GivenAtThePush", false}, {"ComesAfterThePush", true}};
     const QStringList titles{"头像", "用户名", "性别", "生日", "手机", "邮箱", "地址", "详细地址"};
     const QStringList infos{"", "禾小悦", "女", "1991-06-18", "13800138000", "", "广东省 深圳市 南山区 ", "高新南七道12号"};
-    ASSERT_EQ(screen->tableView()->numberOfRows(0), 8);
-    for (int i = 0; i < 8; ++i) {
-        SCOPED_TRACE(i);
-        auto* cell = qobject_cast<PersonalInfoCell*>(screen->tableView()->cellForRow({0, i}));
-        ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->titleLabel()->text(), titles.at(i));
-        EXPECT_EQ(cell->infoLabel()->text(), infos.at(i));
-        EXPECT_EQ(cell->headerIcon()->isVisible(), i == 0);
-    }
-    // An address of fewer than five parts shows no picture.
-    auto* avatar = qobject_cast<PersonalInfoCell*>(screen->tableView()->cellForRow({0, 0}));
-    EXPECT_TRUE(RemoteImageLoader::imageURL(avatar->headerIcon()).isEmpty());
-    EXPECT_TRUE(avatar->headerIcon()->image().isNull());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* screen = new PersonalInfoViewController;
+        screen->setDataInfo(c.late ? MemberProfile() : MemberProfile(data));
+        nav->pushViewController(screen, false);
+        auto line = [&](int row) {
+            auto* cell = qobject_cast<PersonalInfoCell*>(screen->tableView()->cellForRow({0, row}));
+            return cell ? cell->infoLabel()->text() : QStringLiteral("(no cell)");
+        };
+        if (c.late) {
+            EXPECT_TRUE(line(1).isEmpty());
+            const int before = server.requestCount("member");
+            server.scriptOnce("member", Reply::json(QJsonObject{{"status", 1}, {"data", data}}));
+            // The me tab's load.
+            MemberProfile::request(&counter, {}, {});
+            ASSERT_TRUE(answered("member", before + 1));
+        }
+        ASSERT_EQ(screen->tableView()->numberOfRows(0), 8);
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            auto* cell = qobject_cast<PersonalInfoCell*>(screen->tableView()->cellForRow({0, i}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->titleLabel()->text(), titles.at(i));
+            EXPECT_EQ(cell->infoLabel()->text(), infos.at(i));
+            EXPECT_EQ(cell->headerIcon()->isVisible(), i == 0);
+        }
+        // An address of fewer than five parts shows no picture.
+        auto* avatar = qobject_cast<PersonalInfoCell*>(screen->tableView()->cellForRow({0, 0}));
+        EXPECT_TRUE(RemoteImageLoader::imageURL(avatar->headerIcon()).isEmpty());
+        EXPECT_TRUE(avatar->headerIcon()->image().isNull());
 
-    screen->editButtonClicked();
-    auto* editor = qobject_cast<EditInfoViewController*>(nav->topViewController());
-    ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->callName(), "禾小悦");
-    EXPECT_EQ(editor->sex(), "2") << "the profile's own gender";
+        screen->editButtonClicked();
+        auto* editor = qobject_cast<EditInfoViewController*>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->callName(), "禾小悦");
+        EXPECT_EQ(editor->detailAddress(), "高新南七道12号");
+        EXPECT_EQ(editor->sex(), "2") << "the profile's own gender";
+        nav->popToRootViewController(false);
+    }
 }
 
 TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
@@ -181,6 +208,12 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         std::function<void(ProfileTest*, EditInfoViewController*)> change;
         QVariantMap sent;             // parameters other than the unchanged ones
         std::optional<Reply> refusal; // the server's answer when it refuses
+        // The member's profile cannot be read: the editor is reached from
+        // "我的资料" opened on no profile.
+        bool profileUnread = false;
+        // A key the profile reply lacked: the editor shows it empty and
+        // must not send that empty value over the stored one.
+        const char* unreadKey = "";
     };
     const QVariantMap member{{"nickName", "禾小悦"},
                              {"gender", "2"},
@@ -251,6 +284,10 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
              t->choose(t->topPicker(), "保密");
          },
          {{"gender", "0"}}, Reply::json(QJsonObject{{"status", 0}, {"msg", "资料保存失败"}})},
+        // Built on the empty profile, the editor once sent every field empty
+        // and the stored address was lost.
+        {"ProfileUnread", demo, pass, {}, {}, std::nullopt, true},
+        {"AddressUnread", demo, pass, {}, {}, std::nullopt, false, "address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +296,45 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         clock().advance(5);
         logIn(c.user, c.password);
         posted.clear();
-        EditInfoViewController* editor = openEditor();
+        if (c.profileUnread) {
+            const QJsonObject stored = storedProfile(server, UserEntityPart::getInstance().getUserId());
+            const int reads = server.requestCount("member");
+            const int sent = server.requestCount(kProfile);
+            server.script("member", Reply::json(QJsonObject{{"status", 0}, {"msg", "busy"}}));
+            auto* profile = new PersonalInfoViewController;
+            nav->pushViewController(profile, false);
+            clearTips();
+            profile->editButtonClicked();
+            EXPECT_TRUE(answered("member", reads + 1));
+            EXPECT_EQ(nav->topViewController(), profile) << "no editor without the profile";
+            EXPECT_TRUE(tips().contains(QStringLiteral("资料加载失败,请稍后再试")));
+            // However it is reached, an editor on no profile sends nothing:
+            // "提交" asks for the profile again.
+            if (nav->topViewController() == profile) {
+                auto* editor = new EditInfoViewController;
+                nav->pushViewController(editor, false);
+            }
+            auto* editor = qobject_cast<EditInfoViewController*>(nav->topViewController());
+            ASSERT_TRUE(editor);
+            clearTips();
+            editor->submitButton()->click();
+            EXPECT_TRUE(answered("member", reads + 2));
+            EXPECT_EQ(server.requestCount(kProfile), sent);
+            EXPECT_EQ(storedProfile(server, UserEntityPart::getInstance().getUserId()), stored);
+            EXPECT_FALSE(posted.contains("RefreshInfo"));
+            // Once the profile comes, the editor shows it; what it shows is
+            // sent by the next "提交" only.
+            server.clearScripts();
+            clearTips();
+            const int readsBefore = server.requestCount("member");
+            editor->submitButton()->click();
+            EXPECT_TRUE(answered("member", readsBefore + 1));
+            EXPECT_EQ(editor->detailAddress(), stored.value("address").toString());
+            EXPECT_EQ(server.requestCount(kProfile), sent);
+            nav->popToRootViewController(false);
+            continue;
+        }
+        EditInfoViewController* editor = openEditor(QString::fromUtf8(c.unreadKey));
         if (c.change)
             c.change(this, editor);
         ASSERT_TRUE(settled());
@@ -268,9 +343,11 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         clearTips();
         submit(editor);
 
-        QVariantMap expected = c.user == demo ? member : bare;
+        const QVariantMap before = c.user == demo ? member : bare;
+        QVariantMap expected = before;
         for (auto it = c.sent.begin(); it != c.sent.end(); ++it)
             expected.insert(it.key(), it.value());
+        expected.remove(QString::fromUtf8(c.unreadKey));
         const shopserver::Request request = server.lastRequest(kProfile);
         for (auto it = expected.begin(); it != expected.end(); ++it)
             EXPECT_EQ(request.param(it.key()), it.value().toString()) << it.key().toStdString();
@@ -286,12 +363,16 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
             EXPECT_EQ(tips(), QStringList{"修改成功"});
             EXPECT_EQ(nav->topViewController(), root);
             EXPECT_EQ(posted, QStringList{"RefreshInfo"});
-            // The member as the server now has it.
+            // The member as the server now has it; what was not sent is
+            // kept as it was.
             const MemberProfile stored = memberProfile();
-            EXPECT_EQ(stored.nickname(), expected.value("nickName").toString());
-            EXPECT_EQ(stored.birthday(), expected.value("birthday").toString());
-            EXPECT_EQ(stored.address(), expected.value("address").toString());
-            EXPECT_EQ(stored.addressAreas(), expected.value("region_name").toString());
+            const std::pair<const char*, QString> values[] = {{"nickName", stored.nickname()},
+                                                              {"birthday", stored.birthday()},
+                                                              {"address", stored.address()},
+                                                              {"region_name", stored.addressAreas()}};
+            for (const auto& [parameter, value] : values)
+                EXPECT_EQ(value, (expected.contains(parameter) ? expected : before).value(parameter).toString())
+                    << parameter;
         }
     }
 }

@@ -409,3 +409,63 @@ TEST_F(HomeCityTest, LocatedInTheShownCityOnlySavesThePosition)
 }
 
 } // namespace
+
+// The fallback is the start city's centre, not a position: from it the
+// home page once offered 深圳市 to a member who had chosen another city.
+TEST_F(HomeCityTest, TheSwitchIsOfferedFromAFixOrASetPositionNeverFromTheFallback)
+{
+    struct Case {
+        const char* name;
+        bool setPosition;   // the user set the device's position
+        bool desktopAnswers; // else the desktop source fails, and the fallback answers
+        QString located;
+    };
+    const Case cases[] = {
+        {"the fallback", false, false, ""},
+        // The same point as the fallback, from a real source.
+        {"a set position", true, false, "深圳市"},
+        {"a fix", false, true, "深圳市"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationService::forgetRun();
+        const bool answers = c.desktopAnswers;
+        LocationService::setDesktopSourceFactory([answers](QObject* parent) {
+            using Kind = testsupport::FakePositionSource::Kind;
+            return new testsupport::FakePositionSource(answers ? Kind::Answers : Kind::Fails, parent, 0,
+                                                       QGeoCoordinate(HomeCityHandler::kDefaultLatitude,
+                                                                      HomeCityHandler::kDefaultLongitude));
+        });
+        if (c.setPosition)
+            placeDevice(HomeCityHandler::kDefaultLatitude, HomeCityHandler::kDefaultLongitude);
+        else if (QFile::remove(Config::instance().home() + "/settings.json"))
+            Config::instance().reloadSettings();
+        const QVariantMap guangzhou{{"lastCity", "广州市"},
+                                    {"lastCityID", "2755"},
+                                    {"lastLatitude", "23.129110"},
+                                    {"lastLongitude", "113.264385"}};
+        for (auto it = guangzhou.begin(); it != guangzhou.end(); ++it)
+            UserDefaults::standard().setObject(it.key(), it.value());
+
+        window = new Window;
+        window->makeKeyAndVisible();
+        auto* home = new HomePageViewController;
+        window->setRootViewController(new BaseNavigationController(home));
+        ASSERT_TRUE(waitUntil([&] { return home->loadedPage() == 1; }));
+        EXPECT_EQ(home->currentCity(), "广州市");
+        clock().advance(Window::kStartSettleSeconds + LocationService::kSourceTimeout);
+        waitUntil([&] { return !home->locationCity().isEmpty(); }, 300);
+        EXPECT_EQ(home->locationCity(), c.located);
+        const QList<AlertView*> alerts = AlertView::visibleAlerts();
+        if (c.located.isEmpty()) {
+            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_EQ(home->cityHandler()->transformCityId(), "") << "the picker names no located city";
+        } else {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0]->message(), "您的位置发生了改变,是否切换到深圳市?");
+            alerts[0]->tapButton("取消");
+        }
+        EXPECT_EQ(home->currentCity(), "广州市");
+        delete window.data();
+    }
+}

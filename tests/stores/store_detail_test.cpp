@@ -171,6 +171,12 @@ TEST_F(StoreDetailTest, DetailThenStatusFillTheScreen)
     EXPECT_FLOAT_EQ(header->scroeStarView()->score(), 0.9f);
     EXPECT_EQ(RemoteImageLoader::imageURL(header->topImageView()).toString(),
               screen->storeDetailInfoDict().storeLogo());
+    // "商家介绍" is the header's last row, down to its end, with the chevron
+    // of a row that leads on.
+    EXPECT_EQ(header->height(), screen->heightForHeaderInSection(screen->tableView(), 0));
+    EXPECT_EQ(header->introductionButton()->geometry().bottom(), header->height() - 1);
+    EXPECT_TRUE(header->introductionChevron()->isVisible());
+    EXPECT_GT(header->introductionChevron()->mapTo(header, QPoint()).x(), header->width() * 3 / 4);
 
     auto* discount = qobject_cast<StoreDetailAboutDiscountCell*>(screen->tableView()->cellForRow({0, 0}));
     ASSERT_TRUE(discount);

@@ -65,7 +65,7 @@ void FindPswViewController::referButtonClicked()
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
                 return;
             // Back once, to the login screen that started the road.
-            AccountForm::popToNearestLogin(navigationController());
+            AccountForm::popToNearestLogin(navigationController(), m_phoneNumber);
         },
         [this](const NetError&) { hideLoading(); });
 }

@@ -88,7 +88,7 @@ void ForgetResetViewController::confirmButtonClicked()
             if (AppDelegate* delegate = AppDelegate::shared())
                 delegate->setIsLogin(false);
             // Back once, to the nearest login screen.
-            AccountForm::popToNearestLogin(navigationController());
+            AccountForm::popToNearestLogin(navigationController(), m_phone);
         },
         [this](const NetError&) { hideLoading(); });
 }

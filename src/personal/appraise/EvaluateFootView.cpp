@@ -6,6 +6,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
 #include "personal/appraise/AppraisalPhotos.h"
 #include "personal/appraise/AppraisalText.h"
@@ -244,11 +245,25 @@ void EvaluateFootView::referButtonClicked()
         postComment();
         return;
     }
+    // The uploads can take a minute: the overlay says the form is at work.
+    setScreenLoading(true);
     m_photos->upload(m_token, m_storeId, [this](bool allUploaded) { uploadsFinished(allUploaded); });
+}
+
+void EvaluateFootView::setScreenLoading(bool loading)
+{
+    auto* screen = qobject_cast<BaseViewController*>(owningViewController(this));
+    if (!screen)
+        return;
+    if (loading)
+        screen->showLoading();
+    else
+        screen->hideLoading();
 }
 
 void EvaluateFootView::uploadsFinished(bool allUploaded)
 {
+    setScreenLoading(false);
     if (!allUploaded) {
         // The photos that made it keep their ids; the next submit sends the rest.
         Helper::showTip(kUploadFailed);
@@ -288,7 +303,10 @@ void EvaluateFootView::postComment()
                 return;
             // The order is appraised now: the order list and the me tab
             // reload rather than offer "去评价" again.
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
+            NotificationCenter& center = NotificationCenter::defaultCenter();
+            center.postNotification(QStringLiteral("RefreshInfo"));
+            // The store's pages count and show its appraisals.
+            center.postNotification(kAppraisalPosted, m_storeId);
             leave();
         },
         [this](const NetError&) { finishSubmitting(); });

@@ -18,14 +18,18 @@ class RXStarRatingView;
 // The appraisal form of one order: movable stars, a text and up to six
 // photos from the camera or the photo library. Submitting uploads the
 // photos that have no file id yet, all at once, then posts the appraisal
-// with the ids; one submission runs at a time. On "评论成功" the screen
-// goes back to the store or the order list it came from.
+// with the ids; one submission runs at a time, the screen's loading overlay
+// up while the photos upload. On "评论成功" kAppraisalPosted is posted
+// with the store id, and the screen goes back to the store or the order
+// list it came from.
 class EvaluateFootView : public QWidget, public StarRatingViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kThumbSize = 80;
     static constexpr int kThumbStep = 90;
     static constexpr int kStripGap = 30;
+    // Posted when an appraisal is taken, with the store's id as the object.
+    static inline const QString kAppraisalPosted = QStringLiteral("AppraisalPosted");
 
     // The order record: "order_id", and "seller_id" or else "store_id".
     explicit EvaluateFootView(const QVariantMap& orderInfo, QWidget* parent = nullptr);
@@ -68,6 +72,7 @@ private:
     void layoutViews();
     void redrawStrip();
     void pick(bool camera);
+    void setScreenLoading(bool loading);
     void uploadsFinished(bool allUploaded);
     void postComment();
     void finishSubmitting();

@@ -103,6 +103,14 @@ void EditInfoViewController::viewDidLoad()
         m_email = object.toString();
         reloadRows();
     });
+    // Opened on no profile, the screen takes the first one that comes; the
+    // member's edits are never replaced by a later one.
+    center.addObserver(this, MemberProfile::kLoaded, [this](const QVariant& object) {
+        if (!m_personalInfoDict.isEmpty())
+            return;
+        m_personalInfoDict = MemberProfile::fromNotification(object);
+        takeProfile();
+    });
 }
 
 void EditInfoViewController::setup()
@@ -110,8 +118,22 @@ void EditInfoViewController::setup()
     m_region = new RegionChoice(this);
     m_region->changed = [this] { reloadRows(); };
     m_tableView->setTableFooterView(makeFooter());
+    takeProfile();
+}
 
+void EditInfoViewController::takeProfile()
+{
     const MemberProfile& profile = m_personalInfoDict;
+    // A value is sent only when the member saw it: the profile had it, or
+    // it was set here.
+    m_shown.clear();
+    const std::pair<const char*, const char*> shownBy[] = {{"nickName", "nickname"}, {"gender", "gender"},
+                                                           {"birthday", "birthday"}, {"address", "address"},
+                                                           {"region_id", "addressAreas"},
+                                                           {"region_name", "addressAreas"}};
+    for (const auto& [parameter, key] : shownBy)
+        if (profile.has(QLatin1String(key)))
+            m_shown.insert(QLatin1String(parameter));
     m_headerIconPath = profile.portrait();
     m_savedHeaderIconPath = m_headerIconPath;
     m_callName = profile.nickname();
@@ -191,9 +213,11 @@ void EditInfoViewController::textFieldEditingChanged(int tag, const QString& tex
     switch (tag) {
     case EditInfoCell::NicknameRow + 1:
         m_callName = text;
+        m_shown.insert(QStringLiteral("nickName"));
         break;
     case EditInfoCell::AddressRow + 1:
         m_detailAddress = text;
+        m_shown.insert(QStringLiteral("address"));
         break;
     default:
         break;
@@ -280,6 +304,7 @@ void EditInfoViewController::showGenderPicker()
             m_sex = QStringLiteral("0");
             m_sexName = QStringLiteral("保密");
         }
+        m_shown.insert(QStringLiteral("gender"));
         reloadRows();
     });
 }
@@ -301,6 +326,7 @@ void EditInfoViewController::showDatePicker()
             return;
         }
         m_birthday = text;
+        m_shown.insert(QStringLiteral("birthday"));
         reloadRows();
     });
 }
@@ -317,7 +343,7 @@ void EditInfoViewController::pushBinding(int editType)
 
 QVariantMap EditInfoViewController::profileParameters() const
 {
-    return {
+    QVariantMap parameters{
         {QStringLiteral("nickName"), m_callName},
         {QStringLiteral("gender"), m_sex},
         {QStringLiteral("birthday"), m_birthday},
@@ -325,12 +351,27 @@ QVariantMap EditInfoViewController::profileParameters() const
         {QStringLiteral("address"), m_detailAddress},
         {QStringLiteral("region_name"), m_region->regionName()},
     };
+    for (auto it = parameters.begin(); it != parameters.end();) {
+        const bool regionPicked = m_region->isChanged() && it.key().startsWith(QLatin1String("region_"));
+        if (m_shown.contains(it.key()) || regionPicked)
+            ++it;
+        else
+            it = parameters.erase(it);
+    }
+    return parameters;
 }
 
 void EditInfoViewController::submitButtonClicked()
 {
     if (focusWidget())
         focusWidget()->clearFocus();
+    // Nothing is sent before the member has seen what they have: the
+    // profile is loaded, and shown here, first.
+    if (m_personalInfoDict.isEmpty()) {
+        if (!isLoading())
+            MemberProfile::requestOver(this, {});
+        return;
+    }
     // A new province or city without its district would leave the server
     // keeping the old region while the screen shows another.
     if (m_region->isIncomplete()) {

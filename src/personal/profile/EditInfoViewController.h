@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -17,7 +18,9 @@ class QImage;
 // "编辑资料": the avatar (sent at once), the nickname (once), gender,
 // birthday, region and detailed address (sent with "提交"), and the way to
 // bind a telephone or an e-mail address not bound yet. Every refusal keeps
-// the screen and the user's edits and shows the server's words.
+// the screen and the user's edits and shows the server's words. Opened on no
+// profile, it shows the first one loaded and sends nothing before: "提交"
+// loads it instead. A value the member never saw is not sent.
 class EditInfoViewController : public BaseViewController, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -41,7 +44,8 @@ public:
     QString email() const { return m_email; }
     QString detailAddress() const { return m_detailAddress; }
 
-    // What "提交" sends (the gateway adds "token").
+    // What "提交" sends (the gateway adds "token"): each value the profile
+    // had or the member set here.
     QVariantMap profileParameters() const;
 
     // A tap on a row, by its index.
@@ -61,6 +65,7 @@ protected:
 
 private:
     void setup();
+    void takeProfile();
     void reloadRows();
     QWidget* makeFooter();
     void showAvatarSheet();
@@ -88,4 +93,6 @@ private:
     QString m_phoneNum;
     QString m_email;
     QString m_detailAddress;
+    // The parameters the member has seen a value of.
+    QSet<QString> m_shown;
 };

@@ -35,10 +35,16 @@ void PersonalInfoViewController::viewDidLoad()
 
     // The editor tells the new picture's address, so this screen shows it
     // too when the user comes back without submitting.
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("UpdataHeaderImage"),
-                                                    [this](const QVariant& object) {
-                                                        headerImageUpdated(object.toString());
-                                                    });
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("UpdataHeaderImage"),
+                       [this](const QVariant& object) { headerImageUpdated(object.toString()); });
+    // The screen may open before the profile has come (it is asked for
+    // after the login) or after its load failed; it shows it once it comes.
+    center.addObserver(this, MemberProfile::kLoaded, [this](const QVariant& object) {
+        m_dataInfo = MemberProfile::fromNotification(object);
+        buildRows();
+        m_tableView->reloadData();
+    });
 }
 
 void PersonalInfoViewController::buildRows()
@@ -67,8 +73,18 @@ void PersonalInfoViewController::headerImageUpdated(const QString& portrait)
 
 void PersonalInfoViewController::editButtonClicked()
 {
+    // The editor sends every field it shows: built on no profile, it would
+    // send empty ones over what the member has stored.
+    if (!m_dataInfo.isEmpty())
+        openEditor();
+    else if (!isLoading())
+        MemberProfile::requestOver(this, [this](const MemberProfile&) { openEditor(); });
+}
+
+void PersonalInfoViewController::openEditor()
+{
     NavigationController* navigation = navigationController();
-    if (!navigation)
+    if (!navigation || m_dataInfo.isEmpty())
         return;
     auto* edit = new EditInfoViewController;
     edit->setPersonalInfoDict(m_dataInfo);

@@ -9,7 +9,9 @@
 class TableView;
 
 // "我的资料": the member's profile in eight read-only lines, built from the
-// profile the opener hands over; "编辑" opens the editor.
+// profile the opener hands over and again from every profile loaded later.
+// "编辑" opens the editor on that profile; while there is none, it loads it
+// first (tipping when that fails) and opens the editor once it has come.
 class PersonalInfoViewController : public BaseViewController, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ protected:
 
 private:
     void buildRows();
+    void openEditor();
     void headerImageUpdated(const QString& portrait);
 
     MemberProfile m_dataInfo;

@@ -53,6 +53,8 @@ public:
     bool isRunning() const { return m_running; }
     // The source in use: the desktop plugin's name, "fixed" or "fallback".
     QString sourceName() const;
+    // The updates are the fallback's: no fix, and no position the user set.
+    bool isFallback() const { return m_usingFixed && m_usingFallback; }
 
     // Makes the desktop source in place of createDefaultSource (null: no
     // source); an empty function restores the default.

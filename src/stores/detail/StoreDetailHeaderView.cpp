@@ -20,6 +20,8 @@ namespace {
 constexpr int kMargin = 15;
 constexpr int kPictureHeight = 210;
 constexpr int kLocationWidth = 60;
+constexpr int kChevronWidth = 8;
+constexpr int kChevronHeight = 14;
 
 QPixmap placeholder()
 {
@@ -56,6 +58,9 @@ StoreDetailHeaderView::StoreDetailHeaderView(QWidget* parent)
     , m_openTimeLabel(makeLabel(this, 13, QColor(102, 102, 102), Qt::AlignLeft))
     , m_locationButton(new QPushButton(QStringLiteral("到这去"), this))
     , m_introductionButton(new QPushButton(QStringLiteral("商家介绍"), this))
+    , m_introductionChevron(
+          new ImageView(Images::named(QStringLiteral("cell_arrow"), QSize(kChevronWidth, kChevronHeight)),
+                        m_introductionButton))
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -73,6 +78,9 @@ StoreDetailHeaderView::StoreDetailHeaderView(QWidget* parent)
     m_introductionButton->setStyleSheet(QStringLiteral(
         "QPushButton { border: none; color: rgb(51, 51, 51); font-size: 14px; text-align: left; }"));
     connect(m_introductionButton, &QPushButton::clicked, this, [this] { lookStoreIntroductionButtonClciked(); });
+    // The row leads on to another screen, and says so as the other rows of
+    // the app do.
+    m_introductionChevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < 3; ++i)
         m_lines << makeLine(this);
     resize(Window::kWidth, kHeight);
@@ -122,5 +130,10 @@ void StoreDetailHeaderView::resizeEvent(QResizeEvent* event)
     m_openTimeLabel->setGeometry(kMargin, y + 4, inner, 30);
     y += 38;
     m_lines[2]->setGeometry(0, y, w, 1);
-    m_introductionButton->setGeometry(kMargin, y + 4, inner, 30);
+    // The row runs down to the header's end, however high the table makes
+    // the header.
+    const int rowHeight = qMax(30, height() - y - 1);
+    m_introductionButton->setGeometry(kMargin, y + 1, inner, rowHeight);
+    m_introductionChevron->setGeometry(inner - kChevronWidth, (rowHeight - kChevronHeight) / 2, kChevronWidth,
+                                       kChevronHeight);
 }

@@ -35,6 +35,7 @@ public:
     // The screen wires it to its way-to-the-store action.
     QPushButton* locationButton() const { return m_locationButton; }
     QPushButton* introductionButton() const { return m_introductionButton; }
+    ImageView* introductionChevron() const { return m_introductionChevron; }
 
     // Pushes the store's introduction on the screen's stack.
     void lookStoreIntroductionButtonClciked();
@@ -53,5 +54,6 @@ private:
     QLabel* m_openTimeLabel;
     QPushButton* m_locationButton;
     QPushButton* m_introductionButton;
+    ImageView* m_introductionChevron;
     QList<QWidget*> m_lines;
 };

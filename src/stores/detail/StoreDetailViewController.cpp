@@ -43,6 +43,8 @@ const QString kCollected = QStringLiteral("nav_collect");
 const QString kNotCollected = QStringLiteral("nav_noCollect");
 const QString kNoNetwork = QStringLiteral("网络不给力,请开启您的网络");
 const QString kNeedLogin = QStringLiteral("您还没有登录，请您先登录");
+// Posted by the appraisal form, which this subsystem does not include.
+const QString kAppraisalPosted = QStringLiteral("AppraisalPosted");
 
 constexpr int kBottomBarHeight = 49;
 constexpr int kHeaderHeight = 430;
@@ -86,8 +88,15 @@ void StoreDetailViewController::viewDidLoad()
     // A guest who logs in from here comes back to this store: its record
     // (the favourite first) is now the member's, so ask again before a tap
     // on the heart undoes a favourite the member already has.
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("Login"), [this, shown](const QVariant&) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("Login"), [this, shown](const QVariant&) {
         if (navigationController()) // not once it has been left
+            requestStoreDetail(shown);
+    });
+    // An appraisal of this store, usually from the form above this page: the
+    // count and the list change.
+    center.addObserver(this, kAppraisalPosted, [this, shown](const QVariant& storeId) {
+        if (navigationController() && storeId.toString() == m_storeId)
             requestStoreDetail(shown);
     });
 }

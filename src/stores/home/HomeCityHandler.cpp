@@ -215,6 +215,13 @@ void HomeCityHandler::didUpdateLocation(double latitude, double longitude)
     // The screen's own position follows the device, whatever city is shown.
     m_home->m_currentLatitude = QString::asprintf("%f", latitude);
     m_home->m_currentLongitude = QString::asprintf("%f", longitude);
+    // The fallback is the start city's centre, not where the device is: it
+    // names no city to offer. Nothing better comes this run.
+    if (m_locService->isFallback()) {
+        m_locService->stopUserLocationService();
+        m_locService->setDidUpdateLocation({});
+        return;
+    }
 
     delete m_searcher;
     m_searcher = new ReverseGeocoder(this);

@@ -140,7 +140,7 @@ QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* 
         return QStringLiteral("详细地址太长");
 
     // Empty values leave what is stored, except the address, which may be
-    // cleared.
+    // cleared; an address not sent at all is kept.
     if (stored.isEmpty() && !nickname.isEmpty())
         user->insert("nickname", nickname);
     if (!gender.isEmpty())
@@ -151,7 +151,8 @@ QString applyProfile(const DemoShop& shop, const Request& request, QJsonObject* 
         user->insert("region_id", regionId);
         user->insert("addressAreas", names.join(';'));
     }
-    user->insert("address", address);
+    if (request.hasParam("address"))
+        user->insert("address", address);
     return {};
 }
 
