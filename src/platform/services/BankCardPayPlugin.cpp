@@ -5,6 +5,7 @@
 #include "platform/services/PaymentNotices.h"
 #include "platform/services/ServiceLog.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
@@ -23,14 +24,17 @@ BankCardPayPlugin& BankCardPayPlugin::instance()
 void BankCardPayPlugin::setInstance(BankCardPayPlugin* plugin) { g_override = plugin; }
 
 BankCardPayPlugin::BankCardPayPlugin() = default;
-BankCardPayPlugin::~BankCardPayPlugin() = default;
+
+BankCardPayPlugin::~BankCardPayPlugin() { delete m_notices.data(); }
 
 PaymentNotices& BankCardPayPlugin::notices()
 {
     // The home folder may change (tests, a new user environment).
     const QString file = Config::instance().dataPath() + QStringLiteral("/bankcard_notices.json");
-    if (!m_notices || m_notices->file() != file)
-        m_notices = std::make_unique<PaymentNotices>(file);
+    if (!m_notices || m_notices->file() != file) {
+        delete m_notices.data();
+        m_notices = new PaymentNotices(file, QCoreApplication::instance());
+    }
     return *m_notices;
 }
 

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "platform/services/PaySheet.h"
@@ -70,7 +69,7 @@ public:
 private:
     void notifyPaid(const BankCardPayRequest& request);
 
-    std::unique_ptr<PaymentNotices> m_notices;
+    QPointer<PaymentNotices> m_notices; // the application's child: gone with it
 
     std::optional<BankCardPayRequest> m_pending;
     QPointer<PaySheet> m_sheet;
