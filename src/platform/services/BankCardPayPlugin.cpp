@@ -23,8 +23,6 @@ BankCardPayPlugin& BankCardPayPlugin::instance()
 
 void BankCardPayPlugin::setInstance(BankCardPayPlugin* plugin) { g_override = plugin; }
 
-BankCardPayPlugin::BankCardPayPlugin() = default;
-
 BankCardPayPlugin::~BankCardPayPlugin() { delete m_notices.data(); }
 
 PaymentNotices& BankCardPayPlugin::notices()

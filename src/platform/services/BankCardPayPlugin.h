@@ -35,7 +35,6 @@ struct BankCardPayRequest {
 
 class BankCardPayPlugin {
 public:
-    BankCardPayPlugin();
     virtual ~BankCardPayPlugin();
     static BankCardPayPlugin& instance();
     static void setInstance(BankCardPayPlugin* plugin); // nullptr restores the default
