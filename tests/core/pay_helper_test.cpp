@@ -62,6 +62,8 @@ protected:
 
     void TearDown() override
     {
+        // A case may have put in a plug-in of its own, gone by now.
+        BankCardPayPlugin::setInstance(nullptr);
         BankCardPayPlugin::instance().setRequestHook(nullptr);
         WalletPayService::instance().setRequestHook(nullptr);
         MessagingPayService::instance().setRequestHook(nullptr);
