@@ -14,6 +14,7 @@
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 #include "platform/services/ApplicationURL.h"
+#include "platform/services/BankCardPayPlugin.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/WalletPayService.h"
@@ -88,6 +89,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
         provider = Config::instance().apiBase() + QStringLiteral("payprovider/messaging/");
     MessagingPayService::instance().setProviderUrl(QUrl(provider));
     setMessagingPayDelegate(&PayHelper::getInstance());
+    // The bank-card provider still owes the shop the paid notices that an
+    // earlier run could not deliver.
+    BankCardPayPlugin::instance().resumeNotices();
     // Payment applications hand control back by opening our URLs.
     ApplicationURL::setOpenHandler([](const QUrl& url) {
         AppDelegate* delegate = AppDelegate::shared();

@@ -87,6 +87,7 @@ void Config::setApiBase(const QString& url) { m_apiBase = normalisedBase(url); }
 
 QString Config::cachesPath() const { return home() + QStringLiteral("/caches"); }
 QString Config::documentsPath() const { return home() + QStringLiteral("/documents"); }
+QString Config::dataPath() const { return home() + QStringLiteral("/data"); }
 
 void Config::registerDefaults(const QVariantMap& defaults)
 {

@@ -24,6 +24,7 @@ public:
 
     QString cachesPath() const;    // <home>/caches
     QString documentsPath() const; // <home>/documents
+    QString dataPath() const;      // <home>/data: what the service stand-ins keep
 
     // The app registers its built-in values once; <home>/settings.json overrides them.
     void registerDefaults(const QVariantMap& defaults);

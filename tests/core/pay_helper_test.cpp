@@ -16,6 +16,7 @@
 #include "platform/services/BankCardPayPlugin.h"
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/PaySheet.h"
+#include "platform/services/PaymentNotices.h"
 #include "platform/services/ServiceLog.h"
 #include "platform/services/WalletPayService.h"
 #include "platform/ui/NavigationController.h"
@@ -61,6 +62,8 @@ protected:
 
     void TearDown() override
     {
+        // A case may have put in a plug-in of its own, gone by now.
+        BankCardPayPlugin::setInstance(nullptr);
         BankCardPayPlugin::instance().setRequestHook(nullptr);
         WalletPayService::instance().setRequestHook(nullptr);
         MessagingPayService::instance().setRequestHook(nullptr);
@@ -470,6 +473,77 @@ TEST_F(PayHelperTest, PaySheetsAgainstTheDemoShop)
     sheet->buttonFor(PayChoice::Pay)->click();
     EXPECT_EQ(wallet.callback, "success");
     EXPECT_EQ(wallet.code, 9000);
+}
+
+// The shop is down when a bank-card payment is made. Like a real provider,
+// the plug-in's provider sends the paid notice again until the shop takes it,
+// from disk after the app was restarted, and once the shop has it, no more.
+TEST_F(PayHelperTest, ABankCardPaymentReachesAShopThatWasDown)
+{
+    ASSERT_TRUE(server.setDemoFallback(true));
+    auto& shop = server.demo();
+    shop.setConsole([](const QString&) {});
+    const quint16 port = server.port();
+    const QString notice = QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php");
+    const auto paid = [&](const QString& sn) {
+        return shop.findRow("orders", "order_sn", sn)->value("status").toInt() == 20;
+    };
+    struct Case {
+        const char* name;
+        bool restart; // the app ends and starts again while the shop is down
+    };
+    const Case cases[] = {{"shop back", false}, {"app restarted in between", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sn = QStringLiteral("B%1").arg(++n);
+        shop.setTable("orders", QJsonArray{QJsonObject{
+                                    {"order_id", QString::number(900 + n)}, {"order_sn", sn}, {"user_id", "1"},
+                                    {"pay_amount", "88.00"},
+                                    {"add_time", QString::number(QDateTime::currentSecsSinceEpoch())},
+                                    {"status", 11}}});
+        server.clearRequests();
+        auto plugin = std::make_unique<BankCardPayPlugin>();
+        BankCardPayPlugin::setInstance(plugin.get());
+        const auto waitForAttempts = [&](int attempts) {
+            return waitUntil([&] {
+                const auto& pending = plugin->notices().pending();
+                return pending.size() == 1 && pending[0].attempts == attempts && !pending[0].sending;
+            });
+        };
+
+        server.stop();
+        PayOrderParameter order = bankOrder(sn, window);
+        order["pay_amount"] = "88.00";
+        Outcome outcome;
+        pay(order, PayTypeBankCard, outcome);
+        ASSERT_TRUE(plugin->choose(PayChoice::Pay));
+        EXPECT_EQ(outcome.callback, "success");
+        ASSERT_TRUE(waitForAttempts(1)) << "the first notice did not fail";
+
+        if (c.restart) {
+            BankCardPayPlugin::setInstance(nullptr);
+            plugin = std::make_unique<BankCardPayPlugin>();
+            BankCardPayPlugin::setInstance(plugin.get());
+            delegate = std::make_unique<AppDelegate>();
+            ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
+            ASSERT_EQ(plugin->notices().pending().size(), 1) << "the notice was not kept";
+            // Sent again at launch, to a shop still down.
+            ASSERT_TRUE(waitForAttempts(2));
+        }
+        EXPECT_FALSE(paid(sn));
+
+        ASSERT_TRUE(server.start(port));
+        clock().advance(PaymentNotices::retryDelay(plugin->notices().pending().value(0).attempts));
+        EXPECT_TRUE(waitUntil([&] { return paid(sn); })) << "the shop never heard of the payment";
+        EXPECT_TRUE(waitUntil([&] { return plugin->notices().pending().isEmpty(); }));
+        clock().advance(3600);
+        EXPECT_EQ(server.requestCount(notice), 1);
+        EXPECT_EQ(server.lastRequest(notice).form.value("order_sn"), sn);
+
+        BankCardPayPlugin::setInstance(nullptr);
+        delegate.reset();
+    }
 }
 
 } // namespace

@@ -306,6 +306,41 @@ TEST_F(RemoteImageLoaderTest, StoredPicturesAreUsedWhileFreshAndRevalidatedOnceS
     }
 }
 
+// 清除缓存 pressed while a stored picture is asked about again: the copy read
+// before the clearing is neither put back nor shown when the server fails.
+TEST_F(RemoteImageLoaderTest, AClearingWinsOverACopyReadBeforeIt)
+{
+    const QUrl url(server.url("/kept.png"));
+    server.answers["/kept.png"] = {200, png(QSize(8, 8), Qt::red), false, "Cache-Control: max-age=0\r\n", "\"k1\""};
+    {
+        ImageView first;
+        loader().setImageWithURL(&first, url, placeholder);
+        ASSERT_TRUE(idle());
+    }
+    ASSERT_GT(loader().diskCacheSize(), 0);
+
+    server.answers["/kept.png"] = {500, "down", true, "", ""};
+    loader().clearMemory();
+    ImageView view;
+    loader().setImageWithURL(&view, url, placeholder);
+    // The stored copy has been read and the revalidation is at the server.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.hits.value("/kept.png") == 2; }));
+    loader().clearMemory();
+    loader().clearDiskCache();
+    EXPECT_EQ(loader().diskCacheSize(), 0);
+    server.release("/kept.png");
+    ASSERT_TRUE(idle());
+    // A later picture has been through the network thread after the answer.
+    ImageView later;
+    loader().setImageWithURL(&later, QUrl(server.url("/green.png")), placeholder);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(view.image().size(), QSize(5, 5)) << "the copy from before the clearing was shown";
+    EXPECT_TRUE(loader().cachedImage(url).isNull());
+    QNetworkDiskCache stored;
+    stored.setCacheDirectory(loader().diskCachePath());
+    EXPECT_FALSE(stored.metaData(url).isValid()) << "the copy from before the clearing was put back";
+}
+
 // What the server says about keeping a picture, as the second launch sees it.
 TEST_F(RemoteImageLoaderTest, AnswersHeadersDecideWhetherASecondLaunchAsksAgain)
 {

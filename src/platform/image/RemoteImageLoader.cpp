@@ -109,6 +109,7 @@ public:
         // reply says it is finished: the copy is read first, so that a
         // refusal or a lost server still shows it and leaves it stored.
         Stored stored = storedCopy(url);
+        stored.clearings = m_clearings;
         QNetworkReply* reply = m_network->get(QNetworkRequest(url));
         connect(reply, &QNetworkReply::finished, this,
                 [this, url, reply, stored = std::move(stored), done = std::move(done)] {
@@ -124,6 +125,11 @@ public:
                     const Stored now = fromCache ? storedCopy(url) : Stored{};
                     if (!now.data.isEmpty()) {
                         done(now.data);
+                        return;
+                    }
+                    // A copy read before a clearing is gone with it.
+                    if (stored.clearings != m_clearings) {
+                        done(QByteArray());
                         return;
                     }
                     if (!stored.data.isEmpty()) {
@@ -143,6 +149,7 @@ public:
 
     void clear(const QString& folder)
     {
+        ++m_clearings;
         const bool ours = m_cache && m_folder == folder;
         if (ours)
             m_cache->clear();
@@ -173,6 +180,7 @@ private:
     struct Stored {
         QNetworkCacheMetaData metaData;
         QByteArray data;
+        int clearings = 0; // the fetcher's count when it was read
     };
 
     Stored storedCopy(const QUrl& url)
@@ -188,7 +196,7 @@ private:
     // and stays stored for the next time, as it was.
     void keep(const QUrl& url, const Stored& stored)
     {
-        if (m_cache->metaData(url).isValid() || !stored.metaData.isValid())
+        if (stored.clearings != m_clearings || m_cache->metaData(url).isValid() || !stored.metaData.isValid())
             return;
         if (QIODevice* device = m_cache->QNetworkDiskCache::prepare(stored.metaData)) {
             device->write(stored.data);
@@ -199,6 +207,7 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     ImageDiskCache* m_cache = nullptr;
     QString m_folder;
+    int m_clearings = 0;
 };
 
 RemoteImageLoader& RemoteImageLoader::instance()

@@ -1,13 +1,12 @@
 #include "platform/services/BankCardPayPlugin.h"
 
+#include "platform/Config.h"
 #include "platform/KeyWindow.h"
-#include "platform/Trace.h"
+#include "platform/services/PaymentNotices.h"
 #include "platform/services/ServiceLog.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 namespace {
@@ -23,6 +22,21 @@ BankCardPayPlugin& BankCardPayPlugin::instance()
 }
 
 void BankCardPayPlugin::setInstance(BankCardPayPlugin* plugin) { g_override = plugin; }
+
+BankCardPayPlugin::~BankCardPayPlugin() { delete m_notices.data(); }
+
+PaymentNotices& BankCardPayPlugin::notices()
+{
+    // The home folder may change (tests, a new user environment).
+    const QString file = Config::instance().dataPath() + QStringLiteral("/bankcard_notices.json");
+    if (!m_notices || m_notices->file() != file) {
+        delete m_notices.data();
+        m_notices = new PaymentNotices(file, QCoreApplication::instance());
+    }
+    return *m_notices;
+}
+
+void BankCardPayPlugin::resumeNotices() { notices().resume(); }
 
 void BankCardPayPlugin::startPay(const QString& merchantId, const QString& userId, const QString& orderNo,
                                  const QString& merchantName, const QString& productName,
@@ -90,17 +104,7 @@ void BankCardPayPlugin::notifyPaid(const BankCardPayRequest& request)
     form.addQueryItem(QStringLiteral("sign"),
                       QString::fromLatin1(QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex()));
 
-    auto* manager = new QNetworkAccessManager;
-    QNetworkRequest notice(url);
-    notice.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    notice.setTransferTimeout(15000);
-    QNetworkReply* reply = manager->post(notice, form.query(QUrl::FullyEncoded).toUtf8());
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager] {
-        if (reply->error() != QNetworkReply::NoError)
-            DTRACE(QStringLiteral("payment notice failed: %1").arg(reply->errorString()));
-        reply->deleteLater();
-        manager->deleteLater();
-    });
+    notices().post(url, form.query(QUrl::FullyEncoded).toUtf8());
 }
 
 void BankCardPayPlugin::abandon()

@@ -7,6 +7,8 @@
 
 #include "platform/services/PaySheet.h"
 
+class PaymentNotices;
+
 // Stand-in for the bank-card payment plug-in.
 class BankCardPayDelegate {
 public:
@@ -33,7 +35,7 @@ struct BankCardPayRequest {
 
 class BankCardPayPlugin {
 public:
-    virtual ~BankCardPayPlugin() = default;
+    virtual ~BankCardPayPlugin();
     static BankCardPayPlugin& instance();
     static void setInstance(BankCardPayPlugin* plugin); // nullptr restores the default
 
@@ -54,11 +56,19 @@ public:
     // Forgets the open payment without an answer; its sheet goes.
     void abandon();
     // Answers the open payment with any code. A "1" first tells the notify
-    // address that the order is paid, as the plug-in's provider does.
+    // address that the order is paid, as the plug-in's provider does: until
+    // that server takes the notice, again and again, across restarts.
     bool respond(const QString& resultCode, const QString& message);
+
+    // Sends the paid notices that an earlier run left untaken (at launch).
+    void resumeNotices();
+    // The paid notices of <home>/data not yet taken.
+    PaymentNotices& notices();
 
 private:
     void notifyPaid(const BankCardPayRequest& request);
+
+    QPointer<PaymentNotices> m_notices; // the application's child: gone with it
 
     std::optional<BankCardPayRequest> m_pending;
     QPointer<PaySheet> m_sheet;
