@@ -1,6 +1,11 @@
 // The keyboard on the phone window: reading order, lists that bring rows in
 // and hand the focus on when their rows are reused, keys that press and go
 // back, overlays that take and give back the focus.
+#include "common/controls/CommonPickerView.h"
+#include "core/views/CallSellerView.h"
+#include "personal/me/PhoneAlertView.h"
+#include "personal/older/cityView.h"
+#include "personal/profile/DatePickerView.h"
 #include "platform/overlay/AlertView.h"
 #include "platform/overlay/BottomSheet.h"
 #include "platform/overlay/ProgressHUD.h"
@@ -276,6 +281,71 @@ TEST_F(KeyboardNavigationTest, OverlaysTakeTheFocusAndEscapeCancelsThem)
     EXPECT_EQ(QApplication::focusWidget(), under);
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), under) << "the only control, reached again";
+}
+
+// The app's own sheets and alerts go on Escape as their cancel would, and
+// give the focus back.
+TEST_F(KeyboardNavigationTest, EveryOverlayGoesOnEscape)
+{
+    QPushButton* under = button(QStringLiteral("底下"), {10, 10, 100, 40});
+    struct Case {
+        const char* name;
+        std::function<Overlay*()> show;
+    };
+    const Case cases[] = {
+        {"call sheet",
+         [&]() -> Overlay* {
+             auto* v = new CallSellerView(QStringLiteral("0755-88888888"));
+             v->attach(window);
+             v->show();
+             return v;
+         }},
+        {"telephone alert",
+         [&]() -> Overlay* {
+             auto* v = new PhoneAlertView;
+             v->attach(window);
+             v->show();
+             return v;
+         }},
+        {"gender picker",
+         [&]() -> Overlay* {
+             auto* v = new CommonPickerView(QStringLiteral("选择性别"), {QStringLiteral("男"), QStringLiteral("女")});
+             v->show();
+             return v;
+         }},
+        {"region picker",
+         [&]() -> Overlay* {
+             auto* v = new CommonPickerView(QStringLiteral("选择省"), {QStringLiteral("广东省"), QStringLiteral("湖南省")});
+             v->show();
+             return v;
+         }},
+        {"date picker",
+         [&]() -> Overlay* {
+             auto* v = new DatePickerView;
+             v->show();
+             return v;
+         }},
+        {"region wheels",
+         [&]() -> Overlay* {
+             auto* v = new cityView;
+             v->show(window);
+             return v;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardNavigation::giveFocus(under);
+        QPointer<Overlay> overlay = c.show();
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(overlay->isVisible());
+        EXPECT_TRUE(overlay->isAncestorOf(QApplication::focusWidget())) << "the overlay takes the focus";
+        press(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!overlay || overlay->isRemoved() || !overlay->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), under);
+        if (overlay)
+            delete overlay.data();
+    }
 }
 
 TEST_F(KeyboardNavigationTest, TheRingMarksKeyboardFocusOnly)
