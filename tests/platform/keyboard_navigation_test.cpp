@@ -231,6 +231,30 @@ TEST_F(KeyboardNavigationTest, ReusedRowsHandTheFocusOn)
     // Enter presses the focused row.
     press(Qt::Key_Return);
     EXPECT_EQ(rows.pressed, QList<int>{20});
+
+    // The focused row removed (an order deleted): the focus goes to the row
+    // that takes its place, or, when it was the last, to the one above.
+    struct Removal {
+        const char* name;
+        int focused;
+        int after; // rows are named by their place
+    };
+    const Removal removals[] = {
+        {"a middle row", 20, 20},
+        {"the last row", 39, 38},
+    };
+    for (const Removal& r : removals) {
+        SCOPED_TRACE(r.name);
+        list->setContentOffset(list->rectForRow({0, r.focused}).topLeft());
+        ASSERT_NE(list->cellForRow({0, r.focused}), nullptr);
+        KeyboardNavigation::giveFocus(list->cellForRow({0, r.focused}));
+        ASSERT_EQ(focusedName(), QStringLiteral("行%1").arg(r.focused));
+        rows.count -= 1;
+        list->reloadData();
+        EXPECT_EQ(focusedName(), QStringLiteral("行%1").arg(r.after));
+        press(Qt::Key_Up);
+        EXPECT_EQ(focusedName(), QStringLiteral("行%1").arg(r.after - 1)) << "the walk goes on from there";
+    }
     delete list;
 }
 
