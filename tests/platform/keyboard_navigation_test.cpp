@@ -12,6 +12,7 @@
 #include "platform/table/TableView.h"
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/CycleBannerView.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
@@ -387,4 +388,64 @@ TEST_F(KeyboardNavigationTest, TheRingMarksKeyboardFocusOnly)
     EXPECT_EQ(ring(), nullptr) << "a tap puts the ring away";
     press(Qt::Key_Tab);
     EXPECT_NE(ring(), nullptr);
+
+    // On a red control over red (the header's gear, 买单), a ring in the
+    // brand's red alone would not show: a white line runs inside it.
+    const QColor red(246, 65, 64);
+    const QColor before = KeyboardNavigation::focusRingColor();
+    KeyboardNavigation::setFocusRingColor(red);
+    auto* header = new QWidget(window);
+    header->setGeometry(0, 100, Window::kWidth, 120);
+    header->setStyleSheet(QStringLiteral("background: rgb(246,65,64);"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->show();
+    QPushButton* gear = button(QStringLiteral("设置"), {150, 40, 60, 40}, header);
+    gear->setStyleSheet(QStringLiteral("background: rgb(246,65,64); border: none;"));
+    KeyboardNavigation::giveFocus(gear);
+    ASSERT_NE(ring(), nullptr);
+    const QImage shot = window->grab().toImage();
+    const QRect g(gear->mapTo(window, QPoint(0, 0)), gear->size());
+    struct Side {
+        const char* name;
+        QPoint from;
+        QPoint step; // outwards
+    };
+    const Side sides[] = {
+        {"left", {g.left() - 1, g.center().y()}, {-1, 0}},
+        {"right", {g.right() + 1, g.center().y()}, {1, 0}},
+        {"top", {g.center().x(), g.top() - 1}, {0, -1}},
+        {"bottom", {g.center().x(), g.bottom() + 1}, {0, 1}},
+    };
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        bool light = false;
+        QPoint p = side.from * shot.devicePixelRatio();
+        for (int i = 0; i < 6 * shot.devicePixelRatio(); ++i, p += side.step) {
+            const QColor c = shot.pixelColor(p);
+            light = light || (c.red() > 200 && c.green() > 200 && c.blue() > 200);
+        }
+        EXPECT_TRUE(light) << "a light line beside the control";
+    }
+    KeyboardNavigation::setFocusRingColor(before);
+
+    // The banner's current page dot, red on a red picture, has a white ring.
+    QPixmap dot(7, 7);
+    dot.fill(red);
+    auto* banner = new CycleBannerView(header);
+    banner->setGeometry(0, 0, Window::kWidth, 100);
+    banner->setPlaceholderImage(dot.scaled(Window::kWidth, 100));
+    banner->setCurrentPageDotImage(dot);
+    banner->setPageDotImage(dot);
+    banner->setImageURLStringsGroup({QString(), QString(), QString()});
+    banner->show();
+    ASSERT_TRUE(banner->isPageControlShown());
+    const QImage dots = banner->grab(QRect(0, 70, Window::kWidth, 30)).toImage();
+    int white = 0;
+    for (int y = 0; y < dots.height(); ++y) {
+        for (int x = 0; x < dots.width(); ++x) {
+            const QColor c = dots.pixelColor(x, y);
+            white += c.red() > 200 && c.green() > 200 && c.blue() > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 4);
 }

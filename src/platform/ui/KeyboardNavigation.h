@@ -18,7 +18,7 @@ class QWidget;
 // - Escape or Alt+Left cancels the sheet or alert on top, else goes back as
 //   the back button of the top navigation bar does.
 // While the keyboard is in use the focused control carries a ring in the
-// ring colour; a mouse press takes the ring away.
+// ring colour, lined with white; a mouse press takes the ring away.
 //
 // Installed once for the application by the first Window.
 class KeyboardNavigation : public QObject {
