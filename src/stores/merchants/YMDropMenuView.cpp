@@ -6,9 +6,11 @@
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Labels.h"
 #include "stores/home/HomeNavigationBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -338,6 +340,8 @@ void YMDropMenuView::buttonAction(int column)
     }
     m_shownColumn = column;
     setFullHeight(true);
+    // The list behind is dimmed: the keys stay in the menu, as in a sheet.
+    KeyboardNavigation::holdKeysIn(this, [this] { bgAction(); });
     animateTo(true);
 }
 
@@ -347,6 +351,14 @@ void YMDropMenuView::bgAction()
         m_open[size_t(c)] = false;
         setHighlighted(c, false);
     }
+    KeyboardNavigation::releaseKeys(this);
+    // The lists about to close held the focus: it goes back to the column
+    // they belong to rather than to wherever the window puts it.
+    QWidget* focus = QApplication::focusWidget();
+    QAbstractButton* title = m_titles[size_t(m_currSelectColumn)];
+    const bool onTitle = std::find(m_titles.begin(), m_titles.end(), focus) != m_titles.end();
+    if (focus && !onTitle && isAncestorOf(focus) && KeyboardNavigation::keyboardInUse())
+        KeyboardNavigation::giveFocus(title);
     animateTo(false);
 }
 

@@ -38,6 +38,10 @@ public:
 //
 // Each column remembers its own first-list pick, which addresses its second
 // list and is ticked, and its own second-list pick.
+//
+// While a panel is open the keys stay in the menu, as in a sheet; Escape
+// closes it, and when a pick closes it the focus goes back to its column's
+// title.
 class YMDropMenuView : public QWidget, public TableViewDataSource {
     Q_OBJECT
 public:
