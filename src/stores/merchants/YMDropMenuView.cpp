@@ -218,6 +218,12 @@ void YMDropMenuView::setAreaName(const QString& name)
     setTitle(DistrictColumn, name);
 }
 
+void YMDropMenuView::setColumnTitle(int column, const QString& name)
+{
+    if (column >= 0 && column < ColumnCount)
+        setTitle(column, name);
+}
+
 // --- state ------------------------------------------------------------------
 
 int YMDropMenuView::currSelectRow(int column) const
@@ -242,6 +248,24 @@ void YMDropMenuView::clearSelection(int column)
     m_row[size_t(column)] = -1;
     m_item[size_t(column)] = -1;
     m_rank[size_t(column)] = -1;
+}
+
+void YMDropMenuView::setSelection(int column, int row, int item)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    m_row[size_t(column)] = row;
+    m_item[size_t(column)] = item;
+    m_rank[size_t(column)] = -1;
+    if (column == CategoryColumn) {
+        m_left1->reloadData();
+        m_left2->reloadData();
+    } else if (column == DistrictColumn) {
+        m_center1->reloadData();
+        m_center2->reloadData();
+    } else {
+        m_right1->reloadData();
+    }
 }
 
 bool YMDropMenuView::isOpen(int column) const
