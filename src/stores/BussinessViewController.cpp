@@ -252,10 +252,12 @@ void BussinessViewController::loadMoreData()
 
 void BussinessViewController::changeCity()
 {
-    // The home page's district name belongs to the old city. The districts
-    // follow once the new city's list is in.
+    // The home page's district name belongs to the old city, and so do
+    // its districts.
     m_currentArea.clear();
     initData();
+    m_filters->setCity(m_currentCity);
+    m_filters->forgetAreas();
     m_stores->reset();
     m_tableView->scrollToTop();
     requestStoreList([this] { m_filters->load(); });
@@ -353,6 +355,12 @@ void BussinessViewController::firstPageFailed()
         // the shown list's pick ticked when it is that row's.
         const int row = m_menuView->currSelectRow(column);
         m_menuView->setSelection(column, row, row == shown.rows[c] ? shown.items[c] : -1);
+    }
+    // The districts are those of the city shown again.
+    if (m_filters->city() != shown.city) {
+        m_filters->setCity(shown.city);
+        m_filters->forgetAreas();
+        m_filters->load();
     }
     m_asked = shown;
 }

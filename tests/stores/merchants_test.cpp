@@ -404,6 +404,12 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
     };
     auto subCategories = [&] { return menu->leftTableView2()->numberOfRows(0); };
     auto streets = [&] { return menu->centerTableView2()->numberOfRows(0); };
+    auto futian = [&] {
+        int found = 0;
+        for (const AreaRecord& area : screen->areaList())
+            found += area.regionName == "福田区" ? 1 : 0;
+        return found;
+    };
 
     struct Step {
         const char* name;
@@ -464,10 +470,11 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
          {{{"p", "1"}, {"area_id", ""}, {"region_ids", ""}}}, 10, {}, "分类", "全城", streets, 0},
         {"a city whose first page fails keeps the list shown",
          [&] { refuseNext(kStoreList, toGuangzhou); },
-         {{{"p", "1"}, {"city_id", "2755"}}}, 10, {}, "分类", "全城"},
+         {{{"p", "1"}, {"city_id", "2755"}}}, 10, {}, "分类", "全城", futian, 1},
         {"a pull-up then continues the city shown", pullUp, {{{"p", "2"}, {"city_id", "2765"}}}, 20, {}, "分类",
          "全城"},
-        {"a pull-down loads the new city", pullDown, {{{"p", "1"}, {"city_id", "2755"}}}, 10, "西关早茶楼", "分类", "全城"},
+        {"a pull-down loads the new city", pullDown, {{{"p", "1"}, {"city_id", "2755"}}}, 10, "西关早茶楼", "分类", "全城",
+         futian, 0},
         {"a district picked in the city picker names the column",
          [&] {
              delegate.setCurrentArea("天河区");
