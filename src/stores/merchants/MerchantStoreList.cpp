@@ -61,7 +61,7 @@ void MerchantStoreList::request(int page, QVariantMap parameters, std::function<
 {
     const quint64 list = m_serial;
     parameters.insert(kPage, QString::number(page));
-    auto fail = [this, page, list, failed] {
+    auto fail = [this, page, list, failed = std::move(failed)] {
         if (pageFailed(page, list) && failed)
             failed();
     };
