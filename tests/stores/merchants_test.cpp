@@ -404,6 +404,7 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
     };
     auto subCategories = [&] { return menu->leftTableView2()->numberOfRows(0); };
     auto streets = [&] { return menu->centerTableView2()->numberOfRows(0); };
+    auto sortPicked = [&] { return menu->currSelectRow(YMDropMenuView::SortColumn); };
     auto futian = [&] {
         int found = 0;
         for (const AreaRecord& area : screen->areaList())
@@ -419,8 +420,8 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
         QString oneStore;               // one of them, when given
         QString categoryTitle;
         QString districtTitle;
-        std::function<int()> secondList = {}; // rows of a second list of the menu
-        int secondListRows = 0;
+        std::function<int()> menuFigure = {}; // the rows of one of the menu's lists, or a pick
+        int menuFigureIs = 0;
         QString sortTitle = {}; // checked when given
     };
     const Step steps[] = {
@@ -429,7 +430,7 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
         // it again, so that nothing looks as if the new sort had no stores.
         {"a new sort whose first page fails keeps the list shown",
          [&] { refuseNext(kStoreList, [&] { pickNamed(screen, 2, false, "离我最近"); }); },
-         {{{"p", "1"}, {"sort", "distance"}}}, 20, {}, "分类", "全城", {}, 0, "排序"},
+         {{{"p", "1"}, {"sort", "distance"}}}, 20, {}, "分类", "全城", sortPicked, -1, "排序"},
         {"a pull-up then continues it", pullUp, {{{"p", "3"}, {"sort", ""}}}, 30, {}, "分类", "全城", {}, 0, "排序"},
         {"a pull-down is the retry of the list shown", pullDown, {{{"p", "1"}, {"sort", ""}}}, 10, {}, "分类", "全城",
          {}, 0, "排序"},
@@ -440,7 +441,7 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
          {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城", {}, 0, "离我最近"},
         {"a sort back whose first page fails keeps the sort shown",
          [&] { refuseNext(kStoreList, [&] { pickNamed(screen, 2, false, "评分最高"); }); },
-         {{{"p", "1"}, {"sort", "grade"}}}, 10, {}, "分类", "全城", {}, 0, "离我最近"},
+         {{{"p", "1"}, {"sort", "grade"}}}, 10, {}, "分类", "全城", sortPicked, 1, "离我最近"},
         {"a district alone changes nothing",
          [&] {
              pickNamed(screen, 1, false, "福田区");
@@ -538,8 +539,8 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
             EXPECT_TRUE(storeNames(screen).contains(step.oneStore)) << storeNames(screen).join(",").toStdString();
         EXPECT_EQ(menu->title(YMDropMenuView::CategoryColumn), step.categoryTitle);
         EXPECT_EQ(menu->title(YMDropMenuView::DistrictColumn), step.districtTitle);
-        if (step.secondList)
-            EXPECT_EQ(step.secondList(), step.secondListRows);
+        if (step.menuFigure)
+            EXPECT_EQ(step.menuFigure(), step.menuFigureIs);
         if (!step.sortTitle.isEmpty())
             EXPECT_EQ(menu->title(YMDropMenuView::SortColumn), step.sortTitle);
     }
