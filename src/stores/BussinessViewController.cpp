@@ -166,7 +166,6 @@ void BussinessViewController::initData()
         // Distances mean something only in the city the user is in.
         m_showDistance = !m_currentCity.isEmpty() && m_currentCity == app->locationCity();
     }
-    m_filters->setCity(m_currentCity);
     m_distance = 0;
     if (m_cateId.isNull())
         m_cateId = QStringLiteral("");
@@ -253,12 +252,15 @@ void BussinessViewController::loadMoreData()
 
 void BussinessViewController::changeCity()
 {
-    // The home page's district name belongs to the old city.
+    // The home page's district name belongs to the old city, and so do
+    // its districts.
     m_currentArea.clear();
     initData();
+    m_filters->setCity(m_currentCity);
     m_filters->forgetAreas();
-    requestFirstPage();
-    m_filters->load();
+    m_stores->reset();
+    m_tableView->scrollToTop();
+    requestStoreList([this] { m_filters->load(); });
 }
 
 QVariantMap BussinessViewController::storeListParameters(int page) const
@@ -280,10 +282,87 @@ QVariantMap BussinessViewController::storeListParameters(int page) const
     };
 }
 
+BussinessViewController::ListQuery BussinessViewController::currentQuery() const
+{
+    ListQuery query;
+    query.topId = m_topId;
+    query.cateId = m_cateId;
+    query.sort = m_sort;
+    query.city = m_currentCity;
+    query.cityId = m_currentCityId;
+    query.areaId = m_currentAreaId;
+    query.regionId = m_currentRegionId;
+    query.latitude = m_currentLatitude;
+    query.longitude = m_currentLongitude;
+    query.distance = m_distance;
+    query.showDistance = m_showDistance;
+    for (int column = 0; column < YMDropMenuView::ColumnCount; ++column) {
+        query.titles[size_t(column)] = m_menuView->title(column);
+        query.rows[size_t(column)] = m_menuView->currSelectRow(column);
+        query.items[size_t(column)] = m_menuView->currSelectItem(column);
+    }
+    return query;
+}
+
 void BussinessViewController::requestStoreList(std::function<void()> completion)
 {
-    m_titlesAsked = {m_menuView->title(YMDropMenuView::CategoryColumn), m_menuView->title(YMDropMenuView::DistrictColumn)};
-    m_stores->requestFirstPage(storeListParameters(1), std::move(completion));
+    m_asked = currentQuery();
+    m_stores->requestFirstPage(
+        storeListParameters(1),
+        [this, asked = m_asked, completion = std::move(completion)] {
+            listShown(asked);
+            if (completion)
+                completion();
+        },
+        [this] { firstPageFailed(); });
+}
+
+void BussinessViewController::listShown(const ListQuery& query)
+{
+    m_shown = query;
+    // The district lists are the shown city's.
+    if (m_filters->city() != query.city) {
+        m_filters->setCity(query.city);
+        m_filters->forgetAreas();
+    }
+}
+
+void BussinessViewController::firstPageFailed()
+{
+    // Before any list there is nothing to go back to: a pull-down asks again.
+    if (!m_shown)
+        return;
+    const ListQuery& shown = *m_shown;
+    m_topId = shown.topId;
+    m_cateId = shown.cateId;
+    m_sort = shown.sort;
+    m_currentCity = shown.city;
+    m_currentCityId = shown.cityId;
+    m_currentAreaId = shown.areaId;
+    m_currentRegionId = shown.regionId;
+    m_currentLatitude = shown.latitude;
+    m_currentLongitude = shown.longitude;
+    m_distance = shown.distance;
+    m_showDistance = shown.showDistance;
+    for (int column = 0; column < YMDropMenuView::ColumnCount; ++column) {
+        const size_t c = size_t(column);
+        m_menuView->setColumnTitle(column, shown.titles[c]);
+        if (column == YMDropMenuView::SortColumn) {
+            m_menuView->setSelection(column, shown.rows[c], -1);
+            continue;
+        }
+        // A first-list row only opens its second list: it stays open, with
+        // the shown list's pick ticked when it is that row's.
+        const int row = m_menuView->currSelectRow(column);
+        m_menuView->setSelection(column, row, row == shown.rows[c] ? shown.items[c] : -1);
+    }
+    // The districts are those of the city shown again.
+    if (m_filters->city() != shown.city) {
+        m_filters->setCity(shown.city);
+        m_filters->forgetAreas();
+        m_filters->load();
+    }
+    m_asked = shown;
 }
 
 // --- menu -------------------------------------------------------------------
@@ -367,10 +446,7 @@ void BussinessViewController::keepTitleOfList(int column)
 {
     // The menu has put the picked row's name on the column; until a pick
     // changes the list, the column names what the list shows.
-    if (column == YMDropMenuView::CategoryColumn)
-        m_menuView->setItemName(m_titlesAsked.first);
-    else
-        m_menuView->setAreaName(m_titlesAsked.second);
+    m_menuView->setColumnTitle(column, m_asked.titles[size_t(column)]);
 }
 
 // --- table ------------------------------------------------------------------

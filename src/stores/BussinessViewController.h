@@ -4,8 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <array>
 #include <functional>
-#include <utility>
+#include <optional>
 
 #include "core/shell/TabRootViewController.h"
 #include "platform/location/LocationService.h"
@@ -106,12 +107,36 @@ private:
     void initTableView();
     void initData();
 
+    // What a list was asked with: the filter, the city and position, and
+    // the menu's titles and picks that name them.
+    struct ListQuery {
+        QString topId;
+        QString cateId;
+        QString sort;
+        QString city;
+        QString cityId;
+        QString areaId;
+        QString regionId;
+        QString latitude;
+        QString longitude;
+        int distance = 0;
+        bool showDistance = false;
+        std::array<QString, YMDropMenuView::ColumnCount> titles;
+        std::array<int, YMDropMenuView::ColumnCount> rows{};
+        std::array<int, YMDropMenuView::ColumnCount> items{};
+    };
+    ListQuery currentQuery() const;
+
     // A new list from its top, as the filter stands now.
     void requestFirstPage();
     // Page 1 of the current list as the filter stands now.
     void requestStoreList(std::function<void()> completion);
+    void listShown(const ListQuery& query);
+    // The list shown stays when another's first page fails: the filter and
+    // the menu go back to what it was asked with.
+    void firstPageFailed();
 
-    // Puts back the column's title of the list shown after a pick that
+    // Puts back the column's title of the list asked for after a pick that
     // changed nothing.
     void keepTitleOfList(int column);
 
@@ -134,8 +159,9 @@ private:
 
     MerchantStoreList* m_stores;
     MerchantFilterLists* m_filters;
-    // The category and district titles when the last first page was asked for.
-    std::pair<QString, QString> m_titlesAsked;
+    // The last first page asked for, and the list shown.
+    ListQuery m_asked;
+    std::optional<ListQuery> m_shown;
 
     TableView* m_tableView = nullptr;
     YMDropMenuView* m_menuView = nullptr;

@@ -15,11 +15,13 @@
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "stores/BussinessViewController.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomePageViewController.h"
 #include "stores/order/OrderPayHeaderView.h"
 #include "stores/order/OrderPayViewController.h"
 #include "stores/order/SureOrderViewController.h"
+#include "stores/merchants/YMDropMenuView.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -264,4 +266,57 @@ TEST_F(KeyboardRoadTest, EachScreenTabsInReadingOrderPressesAndGoesBack)
             return nav->viewControllers().size() == stackBefore.size() + 1;
         }));
     }
+}
+
+// An open drop-down of the merchants' filter holds the keys as a sheet
+// does: Tab and the arrows stay in the menu, never on the dimmed stores
+// behind; a pick or Escape closes it and the focus goes back to its title.
+TEST_F(KeyboardRoadTest, AnOpenFilterMenuHoldsTheKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(tabTo(QStringLiteral("商家")));
+    press(Qt::Key_Return);
+    nav = stack(1);
+    auto* screen = waitForScreen<BussinessViewController>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !screen->sortList().isEmpty() && !screen->storeList().isEmpty(); }));
+    wait();
+    YMDropMenuView* menu = screen->menuView();
+
+    struct Case {
+        const char* name;
+        int column;
+        QString pick; // the row Enter picks; none: Escape closes the menu
+    };
+    const Case cases[] = {
+        {"sort, a pick", YMDropMenuView::SortColumn, QStringLiteral("离我最近")},
+        {"district, Escape", YMDropMenuView::DistrictColumn, QString()},
+        {"category, all", YMDropMenuView::CategoryColumn, QStringLiteral("全部")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAbstractButton* title = menu->titleButton(c.column);
+        ASSERT_TRUE(tabTo(title->accessibleName()));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(menu->isOpen(c.column));
+        for (int key : {int(Qt::Key_Tab), int(Qt::Key_Down), int(Qt::Key_Backtab), int(Qt::Key_Up)}) {
+            for (int i = 0; i < 12; ++i) {
+                press(key);
+                ASSERT_TRUE(menu->isAncestorOf(QApplication::focusWidget()))
+                    << "key " << key << " left the menu for " << describe(QApplication::focusWidget()).toStdString();
+            }
+        }
+        if (c.pick.isEmpty()) {
+            press(Qt::Key_Escape);
+        } else {
+            ASSERT_TRUE(tabTo(c.pick));
+            press(Qt::Key_Return);
+        }
+        wait();
+        EXPECT_FALSE(menu->isOpen(c.column));
+        EXPECT_EQ(QApplication::focusWidget(), title) << describe(QApplication::focusWidget()).toStdString();
+        if (!c.pick.isEmpty())
+            EXPECT_EQ(menu->title(c.column), c.pick);
+    }
+    EXPECT_EQ(nav->viewControllers().size(), 1) << "no store opened behind the menu";
 }

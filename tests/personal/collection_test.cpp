@@ -13,10 +13,12 @@
 #include "personal/collection/CollectionViewController.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 #include "stores/detail/StoreDetailViewController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -157,15 +159,28 @@ TEST_F(CollectionTest, DeletingAFavourite)
     struct Case {
         const char* name;
         Way way;
+        bool last = false; // the list's last row, focused by the keyboard
     };
-    const Case cases[] = {{"Swipe", Way::Swipe}, {"RightClick", Way::RightClick}, {"DeleteKey", Way::DeleteKey}};
+    const Case cases[] = {{"Swipe", Way::Swipe},
+                          {"RightClick", Way::RightClick},
+                          {"DeleteKey", Way::DeleteKey},
+                          {"DeleteKey on the focused last row", Way::DeleteKey, true}};
     CollectionViewController* list = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = ids(list);
-        const QString id = before.at(1);
-        CollectionSwipeCell* cell = row(list, 1);
+        const int index = c.last ? int(before.size()) - 1 : 1;
+        const QString id = before.at(index);
+        TableView* table = list->tableView();
+        table->setContentOffset(QPointF(0, qBound(table->minimumOffsetY(), qreal(table->rectForRow({0, index}).top()),
+                                                  table->maximumOffsetY())));
+        CollectionSwipeCell* cell = row(list, index);
         ASSERT_NE(cell, nullptr);
+        if (c.last) {
+            window->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+            KeyboardNavigation::giveFocus(cell);
+        }
         ASSERT_TRUE(isFavourite(id));
         switch (c.way) {
         case Way::Swipe:
@@ -204,6 +219,12 @@ TEST_F(CollectionTest, DeletingAFavourite)
         EXPECT_FALSE(ids(list).contains(id));
         EXPECT_EQ(list->tableView()->numberOfRows(0), before.size() - 1);
         EXPECT_FALSE(isFavourite(id));
+        if (c.last) {
+            // The focus goes to the row now last, not nowhere.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(table->indexPathForCell(focus), (IndexPath{0, index - 1}));
+        }
         clock().advance(3);
     }
 }

@@ -1,12 +1,18 @@
 // The keyboard on the phone window: reading order, lists that bring rows in
 // and hand the focus on when their rows are reused, keys that press and go
 // back, overlays that take and give back the focus.
+#include "common/controls/CommonPickerView.h"
+#include "core/views/CallSellerView.h"
+#include "personal/me/PhoneAlertView.h"
+#include "personal/older/cityView.h"
+#include "personal/profile/DatePickerView.h"
 #include "platform/overlay/AlertView.h"
 #include "platform/overlay/BottomSheet.h"
 #include "platform/overlay/ProgressHUD.h"
 #include "platform/table/TableView.h"
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/CycleBannerView.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
@@ -226,6 +232,30 @@ TEST_F(KeyboardNavigationTest, ReusedRowsHandTheFocusOn)
     // Enter presses the focused row.
     press(Qt::Key_Return);
     EXPECT_EQ(rows.pressed, QList<int>{20});
+
+    // The focused row removed (an order deleted): the focus goes to the row
+    // that takes its place, or, when it was the last, to the one above.
+    struct Removal {
+        const char* name;
+        int focused;
+        int after; // rows are named by their place
+    };
+    const Removal removals[] = {
+        {"a middle row", 20, 20},
+        {"the last row", 39, 38},
+    };
+    for (const Removal& r : removals) {
+        SCOPED_TRACE(r.name);
+        list->setContentOffset(list->rectForRow({0, r.focused}).topLeft());
+        ASSERT_NE(list->cellForRow({0, r.focused}), nullptr);
+        KeyboardNavigation::giveFocus(list->cellForRow({0, r.focused}));
+        ASSERT_EQ(focusedName(), QStringLiteral("行%1").arg(r.focused));
+        rows.count -= 1;
+        list->reloadData();
+        EXPECT_EQ(focusedName(), QStringLiteral("行%1").arg(r.after));
+        press(Qt::Key_Up);
+        EXPECT_EQ(focusedName(), QStringLiteral("行%1").arg(r.after - 1)) << "the walk goes on from there";
+    }
     delete list;
 }
 
@@ -278,6 +308,71 @@ TEST_F(KeyboardNavigationTest, OverlaysTakeTheFocusAndEscapeCancelsThem)
     EXPECT_EQ(QApplication::focusWidget(), under) << "the only control, reached again";
 }
 
+// The app's own sheets and alerts go on Escape as their cancel would, and
+// give the focus back.
+TEST_F(KeyboardNavigationTest, EveryOverlayGoesOnEscape)
+{
+    QPushButton* under = button(QStringLiteral("底下"), {10, 10, 100, 40});
+    struct Case {
+        const char* name;
+        std::function<Overlay*()> show;
+    };
+    const Case cases[] = {
+        {"call sheet",
+         [&]() -> Overlay* {
+             auto* v = new CallSellerView(QStringLiteral("0755-88888888"));
+             v->attach(window);
+             v->show();
+             return v;
+         }},
+        {"telephone alert",
+         [&]() -> Overlay* {
+             auto* v = new PhoneAlertView;
+             v->attach(window);
+             v->show();
+             return v;
+         }},
+        {"gender picker",
+         [&]() -> Overlay* {
+             auto* v = new CommonPickerView(QStringLiteral("选择性别"), {QStringLiteral("男"), QStringLiteral("女")});
+             v->show();
+             return v;
+         }},
+        {"region picker",
+         [&]() -> Overlay* {
+             auto* v = new CommonPickerView(QStringLiteral("选择省"), {QStringLiteral("广东省"), QStringLiteral("湖南省")});
+             v->show();
+             return v;
+         }},
+        {"date picker",
+         [&]() -> Overlay* {
+             auto* v = new DatePickerView;
+             v->show();
+             return v;
+         }},
+        {"region wheels",
+         [&]() -> Overlay* {
+             auto* v = new cityView;
+             v->show(window);
+             return v;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardNavigation::giveFocus(under);
+        QPointer<Overlay> overlay = c.show();
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(overlay->isVisible());
+        EXPECT_TRUE(overlay->isAncestorOf(QApplication::focusWidget())) << "the overlay takes the focus";
+        press(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!overlay || overlay->isRemoved() || !overlay->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), under);
+        if (overlay)
+            delete overlay.data();
+    }
+}
+
 TEST_F(KeyboardNavigationTest, TheRingMarksKeyboardFocusOnly)
 {
     QPushButton* b = button(QStringLiteral("按钮"), {50, 50, 100, 40});
@@ -293,4 +388,64 @@ TEST_F(KeyboardNavigationTest, TheRingMarksKeyboardFocusOnly)
     EXPECT_EQ(ring(), nullptr) << "a tap puts the ring away";
     press(Qt::Key_Tab);
     EXPECT_NE(ring(), nullptr);
+
+    // On a red control over red (the header's gear, 买单), a ring in the
+    // brand's red alone would not show: a white line runs inside it.
+    const QColor red(246, 65, 64);
+    const QColor before = KeyboardNavigation::focusRingColor();
+    KeyboardNavigation::setFocusRingColor(red);
+    auto* header = new QWidget(window);
+    header->setGeometry(0, 100, Window::kWidth, 120);
+    header->setStyleSheet(QStringLiteral("background: rgb(246,65,64);"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->show();
+    QPushButton* gear = button(QStringLiteral("设置"), {150, 40, 60, 40}, header);
+    gear->setStyleSheet(QStringLiteral("background: rgb(246,65,64); border: none;"));
+    KeyboardNavigation::giveFocus(gear);
+    ASSERT_NE(ring(), nullptr);
+    const QImage shot = window->grab().toImage();
+    const QRect g(gear->mapTo(window, QPoint(0, 0)), gear->size());
+    struct Side {
+        const char* name;
+        QPoint from;
+        QPoint step; // outwards
+    };
+    const Side sides[] = {
+        {"left", {g.left() - 1, g.center().y()}, {-1, 0}},
+        {"right", {g.right() + 1, g.center().y()}, {1, 0}},
+        {"top", {g.center().x(), g.top() - 1}, {0, -1}},
+        {"bottom", {g.center().x(), g.bottom() + 1}, {0, 1}},
+    };
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        bool light = false;
+        QPoint p = side.from * shot.devicePixelRatio();
+        for (int i = 0; i < 6 * shot.devicePixelRatio(); ++i, p += side.step) {
+            const QColor c = shot.pixelColor(p);
+            light = light || (c.red() > 200 && c.green() > 200 && c.blue() > 200);
+        }
+        EXPECT_TRUE(light) << "a light line beside the control";
+    }
+    KeyboardNavigation::setFocusRingColor(before);
+
+    // The banner's current page dot, red on a red picture, has a white ring.
+    QPixmap dot(7, 7);
+    dot.fill(red);
+    auto* banner = new CycleBannerView(header);
+    banner->setGeometry(0, 0, Window::kWidth, 100);
+    banner->setPlaceholderImage(dot.scaled(Window::kWidth, 100));
+    banner->setCurrentPageDotImage(dot);
+    banner->setPageDotImage(dot);
+    banner->setImageURLStringsGroup({QString(), QString(), QString()});
+    banner->show();
+    ASSERT_TRUE(banner->isPageControlShown());
+    const QImage dots = banner->grab(QRect(0, 70, Window::kWidth, 30)).toImage();
+    int white = 0;
+    for (int y = 0; y < dots.height(); ++y) {
+        for (int x = 0; x < dots.width(); ++x) {
+            const QColor c = dots.pixelColor(x, y);
+            white += c.red() > 200 && c.green() > 200 && c.blue() > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 4);
 }

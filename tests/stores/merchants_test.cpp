@@ -404,6 +404,13 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
     };
     auto subCategories = [&] { return menu->leftTableView2()->numberOfRows(0); };
     auto streets = [&] { return menu->centerTableView2()->numberOfRows(0); };
+    auto sortPicked = [&] { return menu->currSelectRow(YMDropMenuView::SortColumn); };
+    auto futian = [&] {
+        int found = 0;
+        for (const AreaRecord& area : screen->areaList())
+            found += area.regionName == "福田区" ? 1 : 0;
+        return found;
+    };
 
     struct Step {
         const char* name;
@@ -413,41 +420,62 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
         QString oneStore;               // one of them, when given
         QString categoryTitle;
         QString districtTitle;
-        std::function<int()> secondList = {}; // rows of a second list of the menu
-        int secondListRows = 0;
+        std::function<int()> menuFigure = {}; // the rows of one of the menu's lists, or a pick
+        int menuFigureIs = 0;
+        QString sortTitle = {}; // checked when given
     };
     const Step steps[] = {
         {"a pull-up continues the list", pullUp, {{{"p", "2"}, {"sort", ""}}}, 20, {}, "分类", "全城"},
-        {"a new sort whose first page fails empties the list",
+        // The shop paused at a pick: the list shown stays, and the menu names
+        // it again, so that nothing looks as if the new sort had no stores.
+        {"a new sort whose first page fails keeps the list shown",
          [&] { refuseNext(kStoreList, [&] { pickNamed(screen, 2, false, "离我最近"); }); },
-         {{{"p", "1"}, {"sort", "distance"}}}, 0, {}, "分类", "全城"},
-        // Not page 3 of the new sort after two pages of the old one.
-        {"a pull-up then asks for nothing", pullUp, {}, 0, {}, "分类", "全城"},
-        {"a pull-down loads the new sort", pullDown, {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城"},
+         {{{"p", "1"}, {"sort", "distance"}}}, 20, {}, "分类", "全城", sortPicked, -1, "排序"},
+        {"a pull-up then continues it", pullUp, {{{"p", "3"}, {"sort", ""}}}, 30, {}, "分类", "全城", {}, 0, "排序"},
+        {"a pull-down is the retry of the list shown", pullDown, {{{"p", "1"}, {"sort", ""}}}, 10, {}, "分类", "全城",
+         {}, 0, "排序"},
+        {"the new sort again", [&] { pickNamed(screen, 2, false, "离我最近"); },
+         {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城", {}, 0, "离我最近"},
         {"a failed pull-down of the same list keeps it",
          [&] { refuseNext(kStoreList, pullDown); },
-         {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城"},
+         {{{"p", "1"}, {"sort", "distance"}}}, 10, {}, "分类", "全城", {}, 0, "离我最近"},
+        {"a sort back whose first page fails keeps the sort shown",
+         [&] { refuseNext(kStoreList, [&] { pickNamed(screen, 2, false, "评分最高"); }); },
+         {{{"p", "1"}, {"sort", "grade"}}}, 10, {}, "分类", "全城", sortPicked, 1, "离我最近"},
         {"a district alone changes nothing",
          [&] {
              pickNamed(screen, 1, false, "福田区");
              closeMenu();
          },
          {}, 10, {}, "分类", "全城"},
-        {"so a pull-up continues the whole city", pullUp, {{{"p", "2"}, {"area_id", ""}, {"region_ids", ""}}}, 20, {},
-         "分类", "全城"},
+        {"so a pull-up continues the whole city, nearest first", pullUp,
+         {{{"p", "2"}, {"area_id", ""}, {"region_ids", ""}, {"sort", "distance"}}}, 20, {}, "分类", "全城"},
         {"a street filters with its district",
          [&] {
              pickNamed(screen, 1, false, "福田区");
              pickNamed(screen, 1, true, "华富街道");
          },
          {{{"p", "1"}, {"area_id", "2766"}, {"region_ids", "276602"}}}, 5, "禾悦小厨", "分类", "华富街道"},
+        {"a street of another district whose first page fails keeps the street shown",
+         [&] {
+             refuseNext(kStoreList, [&] {
+                 pickNamed(screen, 1, false, "罗湖区");
+                 pickNamed(screen, 1, true, "东门街道");
+             });
+         },
+         {{{"p", "1"}, {"area_id", "2767"}, {"region_ids", "276702"}}}, 5, "禾悦小厨", "分类", "华富街道"},
+        {"so a sort asks with that street", [&] { pickNamed(screen, 2, false, "离我最近"); },
+         {{{"p", "1"}, {"area_id", "2766"}, {"region_ids", "276602"}, {"sort", "distance"}}}, 5, "禾悦小厨", "分类",
+         "华富街道"},
         {"a pull-down takes the streets away with the district", pullDown,
          {{{"p", "1"}, {"area_id", ""}, {"region_ids", ""}}}, 10, {}, "分类", "全城", streets, 0},
-        {"a city whose first page fails empties the list",
+        {"a city whose first page fails keeps the list shown",
          [&] { refuseNext(kStoreList, toGuangzhou); },
-         {{{"p", "1"}, {"city_id", "2755"}}}, 0, {}, "分类", "全城"},
-        {"a pull-up then asks for nothing either", pullUp, {}, 0, {}, "分类", "全城"},
-        {"a pull-down loads the new city", pullDown, {{{"p", "1"}, {"city_id", "2755"}}}, 10, "西关早茶楼", "分类", "全城"},
+         {{{"p", "1"}, {"city_id", "2755"}}}, 10, {}, "分类", "全城", futian, 1},
+        {"a pull-up then continues the city shown", pullUp, {{{"p", "2"}, {"city_id", "2765"}}}, 20, {}, "分类",
+         "全城"},
+        {"a pull-down loads the new city", pullDown, {{{"p", "1"}, {"city_id", "2755"}}}, 10, "西关早茶楼", "分类", "全城",
+         futian, 0},
         {"a district picked in the city picker names the column",
          [&] {
              delegate.setCurrentArea("天河区");
@@ -487,6 +515,9 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
              settle();
          },
          {}, 2, {}, "分类", "天河区", subCategories, 4},
+        {"a sub-category whose first page fails keeps the category shown",
+         [&] { refuseNext(kStoreList, [&] { pickNamed(screen, 0, true, "商务酒店"); }); },
+         {{{"p", "1"}, {"top_id", "4"}, {"cate_id", "401"}}}, 2, "天河优品超市", "分类", "天河区"},
         {"a sub-category sends its own parent", [&] { pickNamed(screen, 0, true, "商务酒店"); },
          {{{"p", "1"}, {"top_id", "4"}, {"cate_id", "401"}}}, 0, {}, "商务酒店", "天河区"},
     };
@@ -508,8 +539,10 @@ TEST_F(MerchantsTest, TheListAndItsTitlesFollowOneSetOfParameters)
             EXPECT_TRUE(storeNames(screen).contains(step.oneStore)) << storeNames(screen).join(",").toStdString();
         EXPECT_EQ(menu->title(YMDropMenuView::CategoryColumn), step.categoryTitle);
         EXPECT_EQ(menu->title(YMDropMenuView::DistrictColumn), step.districtTitle);
-        if (step.secondList)
-            EXPECT_EQ(step.secondList(), step.secondListRows);
+        if (step.menuFigure)
+            EXPECT_EQ(step.menuFigure(), step.menuFigureIs);
+        if (!step.sortTitle.isEmpty())
+            EXPECT_EQ(menu->title(YMDropMenuView::SortColumn), step.sortTitle);
     }
 }
 

@@ -63,6 +63,12 @@ CallSellerView::CallSellerView(const QString& phoneNum) : m_phoneNum(phoneNum)
     connect(m_callButton, &QPushButton::clicked, this, [this] { buttonClick(m_callButton); });
 }
 
+bool CallSellerView::cancel()
+{
+    buttonClick(m_cancelButton);
+    return true;
+}
+
 void CallSellerView::buttonClick(CustomButton* sender)
 {
     if (!sender || isRemoved())

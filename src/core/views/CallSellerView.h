@@ -34,6 +34,9 @@ public:
     // What the user is told when nothing here can place the call.
     static QString cannotCallTip(const QString& phoneNum);
 
+    // Escape: as "取消".
+    bool cancel() override;
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -42,6 +42,12 @@ PhoneAlertView::PhoneAlertView() : m_phoneNumber(AppSettings::value(AppSettings:
     }
 }
 
+bool PhoneAlertView::cancel()
+{
+    acceptBtnCLick(m_cancelButton);
+    return true;
+}
+
 void PhoneAlertView::acceptBtnCLick(CustomButton* sender)
 {
     if (!sender || isRemoved())

@@ -25,6 +25,9 @@ public:
 
     static QList<PhoneAlertView*> visibleViews(QWidget* view);
 
+    // Escape: as the cancel button.
+    bool cancel() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -38,6 +38,12 @@ void cityView::finishButtonClicked()
     removeFromSuperview();
 }
 
+bool cityView::cancel()
+{
+    finishButtonClicked();
+    return true;
+}
+
 void cityView::resizeEvent(QResizeEvent* event)
 {
     Overlay::resizeEvent(event);

@@ -22,6 +22,9 @@ public:
 
     static QList<cityView*> visibleViews(QWidget* window = nullptr);
 
+    // Escape: as "完成", the only way out.
+    bool cancel() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

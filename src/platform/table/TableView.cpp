@@ -302,8 +302,18 @@ void TableView::reloadData()
         view->hide();
         view->deleteLater();
     }
-    if (focused)
-        focusRow(*focused);
+    if (focused) {
+        // The focused row removed from the end: the one above takes it.
+        if (const auto nearest = nearestRow(*focused)) {
+            if (!cellForRow(*nearest)) {
+                const qreal top = rectForRow(*nearest).top() - m_contentInset.top();
+                setContentOffset(QPointF(0, qBound(minimumOffsetY(), top, maximumOffsetY())));
+            }
+            focusRow(*nearest);
+        } else if (hasFocus()) {
+            clearFocus();
+        }
+    }
 }
 
 void TableView::appendRows(int section, int count)

@@ -186,6 +186,9 @@ private:
     void makePressable(QWidget* view);
     std::optional<IndexPath> takeRowFocus(int section = -1, int row = -1);
     void focusRow(const IndexPath& indexPath);
+    // The row that stands nearest `indexPath` now that the list has changed:
+    // itself, or the last one before it when it is gone.
+    std::optional<IndexPath> nearestRow(const IndexPath& indexPath) const;
     void passFocusOn(const IndexPath& lost);
     bool isLive(const IndexPath& indexPath) const;
     void clampOffset();

@@ -58,6 +58,22 @@ std::optional<IndexPath> TableView::takeRowFocus(int section, int row)
     return ip;
 }
 
+std::optional<IndexPath> TableView::nearestRow(const IndexPath& indexPath) const
+{
+    const int sections = numberOfSections();
+    for (int s = qMin(indexPath.section, sections - 1); s >= 0; --s) {
+        const int rows = numberOfRows(s);
+        if (rows > 0)
+            return IndexPath{s, s == indexPath.section ? qMin(indexPath.row, rows - 1) : rows - 1};
+    }
+    // Nothing before it: the first row after.
+    for (int s = qMax(0, indexPath.section + 1); s < sections; ++s) {
+        if (numberOfRows(s) > 0)
+            return IndexPath{s, 0};
+    }
+    return std::nullopt;
+}
+
 void TableView::focusRow(const IndexPath& indexPath)
 {
     QWidget* view = cellForRow(indexPath);

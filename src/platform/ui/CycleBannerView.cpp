@@ -17,6 +17,10 @@ const int kSwipeDistance = 30;
 const int kTapSlop = 10;
 const int kDotSpacing = 8;
 const int kDotsBottom = 8;
+// The white ring around the current dot, which may be of the banner's colour.
+const int kDotRing = 2;
+// Cells hold a dot and its ring; the dots keep their spacing.
+const int kCellSpacing = kDotSpacing - 2 * kDotRing;
 const int kDefaultDot = 7;
 } // namespace
 
@@ -55,12 +59,12 @@ public:
         QSize size(kDefaultDot, kDefaultDot);
         size = size.expandedTo(ImageView::pointSize(m_currentImage));
         size = size.expandedTo(ImageView::pointSize(m_otherImage));
-        return size;
+        return size + QSize(2 * kDotRing, 2 * kDotRing);
     }
     QSize sizeHint() const override
     {
         const QSize dot = dotSize();
-        return QSize(qMax(0, m_count * dot.width() + (m_count - 1) * kDotSpacing), dot.height());
+        return QSize(qMax(0, m_count * dot.width() + (m_count - 1) * kCellSpacing), dot.height());
     }
 
 protected:
@@ -70,16 +74,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QSize dot = dotSize();
         for (int i = 0; i < m_count; ++i) {
-            const QRect cell(i * (dot.width() + kDotSpacing), 0, dot.width(), dot.height());
+            const QRect cell(i * (dot.width() + kCellSpacing), 0, dot.width(), dot.height());
             const QPixmap& image = i == m_current ? m_currentImage : m_otherImage;
+            if (i == m_current) {
+                painter.setPen(QPen(Qt::white, kDotRing));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(QRectF(cell).adjusted(kDotRing / 2.0, kDotRing / 2.0, -kDotRing / 2.0, -kDotRing / 2.0));
+            }
+            const QRect inner = cell.adjusted(kDotRing, kDotRing, -kDotRing, -kDotRing);
             if (!image.isNull()) {
                 const QSize size = ImageView::pointSize(image);
-                painter.drawPixmap(QRect(QPoint(0, 0), size).translated(cell.center() - QRect(QPoint(0, 0), size).center()),
+                painter.drawPixmap(QRect(QPoint(0, 0), size).translated(inner.center() - QRect(QPoint(0, 0), size).center()),
                                    image);
             } else {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(i == m_current ? QColor(Qt::white) : QColor(255, 255, 255, 128));
-                painter.drawEllipse(cell);
+                painter.drawEllipse(inner);
             }
         }
     }

@@ -5,6 +5,11 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace {
+// How far the ring reaches beyond its control: two lines of half that each.
+constexpr int kWidth = 4;
+} // namespace
+
 FocusRing::FocusRing()
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -41,7 +46,7 @@ void FocusRing::place()
         return;
     }
     const QRect r(m_target->mapTo(parentWidget(), QPoint(0, 0)), m_target->size());
-    setGeometry(r.adjusted(-2, -2, 2, 2) & parentWidget()->rect());
+    setGeometry(r.adjusted(-kWidth, -kWidth, kWidth, kWidth) & parentWidget()->rect());
     show();
     raise();
 }
@@ -65,7 +70,13 @@ void FocusRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(KeyboardNavigation::focusRingColor(), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    // Two tones, so that the ring shows on any background, the ring
+    // colour's own included: the ring colour outside, white inside.
+    const qreal line = kWidth / 2.0;
+    painter.setPen(QPen(KeyboardNavigation::focusRingColor(), line));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 5, 5);
+    painter.setPen(QPen(Qt::white, line));
+    const qreal inner = line + line / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), 3, 3);
 }

@@ -3,9 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
-// The ring drawn over the window around the control the keyboard is on, in
-// the keyboard's ring colour. It takes no touches and follows the control
-// as it (or a list holding it) moves.
+// The ring drawn over the window around the control the keyboard is on: a
+// line in the keyboard's ring colour with a white one inside it, so that it
+// shows on controls of that colour too. It takes no touches and follows the
+// control as it (or a list holding it) moves.
 class FocusRing : public QWidget {
 public:
     FocusRing();

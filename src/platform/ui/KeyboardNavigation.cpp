@@ -32,6 +32,12 @@ struct State {
     // Where the focus was before a sheet or alert took it.
     QHash<QObject*, QPointer<QWidget>> beforeOverlay;
     QPointer<QWidget> pressed;
+    // Panels holding the keys, the latest last, with what Escape does.
+    struct Held {
+        QPointer<QWidget> panel;
+        std::function<void()> cancel;
+    };
+    QList<Held> held;
 };
 
 State& state()
@@ -74,8 +80,19 @@ QWidget* currentWindow()
     return QApplication::activeWindow();
 }
 
-// Where Tab goes now: a sheet or alert on top, else the window without
-// what overlays cover.
+// The panel on `window` that holds the keys, if one is shown.
+State::Held* heldPanel(QWidget* window)
+{
+    QList<State::Held>& held = state().held;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        if (it->panel && it->panel->window() == window && it->panel->isVisible())
+            return &*it;
+    }
+    return nullptr;
+}
+
+// Where Tab goes now: a sheet or alert on top, else a panel holding the
+// keys, else the window without what overlays cover.
 struct Scope {
     QWidget* root = nullptr;
     QList<QWidget*> skip;
@@ -89,6 +106,8 @@ Scope scopeOf(QWidget* window)
         if (!KeyboardNavigation::focusChain(*it, false).isEmpty())
             return Scope{*it, {}};
     }
+    if (State::Held* held = heldPanel(window))
+        return Scope{held->panel, {}};
     for (Overlay* overlay : blocking) {
         if (overlay->superview())
             scope.skip << overlay->superview();
@@ -232,6 +251,20 @@ QWidget* nearestInDirection(QWidget* grid, QWidget* from, int key)
     return best;
 }
 
+// A key at a control that a sheet or held panel keeps the keys from (it
+// had the focus before the panel opened): the focus goes into the panel
+// instead, and the key does nothing more.
+bool enterHeldScope(QWidget* focus)
+{
+    const Scope scope = scopeOf(focus->window());
+    if (scope.root == focus->window() || scope.root->isAncestorOf(focus))
+        return false;
+    const QList<QWidget*> chain = chainOf(scope);
+    if (!chain.isEmpty())
+        KeyboardNavigation::giveFocus(chain.first());
+    return true;
+}
+
 void press(QWidget* w)
 {
     state().pressed = w;
@@ -326,6 +359,19 @@ void KeyboardNavigation::markGrid(QWidget* container)
 {
     if (container)
         container->setProperty(kGridProperty, true);
+}
+
+void KeyboardNavigation::holdKeysIn(QWidget* panel, std::function<void()> cancel)
+{
+    if (!panel)
+        return;
+    releaseKeys(panel);
+    state().held.append({panel, std::move(cancel)});
+}
+
+void KeyboardNavigation::releaseKeys(QWidget* panel)
+{
+    state().held.removeIf([panel](const State::Held& h) { return !h.panel || h.panel == panel; });
 }
 
 QWidget* KeyboardNavigation::lastPressed()
@@ -471,6 +517,13 @@ bool KeyboardNavigation::goBack()
     const QList<Overlay*> blocking = blockingOverlays(window);
     if (!blocking.isEmpty() && blocking.last()->cancel())
         return true;
+    if (State::Held* held = heldPanel(window)) {
+        // Copied: the cancel may release the panel.
+        const std::function<void()> cancel = held->cancel;
+        if (cancel)
+            cancel();
+        return true;
+    }
     NavigationController* nav = topNavigation(window);
     if (!nav)
         return false;
@@ -519,16 +572,29 @@ bool KeyboardNavigation::handleKey(QObject* receiver, QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
-    case Qt::Key_Right:
+    case Qt::Key_Right: {
         if (mods != Qt::NoModifier || !focus || !isPressable(focus))
             return false;
         state().keyboard = true;
-        return moveByArrow(key);
+        if (enterHeldScope(focus))
+            return true;
+        if (moveByArrow(key))
+            return true;
+        // Within a sheet or a held panel an arrow a list does not take walks
+        // as Tab does, rather than leaving by the widgets' own focus chain.
+        if (scopeOf(focus->window()).root == focus->window())
+            return false;
+        return moveFocus(key == Qt::Key_Down || key == Qt::Key_Right);
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (mods != Qt::NoModifier || !focus || !isPressable(focus))
             return false;
+        if (enterHeldScope(focus)) {
+            state().keyboard = true;
+            return true;
+        }
         // A button presses itself on Space.
         if (key == Qt::Key_Space && qobject_cast<QAbstractButton*>(focus)) {
             state().keyboard = true;

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class QWidget;
 
@@ -17,8 +18,10 @@ class QWidget;
 // - Return, Enter and Space press the focused control.
 // - Escape or Alt+Left cancels the sheet or alert on top, else goes back as
 //   the back button of the top navigation bar does.
+// - A panel that is no overlay (a drop-down menu) can hold the keys as a
+//   sheet does while it is open: holdKeysIn().
 // While the keyboard is in use the focused control carries a ring in the
-// ring colour; a mouse press takes the ring away.
+// ring colour, lined with white; a mouse press takes the ring away.
 //
 // Installed once for the application by the first Window.
 class KeyboardNavigation : public QObject {
@@ -36,6 +39,11 @@ public:
     static bool isFocusable(const QWidget* widget);
     // Marks a container whose controls the arrows move between by position.
     static void markGrid(QWidget* container);
+    // Until releaseKeys() (or while `panel` is hidden) Tab, the arrows and
+    // Enter stay within `panel`, as they do within a sheet, and Escape runs
+    // `cancel`. A sheet or alert shown over it still comes first.
+    static void holdKeysIn(QWidget* panel, std::function<void()> cancel);
+    static void releaseKeys(QWidget* panel);
 
     // True from a navigation key until the next mouse press.
     static bool keyboardInUse();

@@ -48,6 +48,8 @@ void MerchantFilterLists::loaded()
 
 void MerchantFilterLists::forgetAreas()
 {
+    // A reply still out is for the city left.
+    ++m_areaSerial;
     m_areaList.clear();
     m_ready = false;
     if (!m_menuView)

@@ -26,6 +26,7 @@ public:
     void setMenuView(YMDropMenuView* menu) { m_menuView = menu; }
     // The city whose districts are asked for (its name).
     void setCity(const QString& city) { m_city = city; }
+    QString city() const { return m_city; }
 
     const QList<CategoryRecord>& itemList() const { return m_itemList; }
     const QList<CategoryRecord>& subItemList() const { return m_subItemList; }

@@ -45,25 +45,31 @@ int MerchantStoreList::beginNextPage()
     return m_currentPage;
 }
 
-void MerchantStoreList::requestFirstPage(const QVariantMap& parameters, std::function<void()> completion)
+void MerchantStoreList::requestFirstPage(const QVariantMap& parameters, std::function<void()> completion,
+                                         std::function<void()> failed)
 {
-    request(1, parameters, std::move(completion));
+    request(1, parameters, std::move(completion), std::move(failed));
 }
 
 void MerchantStoreList::requestPage(int page)
 {
-    request(page, m_listParameters, {});
+    request(page, m_listParameters, {}, {});
 }
 
-void MerchantStoreList::request(int page, QVariantMap parameters, std::function<void()> completion)
+void MerchantStoreList::request(int page, QVariantMap parameters, std::function<void()> completion,
+                                std::function<void()> failed)
 {
     const quint64 list = m_serial;
     parameters.insert(kPage, QString::number(page));
+    auto fail = [this, page, list, failed = std::move(failed)] {
+        if (pageFailed(page, list) && failed)
+            failed();
+    };
     NetRequest::getInstance().getJsonWithUrl(
         kStoreListPath, parameters, this,
-        [this, page, list, parameters, completion = std::move(completion)](const NetReply& reply) {
+        [this, page, list, parameters, fail, completion = std::move(completion)](const NetReply& reply) {
             if (!statusIsOk(reply)) {
-                pageFailed(page, list, parameters);
+                fail();
                 return;
             }
             // Page 1 of the current list replaces it, the page after the
@@ -73,7 +79,7 @@ void MerchantStoreList::request(int page, QVariantMap parameters, std::function<
                 return;
             }
             if (page != 1 && page != m_loadedPage + 1) {
-                pageFailed(page, list, parameters);
+                fail();
                 return;
             }
             if (page == 1) {
@@ -84,7 +90,7 @@ void MerchantStoreList::request(int page, QVariantMap parameters, std::function<
             if (completion)
                 completion();
         },
-        [this, page, list, parameters](const NetError&) { pageFailed(page, list, parameters); });
+        [fail](const NetError&) { fail(); });
 }
 
 void MerchantStoreList::applyPage(int page, const QJsonValue& reply)
@@ -114,28 +120,18 @@ void MerchantStoreList::applyPage(int page, const QJsonValue& reply)
     }
 }
 
-void MerchantStoreList::pageFailed(int page, quint64 list, const QVariantMap& parameters)
+bool MerchantStoreList::pageFailed(int page, quint64 list)
 {
     if (list != m_serial)
-        return;
+        return false;
     if (page == 1)
         m_resetting = false;
-    // A list belongs to one filter and city: when another one's first page
-    // fails, the rows of the old one go, and no pull-up continues them.
-    QVariantMap asked = parameters;
-    asked.remove(kPage);
-    if (page == 1 && asked != m_listParameters) {
-        m_listParameters = asked;
-        m_stores = QJsonArray();
-        m_loadedPage = 0;
-        m_totalPage = 0;
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
-    // Otherwise the list keeps what it shows; the next pull-up asks for the page after it.
+    // The list keeps what it shows, and what it was asked with; the next
+    // pull-up asks for the page after it.
     m_currentPage = qMax(1, m_loadedPage);
     endHeaderRefreshing();
     endFooterRefreshing();
+    return true;
 }
 
 void MerchantStoreList::endHeaderRefreshing()

@@ -12,8 +12,8 @@ class TableView;
 // given; a later page continues the list shown with that list's parameters,
 // whatever the filter has become since. A reset starts a new list: a page
 // of a list replaced since is dropped, and so is a page that does not follow
-// the last one shown. When the first page of another filter's list fails,
-// the old rows go, so that no pull-up continues them.
+// the last one shown. When a first page fails, the list shown stays, with
+// its parameters: a pull-up continues it.
 //
 // The list keeps its table and the table's refresh header and footer in
 // step. Its requests belong to it; it belongs to its screen.
@@ -39,17 +39,20 @@ public:
     int beginNextPage();
 
     // Page 1 of the current list with `parameters` ("p" is set here);
-    // `completion` runs once it is shown, not after a failure.
-    void requestFirstPage(const QVariantMap& parameters, std::function<void()> completion);
+    // `completion` runs once it is shown; `failed` runs instead when it
+    // fails (refused or lost) and no later reset has replaced it.
+    void requestFirstPage(const QVariantMap& parameters, std::function<void()> completion,
+                          std::function<void()> failed = {});
     // A later page of the list shown.
     void requestPage(int page);
 
 private:
     void endHeaderRefreshing();
     void endFooterRefreshing();
-    void request(int page, QVariantMap parameters, std::function<void()> completion);
+    void request(int page, QVariantMap parameters, std::function<void()> completion, std::function<void()> failed);
     void applyPage(int page, const QJsonValue& reply);
-    void pageFailed(int page, quint64 list, const QVariantMap& parameters);
+    // False when the page belongs to a list replaced since.
+    bool pageFailed(int page, quint64 list);
 
     QPointer<TableView> m_tableView;
     QJsonArray m_stores;

@@ -6,9 +6,11 @@
 #include "platform/table/TableViewCell.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Labels.h"
 #include "stores/home/HomeNavigationBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -216,6 +218,12 @@ void YMDropMenuView::setAreaName(const QString& name)
     setTitle(DistrictColumn, name);
 }
 
+void YMDropMenuView::setColumnTitle(int column, const QString& name)
+{
+    if (column >= 0 && column < ColumnCount)
+        setTitle(column, name);
+}
+
 // --- state ------------------------------------------------------------------
 
 int YMDropMenuView::currSelectRow(int column) const
@@ -240,6 +248,24 @@ void YMDropMenuView::clearSelection(int column)
     m_row[size_t(column)] = -1;
     m_item[size_t(column)] = -1;
     m_rank[size_t(column)] = -1;
+}
+
+void YMDropMenuView::setSelection(int column, int row, int item)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    m_row[size_t(column)] = row;
+    m_item[size_t(column)] = item;
+    m_rank[size_t(column)] = -1;
+    if (column == CategoryColumn) {
+        m_left1->reloadData();
+        m_left2->reloadData();
+    } else if (column == DistrictColumn) {
+        m_center1->reloadData();
+        m_center2->reloadData();
+    } else {
+        m_right1->reloadData();
+    }
 }
 
 bool YMDropMenuView::isOpen(int column) const
@@ -338,6 +364,8 @@ void YMDropMenuView::buttonAction(int column)
     }
     m_shownColumn = column;
     setFullHeight(true);
+    // The list behind is dimmed: the keys stay in the menu, as in a sheet.
+    KeyboardNavigation::holdKeysIn(this, [this] { bgAction(); });
     animateTo(true);
 }
 
@@ -347,6 +375,14 @@ void YMDropMenuView::bgAction()
         m_open[size_t(c)] = false;
         setHighlighted(c, false);
     }
+    KeyboardNavigation::releaseKeys(this);
+    // The lists about to close held the focus: it goes back to the column
+    // they belong to rather than to wherever the window puts it.
+    QWidget* focus = QApplication::focusWidget();
+    QAbstractButton* title = m_titles[size_t(m_currSelectColumn)];
+    const bool onTitle = std::find(m_titles.begin(), m_titles.end(), focus) != m_titles.end();
+    if (focus && !onTitle && isAncestorOf(focus) && KeyboardNavigation::keyboardInUse())
+        KeyboardNavigation::giveFocus(title);
     animateTo(false);
 }
 

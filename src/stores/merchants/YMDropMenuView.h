@@ -38,6 +38,10 @@ public:
 //
 // Each column remembers its own first-list pick, which addresses its second
 // list and is ticked, and its own second-list pick.
+//
+// While a panel is open the keys stay in the menu, as in a sheet; Escape
+// closes it, and when a pick closes it the focus goes back to its column's
+// title.
 class YMDropMenuView : public QWidget, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -56,6 +60,8 @@ public:
     // The left and centre titles.
     void setItemName(const QString& name);
     void setAreaName(const QString& name);
+    // Any column's title.
+    void setColumnTitle(int column, const QString& name);
     QString title(int column) const;
 
     void reloadLeftTableView1();
@@ -66,6 +72,8 @@ public:
 
     // Forgets a column's picks (its lists now hold other rows).
     void clearSelection(int column);
+    // Puts back a column's picks (-1: none); its lists show them.
+    void setSelection(int column, int row, int item);
 
     // Closes any open panel; also the dimmed background's action.
     void bgAction();
