@@ -38,6 +38,13 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)",
 };
 
+// Columns added to the tokens since the first databases, which get them at
+// their next start: each session's last use and the token it replaces.
+const char* const kTokenColumns[][2] = {
+    {"used_ms", "INTEGER NOT NULL DEFAULT 0"},
+    {"replaces", "TEXT NOT NULL DEFAULT ''"},
+};
+
 // SQLite's primary result codes, as the driver reports them.
 enum SqliteCode { kBusy = 5, kLocked = 6, kCorrupt = 11, kNotADatabase = 26 };
 
@@ -201,6 +208,17 @@ bool ShopState::prepareSchema(QString* error)
         if (!query.exec(QString::fromLatin1(statement)))
             return fail(query.lastError());
     }
+    if (!query.exec(QStringLiteral("SELECT name FROM pragma_table_info('tokens')")))
+        return fail(query.lastError());
+    QStringList tokenColumns;
+    while (query.next())
+        tokenColumns << query.value(0).toString();
+    for (const auto& [name, type] : kTokenColumns) {
+        if (tokenColumns.contains(QLatin1String(name)))
+            continue;
+        if (!query.exec(QStringLiteral("ALTER TABLE tokens ADD COLUMN %1 %2").arg(QLatin1String(name), QLatin1String(type))))
+            return fail(query.lastError());
+    }
     if (!query.exec(QStringLiteral("SELECT key, value FROM meta WHERE key IN ('schema', 'upload_count')")))
         return fail(query.lastError());
     QString schema;
@@ -359,10 +377,11 @@ bool ShopState::read(Contents* contents, QString* error)
         rows.append(decode(query.value(1).toString()));
     }
     flush();
-    if (!query.exec(QStringLiteral("SELECT token, user_id FROM tokens")))
+    if (!query.exec(QStringLiteral("SELECT token, user_id, used_ms, replaces FROM tokens")))
         return fail();
     while (query.next())
-        contents->tokens.insert(query.value(0).toString(), query.value(1).toString());
+        contents->tokens.insert(query.value(0).toString(),
+                                Token{query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toString()});
     if (!query.exec(QStringLiteral("SELECT name, content_type FROM uploads")))
         return fail();
     while (query.next())
@@ -509,9 +528,10 @@ void ShopState::writeValue(const QString& name, const QJsonValue& value)
     execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(value)});
 }
 
-void ShopState::addToken(const QString& token, const QString& userId)
+void ShopState::addToken(const QString& token, const Token& record)
 {
-    execBound(QStringLiteral("INSERT OR REPLACE INTO tokens (token, user_id) VALUES (?, ?)"), {token, userId});
+    execBound(QStringLiteral("INSERT OR REPLACE INTO tokens (token, user_id, used_ms, replaces) VALUES (?, ?, ?, ?)"),
+              {token, record.userId, record.usedMs, record.replaces});
 }
 
 void ShopState::removeToken(const QString& token)

@@ -45,9 +45,16 @@ public:
     bool isOpen() const { return !m_connection.isEmpty(); }
     QString databaseFile() const { return m_databaseFile; } // ":memory:" in memory
 
+    // A session token.
+    struct Token {
+        QString userId;
+        qint64 usedMs = 0; // last use, ms since the epoch; 0 when never recorded
+        QString replaces;  // the token it was issued for, until it is first used
+    };
+
     struct Contents {
         QJsonObject data;
-        QHash<QString, QString> tokens;    // token -> user id
+        QHash<QString, Token> tokens;      // token -> its record
         QHash<QString, QByteArray> uploads; // file name -> content type
         bool seeded = false;                // replaceAll() has run once
     };
@@ -69,7 +76,7 @@ public:
     void replaceAll(const QJsonObject& data);
     void writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows);
     void writeValue(const QString& name, const QJsonValue& value);
-    void addToken(const QString& token, const QString& userId);
+    void addToken(const QString& token, const Token& record); // or its new record
     void removeToken(const QString& token);
     // Writes the file and records it; answers its new name
     // ("<stem>_<n>.<extension>"), never one used before in this folder.
