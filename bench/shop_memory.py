@@ -14,7 +14,7 @@ Cases (all when none is named):
                   LARGE posts of BODY_MB spread through the run
     send-verify   2,000 codes asked with an unknown type for distinct 60 KB names
     code-checks   ten wrong code checks with a 30 MB user_name
-    part-headers  posts of a multipart body holding 30 MB of part headers
+    part-headers  posts of multipart bodies that are mostly part headers
     logins        many logins of one member, each leaving a session token
     in-flight     40 posts of BODY_MB sent at once, each on its own connection
 
@@ -142,19 +142,28 @@ def code_checks(server):
 
 
 def part_headers(server):
+    """POSTS posts of 30 MB of part headers in one part, as many of BODY_MB,
+    and 200 of 99 parts each with 7.9 KB of headers, which are taken."""
     posts = int(os.environ.get("POSTS", 15))
-    lines = b"X-Note: x\r\n" * (30 * MB // 11)
-    body = (b"--BOUNDARY\r\nContent-Disposition: form-data; name=\"note\"\r\n" + lines
-            + b"\r\nvalue\r\n--BOUNDARY--\r\n")
+    line = b"X-Note: x\r\n"
+
+    def multipart(parts, header_bytes):
+        body = b"".join(b"--BOUNDARY\r\nContent-Disposition: form-data; name=\"note%d\"\r\n" % i
+                        + line * (header_bytes // len(line)) + b"\r\nvalue\r\n" for i in range(parts))
+        return body + b"--BOUNDARY--\r\n"
+
     headers = {"Content-Type": "multipart/form-data; boundary=BOUNDARY"}
     conn = server.connect()
     answers = {}
-    for _ in range(posts):
-        status = post(conn, API + "?app=member&act=portrait&token=", body, headers)
-        answers[status] = answers.get(status, 0) + 1
-        if status is None:
-            conn = server.connect()
-    return f"{posts} posts of 30 MB of part headers: answers {answers}"
+    for body, count in ((multipart(1, 30 * MB), posts), (multipart(1, body_mb() * MB - 1024), posts),
+                        (multipart(99, 7900), 200)):
+        for _ in range(count):
+            status = post(conn, API + "?app=member&act=portrait&token=", body, headers)
+            answers[status] = answers.get(status, 0) + 1
+            if status is None:
+                conn = server.connect()
+    return (f"{posts} posts of 30 MB of part headers, {posts} of {body_mb()} MB, 200 of 99 parts of 7.9 KB:"
+            f" answers {answers}")
 
 
 def logins(server):

@@ -69,7 +69,6 @@ public:
     static constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
     static constexpr qsizetype smallBodyBytes = 64 * 1024;
     static constexpr qsizetype maxBodiesInFlightBytes = 48 * 1024 * 1024;
-    qsizetype bodiesInFlightBytes() const { return m_bodiesInFlight; }
 
 private:
     friend class HttpConnection;
