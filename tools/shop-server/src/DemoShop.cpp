@@ -143,7 +143,7 @@ bool DemoShop::readState(QString* error)
         return false;
     m_data = contents.data;
     m_tokens = contents.tokens;
-    // Tokens of a database that did not record their use count from now.
+    // Tokens from before their use was recorded count as used now.
     const qint64 now = nowMs();
     for (ShopState::Token& token : m_tokens) {
         if (token.usedMs == 0)
@@ -372,9 +372,9 @@ QString DemoShop::renewToken(const QString& token)
 // the time of use is recorded when a day has passed since the last.
 void DemoShop::noteTokenUse(const QString& token)
 {
-    const auto it = m_tokens.find(token);
-    if (it == m_tokens.end() || token.isEmpty() || tokenOwner(token).isEmpty())
+    if (tokenOwner(token).isEmpty())
         return;
+    const auto it = m_tokens.find(token);
     const qint64 now = nowMs();
     if (it->replaces.isEmpty() && now - it->usedMs < kDayMs)
         return;

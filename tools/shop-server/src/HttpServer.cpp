@@ -187,7 +187,6 @@ private:
 
         const qsizetype bodyStart = headEnd + 4;
         qsizetype consumed = 0;
-        m_bodyLeft = 0;
         if (request->header("transfer-encoding").toLower().contains("chunked")) {
             if (!holdBody(m_buffer.size() - bodyStart))
                 return Step::Busy;
