@@ -13,7 +13,8 @@ Cases (all when none is named):
                   a 16 KB form, a miss) on one kept-alive connection, with
                   LARGE posts of BODY_MB spread through the run
     send-verify   2,000 codes asked with an unknown type for distinct 60 KB names
-    code-checks   ten wrong code checks with a 30 MB user_name
+    code-checks   ten wrong code checks with a 30 MB user_name, ten with one
+                  of BODY_MB
     part-headers  posts of multipart bodies that are mostly part headers
     logins        many logins of one member, each leaving a session token
     in-flight     40 posts of BODY_MB sent at once, each on its own connection
@@ -129,16 +130,18 @@ def send_verify(server):
 
 
 def code_checks(server):
+    """Ten wrong checks with a 30 MB name, and ten with one of BODY_MB."""
     conn = server.connect()
-    name = b"1" * (30 * MB)
     answers = {}
-    for _ in range(10):
-        status = post(conn, API + "?app=home&act=check_verify_code",
-                      b"type=4&verify_code=000000&user_name=" + name)
-        answers[status] = answers.get(status, 0) + 1
-        if status is None:
-            conn = server.connect()
-    return f"10 checks with a 30 MB name: answers {answers}"
+    for size in (30 * MB, body_mb() * MB - 64):
+        name = b"1" * size
+        for _ in range(10):
+            status = post(conn, API + "?app=home&act=check_verify_code",
+                          b"type=4&verify_code=000000&user_name=" + name)
+            answers[status] = answers.get(status, 0) + 1
+            if status is None:
+                conn = server.connect()
+    return f"10 checks with a 30 MB name, 10 with one of {body_mb()} MB: answers {answers}"
 
 
 def part_headers(server):
