@@ -67,8 +67,8 @@ struct Reply {
 
 // What a body may hold once decoded: every field and part header costs a few
 // allocations, so their count is bounded as well as the body's bytes.
-inline constexpr int kMaxFormFields = 1000;                 // of a URL-encoded body
-inline constexpr int kMaxParts = 100;                       // of a multipart body
+inline constexpr int kMaxFormFields = 1000;                // of a URL-encoded body
+inline constexpr int kMaxParts = 100;                      // of a multipart body
 inline constexpr qsizetype kMaxPartHeaderBytes = 8 * 1024; // of one part
 
 // "a=1&b=x+y%20z" -> {a: "1", b: "x y z"}; "+" is a space, as in HTML forms.
