@@ -238,6 +238,39 @@ TEST_F(LoginHelperTest, TokenLoginWithoutAStoredSessionSendsNothing)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+// The shop handled the token login of a start, but no answer reached the app
+// (a paused shop, a dropped connection): the next start still logs in with
+// the token the app kept.
+TEST_F(LoginHelperTest, ALostTokenLoginAnswerLeavesTheNextStartLoggedIn)
+{
+    Heard login;
+    LoginHelper::loginWithUserName(kDemoUser, kDemoPassword, nullptr, count(login.success), {});
+    ASSERT_TRUE(waitUntil([&] { return login.success == 1; }));
+    const QString stored = Session::read().token;
+    delegate.setIsLogin(false);
+
+    bool losing = true;
+    server.setDemoReplyFilter([&](const shopserver::Request& request, Reply& reply) {
+        if (losing && request.routeKey == "home/check_token")
+            reply = Reply::closed();
+    });
+    Heard lost;
+    LoginHelper::useTokenToLoginWithSuccess(nullptr, count(lost.success), count(lost.failure));
+    ASSERT_TRUE(waitUntil([&] { return lost.any(); }));
+    EXPECT_EQ(lost.failure, 1);
+    EXPECT_GE(server.requestCount("home/check_token"), 1);
+    EXPECT_FALSE(isLogin());
+    EXPECT_EQ(Session::read().token, stored);
+
+    losing = false;
+    Heard next;
+    LoginHelper::useTokenToLoginWithSuccess(nullptr, count(next.success), count(next.failure));
+    ASSERT_TRUE(waitUntil([&] { return next.any(); }));
+    EXPECT_EQ(next.success, 1);
+    EXPECT_TRUE(isLogin());
+    EXPECT_EQ(server.demo().tokenOwner(Session::read().token), "1");
+}
+
 TEST_F(LoginHelperTest, TokenLoginTakesTheNewTokenOrLeavesTheSessionAlone)
 {
     // A real session on the demo shop first.

@@ -146,8 +146,10 @@ TEST_F(DemoShopTest, TokenCheckSwapsAValidTokenForAFreshOne)
     const QString second = fresh["token"].toString();
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
-    EXPECT_EQ(checkToken("13800138000", first)["token"].toString(), ""); // used up
+    // The first stays good until the second is used (its answer may have been lost)...
+    EXPECT_EQ(checkToken("13800138000", first)["token"].toString(), second);
     EXPECT_FALSE(checkToken("13800138000", second)["token"].toString().isEmpty());
+    EXPECT_EQ(checkToken("13800138000", first)["token"].toString(), ""); // ...and is used up then
 
     // Another user's session is untouched.
     EXPECT_FALSE(checkToken("13900139000", other)["token"].toString().isEmpty());

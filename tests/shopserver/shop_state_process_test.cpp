@@ -2,12 +2,15 @@
 // as a separate process, on loopback only.
 #include "shopserver/ShopClient.h"
 
+#include "DemoShop.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <numeric>
 
 namespace {
 
@@ -164,8 +167,8 @@ TEST_F(ShopStateProcessTest, KillsInTheMiddleOfWritesLoseNothingThatWasAnswered)
     const int kRounds = 60;
     const int kBurst = 8;
     const QString feedback = QStringLiteral("菜品很好，上菜有点慢。").repeated(30);
-    QStringList kept;     // tokens answered before some kill
-    QStringList lastKept; // ... before the last one
+    QList<QStringList> kept; // tokens answered before each kill
+    QStringList lastKept;    // ... before the last one
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         ServerProcess server;
@@ -199,18 +202,25 @@ TEST_F(ShopStateProcessTest, KillsInTheMiddleOfWritesLoseNothingThatWasAnswered)
             if (!token.isEmpty())
                 lastKept << token;
         }
-        kept += lastKept;
+        kept << lastKept;
         // The rest fail with the connection.
         testsupport::waitUntil([&] {
             return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); });
         });
         qDeleteAll(replies);
     }
-    EXPECT_GE(kept.size(), kRounds / 2) << "the kills came after answers too";
+    EXPECT_GE(std::accumulate(kept.begin(), kept.end(), qsizetype(0),
+                              [](qsizetype n, const QStringList& round) { return n + round.size(); }),
+              kRounds / 2)
+        << "the kills came after answers too";
     ServerProcess last;
     ASSERT_TRUE(last.start({"--state", folder})) << last.errors().toStdString();
-    for (const QString& token : std::as_const(kept))
-        EXPECT_TRUE(signedIn(client, last, token)) << token.toStdString();
+    // The member keeps his newest sessions: those of the last rounds.
+    const int lastRounds = shopserver::DemoShop::kTokensPerMember / (kBurst / 2);
+    for (qsizetype round = kept.size() - lastRounds; round < kept.size(); ++round) {
+        for (const QString& token : std::as_const(kept[round]))
+            EXPECT_TRUE(signedIn(client, last, token)) << token.toStdString();
+    }
 }
 
 } // namespace

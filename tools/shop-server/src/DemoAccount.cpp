@@ -20,16 +20,15 @@ void registerAccountRoutes(DemoShop& shop)
                                         {"user_name", user->value("user_name")}});
     });
 
-    // user_id carries the login name. A valid token is swapped for a fresh
-    // one; anything else answers an empty token.
+    // user_id carries the login name. A valid token is answered its
+    // successor (see DemoShop::renewToken()); anything else an empty token.
     shop.route("home", "check_token", [&shop](const Request& request) {
         const auto user = shop.findUser(request.param("user_id"));
         const QString token = request.param("token");
         const QString userId = user ? DemoShop::text(user->value("user_id")) : QString();
         if (userId.isEmpty() || shop.tokenOwner(token) != userId)
             return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("登录已失效,请重新登录")}, {"token", ""}});
-        shop.revokeToken(token);
-        return Reply::json(QJsonObject{{"status", 1}, {"msg", QStringLiteral("验证成功")}, {"token", shop.issueToken(userId)}});
+        return Reply::json(QJsonObject{{"status", 1}, {"msg", QStringLiteral("验证成功")}, {"token", shop.renewToken(token)}});
     });
 
     // user_name; the session token sent along stops working.

@@ -72,9 +72,19 @@ public:
     std::optional<QJsonObject> userById(const QString& userId) const;
     bool updateUser(const QJsonObject& user); // by "user_id"
 
-    // Session tokens, kept with the data.
+    // Session tokens, kept with the data. A token lapses after
+    // kTokenIdleDays without use (a use is any request that sends it; it is
+    // recorded at most once a day), and a member keeps the kTokensPerMember
+    // sessions he used last: a login past that ends the one unused longest.
+    static constexpr int kTokenIdleDays = 30;
+    static constexpr int kTokensPerMember = 20;
     QString issueToken(const QString& userId);
-    void revokeToken(const QString& token);
+    // The token login: a fresh token for a valid one. The token presented
+    // stays good until its successor is first used, and meanwhile is answered
+    // that same successor again, so that a lost answer costs nothing; the two
+    // are one session.
+    QString renewToken(const QString& token);
+    void revokeToken(const QString& token);     // with the rest of its session
     void revokeTokensOf(const QString& userId); // every session of the user
     QString tokenOwner(const QString& token) const; // user id, or empty
     std::optional<QJsonObject> userForToken(const QString& token) const;
@@ -159,7 +169,14 @@ private:
     QStringList m_registeredTwice;
     QJsonObject m_data;
     bool m_loaded = false;
-    QHash<QString, QString> m_tokens; // token -> user id
+    QString addToken(const QString& userId, const QString& replaces);
+    void noteTokenUse(const QString& token);
+    void forgetToken(const QString& token);
+    void limitSessionsOf(const QString& userId);
+    void sweepTokens();
+
+    QHash<QString, ShopState::Token> m_tokens;
+    qint64 m_nextTokenSweepMs = 0;
     struct IssuedCode {
         QString code;
         QString purpose;

@@ -2,6 +2,8 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <utility>
 
 namespace shopserver {
 
@@ -13,15 +15,24 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] {
+            if (m_gone) {
+                discard(); // a refused body still arriving, or bytes after the last answer
+                return;
+            }
             m_buffer += m_socket->readAll();
             if (!m_processing)
                 process();
         });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             m_gone = true;
+            releaseBody();
             deleteLater();
         });
     }
+
+    ~HttpConnection() override { releaseBody(); }
+
+    void detach() { m_server = nullptr; } // the server goes first
 
     bool isPending(quint64 serial) const { return !m_gone && m_busy && serial == m_serial; }
 
@@ -71,6 +82,7 @@ public:
     {
         m_gone = true;
         m_busy = false;
+        releaseBody();
         m_socket->abort();
         deleteLater();
     }
@@ -86,15 +98,15 @@ private:
             if (step == Step::Incomplete)
                 break;
             if (step == Step::Bad) {
-                m_socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                m_gone = true;
-                m_socket->disconnectFromHost();
+                refuse("400 Bad Request");
                 break;
             }
             if (step == Step::TooLarge) {
-                m_socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                m_gone = true;
-                m_socket->disconnectFromHost();
+                refuse("413 Payload Too Large");
+                break;
+            }
+            if (step == Step::Busy) {
+                refuse("503 Service Unavailable\r\nRetry-After: 1");
                 break;
             }
             request.peerAddress = m_socket->peerAddress().toString();
@@ -105,13 +117,58 @@ private:
         m_processing = false;
     }
 
-    enum class Step { Done, Incomplete, Bad, TooLarge };
+    enum class Step { Done, Incomplete, Bad, TooLarge, Busy };
+
+    // Answers a request that is not taken, then closes. The rest of its
+    // declared body is read and dropped first, so that the client, still
+    // sending, gets the answer rather than a reset.
+    void refuse(const QByteArray& status)
+    {
+        m_socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        m_gone = true;
+        m_buffer = QByteArray();
+        releaseBody();
+        m_discardLeft = std::min(m_bodyLeft, kMaxDiscardBytes);
+        discard();
+    }
+
+    void discard()
+    {
+        while (m_socket->bytesAvailable() > 0) {
+            const qint64 skipped = m_socket->skip(m_socket->bytesAvailable());
+            if (skipped <= 0)
+                break;
+            m_discardLeft -= skipped;
+        }
+        if (m_discardLeft <= 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->disconnectFromHost();
+    }
+
+    // A body over smallBodyBytes takes its size from the server's budget
+    // while it arrives; false when that is spent.
+    bool holdBody(qsizetype bytes)
+    {
+        if (bytes <= HttpServer::smallBodyBytes || bytes <= m_reserved)
+            return true;
+        if (!m_server || !m_server->reserveBody(bytes - m_reserved))
+            return false;
+        m_reserved = bytes;
+        return true;
+    }
+
+    void releaseBody()
+    {
+        if (m_server && m_reserved > 0)
+            m_server->releaseBody(m_reserved);
+        m_reserved = 0;
+    }
 
     Step takeRequest(Request* request)
     {
         // Tolerate stray blank lines between requests.
         while (m_buffer.startsWith("\r\n"))
             m_buffer.remove(0, 2);
+        m_bodyLeft = 0;
         const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return m_buffer.size() > HttpServer::maxHeaderBytes ? Step::TooLarge : Step::Incomplete;
@@ -138,6 +195,8 @@ private:
         const qsizetype bodyStart = headEnd + 4;
         qsizetype consumed = 0;
         if (request->header("transfer-encoding").toLower().contains("chunked")) {
+            if (!holdBody(m_buffer.size() - bodyStart))
+                return Step::Busy;
             const Step step = takeChunked(bodyStart, &request->body, &consumed);
             if (step != Step::Done) {
                 continueIfAsked(*request);
@@ -149,23 +208,40 @@ private:
             const qsizetype length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
             if (!ok || length < 0)
                 return Step::Bad;
+            m_bodyLeft = bodyStart + length - m_buffer.size();
             if (length > HttpServer::maxBodyBytes)
                 return Step::TooLarge;
+            if (!holdBody(length))
+                return Step::Busy;
             if (m_buffer.size() - bodyStart < length) {
+                // Room for the whole body now, rather than a buffer that
+                // doubles as it grows.
+                if (m_buffer.capacity() < bodyStart + length)
+                    m_buffer.reserve(bodyStart + length);
                 continueIfAsked(*request);
                 return Step::Incomplete;
             }
-            request->body = m_buffer.mid(bodyStart, length);
-            consumed = bodyStart + length;
+            m_bodyLeft = 0;
+            if (m_buffer.size() == bodyStart + length) {
+                // The buffer holds this request alone: it becomes the body
+                // rather than being copied into it.
+                request->body = std::exchange(m_buffer, QByteArray());
+                request->body.remove(0, bodyStart);
+            } else {
+                request->body = m_buffer.mid(bodyStart, length);
+                consumed = bodyStart + length;
+            }
         }
         m_buffer.remove(0, consumed);
         m_continueSent = false;
+        releaseBody();
 
         const QByteArray connection = request->header("connection").toLower();
         m_keepAlive = request->httpVersion == "HTTP/1.0" ? connection.contains("keep-alive")
                                                          : !connection.contains("close");
         m_headOnly = request->method == "HEAD";
-        decodeRequest(request);
+        if (!decodeRequest(request))
+            return Step::TooLarge;
         return Step::Done;
     }
 
@@ -213,9 +289,15 @@ private:
         }
     }
 
+    // A refused client that keeps sending past this is cut off.
+    static constexpr qsizetype kMaxDiscardBytes = 4 * HttpServer::maxBodyBytes;
+
     QTcpSocket* m_socket;
     HttpServer* m_server;
     QByteArray m_buffer;
+    qsizetype m_reserved = 0;    // of the server's budget for bodies in flight
+    qsizetype m_bodyLeft = 0;    // of the declared body, not yet received
+    qsizetype m_discardLeft = 0; // still to drop after a refusal
     quint64 m_serial = 0;
     bool m_busy = false;
     bool m_gone = false;
@@ -257,7 +339,26 @@ HttpServer::HttpServer(QObject* parent)
     });
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer()
+{
+    for (QObject* child : children()) {
+        if (auto* c = dynamic_cast<HttpConnection*>(child))
+            c->detach();
+    }
+}
+
+bool HttpServer::reserveBody(qsizetype bytes)
+{
+    if (m_bodiesInFlight + bytes > maxBodiesInFlightBytes)
+        return false;
+    m_bodiesInFlight += bytes;
+    return true;
+}
+
+void HttpServer::releaseBody(qsizetype bytes)
+{
+    m_bodiesInFlight -= bytes;
+}
 
 void HttpServer::setHandler(Handler handler)
 {

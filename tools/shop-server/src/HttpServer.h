@@ -34,6 +34,12 @@ private:
 // holds back the next one on the same connection). Runs on the thread's
 // event loop.
 //
+// What it holds is bounded: a head over maxHeaderBytes or a body over
+// maxBodyBytes is answered 413, as is a body past the field and part limits
+// of decodeRequest(). Bodies over smallBodyBytes share maxBodiesInFlightBytes
+// while they arrive; one that does not fit is answered 503 with Retry-After
+// and its bytes are read and dropped.
+//
 // Not Qt HttpServer: the 6.4 that Debian 12 ships hands on the next
 // pipelined request while one is held, so answers leave out of order; has
 // no body or header size limit; dispatches a chunk size of 2^63 as an empty
@@ -58,14 +64,21 @@ public:
     QString errorString() const;
 
     static constexpr qsizetype maxHeaderBytes = 64 * 1024;
-    static constexpr qsizetype maxBodyBytes = 64 * 1024 * 1024;
+    // The app's largest upload is a compressed photo of a few MB; decoding a
+    // form body takes about three times its size for a moment.
+    static constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype smallBodyBytes = 64 * 1024;
+    static constexpr qsizetype maxBodiesInFlightBytes = 48 * 1024 * 1024;
 
 private:
     friend class HttpConnection;
     void dispatch(Request request, Responder responder);
+    bool reserveBody(qsizetype bytes);
+    void releaseBody(qsizetype bytes);
 
     QTcpServer* m_server;
     Handler m_handler;
+    qsizetype m_bodiesInFlight = 0; // reserved by large bodies still arriving
 };
 
 } // namespace shopserver

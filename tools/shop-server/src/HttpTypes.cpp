@@ -120,15 +120,30 @@ Reply Reply::held() const
 Params parseUrlEncoded(const QByteArray& text)
 {
     Params params;
-    for (const QByteArray& pair : text.split('&')) {
-        if (pair.isEmpty())
-            continue;
-        const int eq = pair.indexOf('=');
-        const QByteArray name = eq < 0 ? pair : pair.left(eq);
-        const QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        params.insert(decodeComponent(name, true), decodeComponent(value, true));
-    }
+    parseUrlEncoded(text, -1, &params);
     return params;
+}
+
+bool parseUrlEncoded(const QByteArray& text, int maxFields, Params* params)
+{
+    // Walked in place: a split would first copy every field of a large body.
+    int fields = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('&', start);
+        if (end < 0)
+            end = text.size();
+        if (end > start) {
+            if (maxFields >= 0 && ++fields > maxFields)
+                return false;
+            const QByteArrayView pair(text.constData() + start, end - start);
+            const qsizetype eq = pair.indexOf('=');
+            const QByteArrayView name = eq < 0 ? pair : pair.first(eq);
+            const QByteArrayView value = eq < 0 ? QByteArrayView() : pair.sliced(eq + 1);
+            params->insert(decodeComponent(name.toByteArray(), true), decodeComponent(value.toByteArray(), true));
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 QByteArray headerParameter(const QByteArray& headerValue, const QByteArray& parameter, bool* found)
@@ -181,10 +196,14 @@ QByteArray headerParameter(const QByteArray& headerValue, const QByteArray& para
     return {};
 }
 
-bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Part>* parts)
+namespace {
+
+enum class Split { Done, Malformed, OverLimits };
+
+Split splitMultipart(const QByteArray& body, const QByteArray& boundary, QList<Part>* parts)
 {
     if (boundary.isEmpty())
-        return false;
+        return Split::Malformed;
     const QByteArray delimiter = "--" + boundary;
     const QByteArray inner = "\r\n" + delimiter;
 
@@ -209,36 +228,41 @@ bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Pa
     } else {
         const qsizetype first = findInner(0);
         if (first < 0)
-            return false;
+            return Split::Malformed;
         pos = first + inner.size();
     }
 
     while (true) {
         if (body.mid(pos, 2) == "--")
-            return true; // close delimiter
+            return Split::Done; // close delimiter
+        if (parts->size() >= kMaxParts)
+            return Split::OverLimits;
         while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t'))
             ++pos;
         if (body.mid(pos, 2) != "\r\n")
-            return false;
+            return Split::Malformed;
         pos += 2;
         const qsizetype next = findInner(pos);
         if (next < 0)
-            return false; // truncated
-        const QByteArray text = body.mid(pos, next - pos);
-        QByteArray headerText;
-        QByteArray data;
+            return Split::Malformed; // truncated
+        // Read in place: the part's data is the only copy made of it.
+        const QByteArrayView text(body.constData() + pos, next - pos);
+        QByteArrayView headerText;
+        QByteArrayView data;
         if (text.startsWith("\r\n")) {
-            data = text.mid(2);
+            data = text.sliced(2);
         } else {
             const qsizetype end = text.indexOf("\r\n\r\n");
             if (end < 0)
-                return false;
-            headerText = text.left(end);
-            data = text.mid(end + 4);
+                return text.size() > kMaxPartHeaderBytes ? Split::OverLimits : Split::Malformed;
+            headerText = text.first(end);
+            data = text.sliced(end + 4);
         }
+        if (headerText.size() > kMaxPartHeaderBytes)
+            return Split::OverLimits;
         Part part;
-        part.headers = parseHeaderLines(headerText);
-        part.data = data;
+        part.headers = parseHeaderLines(headerText.toByteArray());
+        part.data = data.toByteArray();
         part.contentType = findHeader(part.headers, "content-type");
         const QByteArray disposition = findHeader(part.headers, "content-disposition");
         part.name = QString::fromUtf8(headerParameter(disposition, "name"));
@@ -248,6 +272,13 @@ bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Pa
         parts->append(part);
         pos = next + inner.size();
     }
+}
+
+} // namespace
+
+bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Part>* parts)
+{
+    return splitMultipart(body, boundary, parts) == Split::Done;
 }
 
 QString normalizedPath(const QByteArray& targetPath)
@@ -265,7 +296,7 @@ QString normalizedPath(const QByteArray& targetPath)
     return merged;
 }
 
-void decodeRequest(Request* request)
+bool decodeRequest(Request* request)
 {
     QByteArray target = request->target;
     // Absolute form ("http://host/path"), as sent through proxies.
@@ -286,16 +317,21 @@ void decodeRequest(Request* request)
     request->parts.clear();
     const QByteArray contentType = request->header("content-type").trimmed();
     const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    bool withinLimits = true;
     if (mediaType == "application/x-www-form-urlencoded") {
-        request->form = parseUrlEncoded(request->body);
+        withinLimits = parseUrlEncoded(request->body, kMaxFormFields, &request->form);
     } else if (mediaType == "multipart/form-data") {
-        parseMultipart(request->body, headerParameter(contentType, "boundary"), &request->parts);
+        // A malformed body keeps the parts before the fault; one past the
+        // limits is refused whole.
+        withinLimits = splitMultipart(request->body, headerParameter(contentType, "boundary"), &request->parts)
+                       != Split::OverLimits;
         for (const Part& part : std::as_const(request->parts)) {
             if (!part.isFile && !part.name.isEmpty())
                 request->form.insert(part.name, QString::fromUtf8(part.data));
         }
     }
     request->routeKey = routeKeyFor(request->path, request->params());
+    return withinLimits;
 }
 
 QString routeKey(const QString& app, const QString& act)

@@ -65,11 +65,19 @@ struct Reply {
     Reply held() const;
 };
 
-// "a=1&b=x+y%20z" -> {a: "1", b: "x y z"}; "+" is a space, as in HTML forms.
-Params parseUrlEncoded(const QByteArray& text);
+// What a body may hold once decoded: every field and part header costs a few
+// allocations, so their count is bounded as well as the body's bytes.
+inline constexpr int kMaxFormFields = 1000;                // of a URL-encoded body
+inline constexpr int kMaxParts = 100;                      // of a multipart body
+inline constexpr qsizetype kMaxPartHeaderBytes = 8 * 1024; // of one part
 
-// Splits a multipart/form-data body. Returns false when the body is malformed;
-// the parts read so far stay in `parts`.
+// "a=1&b=x+y%20z" -> {a: "1", b: "x y z"}; "+" is a space, as in HTML forms.
+// With maxFields, false when the text holds more fields; those before stay.
+Params parseUrlEncoded(const QByteArray& text);
+bool parseUrlEncoded(const QByteArray& text, int maxFields, Params* params);
+
+// Splits a multipart/form-data body. Returns false when the body is malformed
+// or past kMaxParts or kMaxPartHeaderBytes; the parts read so far stay in `parts`.
 bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QList<Part>* parts);
 
 // The value of a parameter of a header value: `boundary` of
@@ -79,8 +87,10 @@ QByteArray headerParameter(const QByteArray& headerValue, const QByteArray& para
 // Decoded path of a request target's path; runs of "/" collapsed to one.
 QString normalizedPath(const QByteArray& targetPath);
 
-// Fills path, rawQuery, query, form, parts and routeKey from target, headers and body.
-void decodeRequest(Request* request);
+// Fills path, rawQuery, query, form, parts and routeKey from target, headers
+// and body. False when the body holds more fields, parts or part headers than
+// the limits above; such a request is refused, not handled.
+bool decodeRequest(Request* request);
 
 // Route key of a request:
 //   /plugins/appapi/index.php?app=A&act=B -> "A/B" ("A" when there is no act)

@@ -33,23 +33,61 @@ QByteArray imageContentType(const QString& fileName)
     return "application/octet-stream";
 }
 
-// What a logged request holds of its body, in bytes.
+// What each kept text, header or field costs beside its characters: its
+// allocation and its place in a list or map.
+const qsizetype kEntryBytes = 64;
+
+qsizetype textBytes(const QString& text)
+{
+    return kEntryBytes + text.size() * qsizetype(sizeof(QChar));
+}
+
+qsizetype textBytes(const QByteArray& text)
+{
+    return kEntryBytes + text.size();
+}
+
+qsizetype paramsBytes(const Params& params)
+{
+    qsizetype bytes = 0;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        bytes += textBytes(it.key()) + textBytes(it.value());
+    return bytes;
+}
+
+qsizetype headersBytes(const HeaderList& headers)
+{
+    qsizetype bytes = 0;
+    for (const auto& [name, value] : headers)
+        bytes += textBytes(name) + textBytes(value);
+    return bytes;
+}
+
+// What a logged request holds of its body: the raw body, the form, the parts
+// with their headers.
 qsizetype bodyBytes(const Request& request)
 {
-    qsizetype bytes = request.body.size();
-    for (auto it = request.form.cbegin(); it != request.form.cend(); ++it)
-        bytes += (it.key().size() + it.value().size()) * qsizetype(sizeof(QChar));
+    qsizetype bytes = request.body.size() + paramsBytes(request.form);
     for (const Part& part : request.parts)
-        bytes += part.data.size();
+        bytes += qsizetype(sizeof(Part)) + textBytes(part.name) + textBytes(part.fileName)
+                 + textBytes(part.contentType) + headersBytes(part.headers) + textBytes(part.data);
     return bytes;
+}
+
+// What it holds besides, bounded by the size of a request's head.
+qsizetype headBytes(const Request& request)
+{
+    return qsizetype(sizeof(Request)) + textBytes(request.method) + textBytes(request.target)
+           + textBytes(request.httpVersion) + textBytes(request.path) + textBytes(request.rawQuery)
+           + paramsBytes(request.query) + headersBytes(request.headers) + textBytes(request.routeKey)
+           + textBytes(request.peerAddress);
 }
 
 void dropBody(Request& request)
 {
     request.body = QByteArray();
     request.form.clear();
-    for (Part& part : request.parts)
-        part.data = QByteArray();
+    request.parts.clear();
 }
 
 Reply notFound(const QString& what)
@@ -229,21 +267,30 @@ void ShopServer::clearRequests()
 {
     m_log.clear();
     m_logBodyBytes = 0;
+    m_logHeadBytes = 0;
 }
 
 void ShopServer::record(const Request& request)
 {
     m_log.append(request);
     m_logBodyBytes += bodyBytes(request);
-    while (m_log.size() > kLogLimit) {
+    m_logHeadBytes += headBytes(request);
+    auto dropOldest = [this] {
         m_logBodyBytes -= bodyBytes(m_log.first());
+        m_logHeadBytes -= headBytes(m_log.first());
         m_log.removeFirst();
-    }
-    // Oldest first; the newest goes too when it alone is over.
-    for (qsizetype i = 0; m_logBodyBytes > kLogBodyBytes && i < m_log.size(); ++i) {
+    };
+    while (m_log.size() > kLogLimit)
+        dropOldest();
+    // Bodies first, oldest first; the newest goes too when it alone is over.
+    for (qsizetype i = 0; m_logBodyBytes + m_logHeadBytes > kLogBodyBytes && i < m_log.size(); ++i) {
         m_logBodyBytes -= bodyBytes(m_log.at(i));
         dropBody(m_log[i]);
+        m_logBodyBytes += bodyBytes(m_log.at(i));
     }
+    // Then whole requests, when their heads alone are over; the newest stays.
+    while (m_logBodyBytes + m_logHeadBytes > kLogBodyBytes && m_log.size() > 1)
+        dropOldest();
 }
 
 void ShopServer::setConsole(std::function<void(const QString&)> console)

@@ -58,10 +58,12 @@ public:
     static QString bundledImagesFolder();
 
     // The record of requests received, in order: the newest kLogLimit of
-    // them. Their bodies (the raw body, the form, the file parts' data) stay
-    // only on the newest requests that fit in kLogBodyBytes together, and go
-    // from older ones, so that a long run or a large post does not grow the
-    // server. Request::index counts every request since the server was made.
+    // them, and no more than fit in kLogBodyBytes, counting everything a
+    // request keeps (its head, query, headers, body, form and parts, with
+    // what each entry costs). Bodies (the raw body, the form, the parts) go
+    // first, from the oldest requests on, then the oldest requests whole, so
+    // that a long run or a large post does not grow the server.
+    // Request::index counts every request since the server was made.
     static constexpr int kLogLimit = 1000;
     static constexpr qsizetype kLogBodyBytes = 8 * 1024 * 1024;
     const QList<Request>& requests() const { return m_log; }
@@ -102,6 +104,7 @@ private:
     QList<Held> m_held;
     QList<Request> m_log;
     qsizetype m_logBodyBytes = 0; // of the bodies m_log keeps
+    qsizetype m_logHeadBytes = 0; // of the rest of its requests
     int m_received = 0;
     std::function<void(const QString&)> m_console;
     std::function<void(const Request&, Reply&)> m_demoFilter;

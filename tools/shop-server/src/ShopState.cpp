@@ -46,8 +46,16 @@ const Table kSchema[] = {
     {"top_values", "CREATE TABLE top_values (name TEXT PRIMARY KEY, value TEXT)"},
     {"records", "CREATE TABLE records (name TEXT NOT NULL, pos INTEGER NOT NULL, record TEXT NOT NULL,"
                 " PRIMARY KEY (name, pos)) WITHOUT ROWID"},
-    {"tokens", "CREATE TABLE tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL)"},
+    {"tokens", "CREATE TABLE tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL,"
+               " used_ms INTEGER NOT NULL DEFAULT 0, replaces TEXT NOT NULL DEFAULT '')"},
     {"uploads", "CREATE TABLE uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)"},
+};
+
+// Columns added to the tokens since the first databases, which get them at
+// their next start: each session's last use and the token it replaces.
+const char* const kTokenColumns[][2] = {
+    {"used_ms", "INTEGER NOT NULL DEFAULT 0"},
+    {"replaces", "TEXT NOT NULL DEFAULT ''"},
 };
 
 // SQLite's primary result codes, as the driver reports them.
@@ -304,8 +312,26 @@ bool ShopState::prepareSchema(QString* error)
     // change the members make; the try is rolled back.
     if (!query.exec(QStringLiteral("UPDATE meta SET value = value WHERE key = 'schema'")))
         return fail(openFailure(m_databaseFile, query.lastError()));
+    if (!query.exec(QStringLiteral("SELECT name FROM pragma_table_info('tokens')")))
+        return fail(openFailure(m_databaseFile, query.lastError()));
+    QStringList tokenColumns;
+    while (query.next())
+        tokenColumns << query.value(0).toString();
+    bool added = false;
+    for (const auto& [name, type] : kTokenColumns) {
+        if (tokenColumns.contains(QLatin1String(name)))
+            continue;
+        if (!query.exec(QStringLiteral("ALTER TABLE tokens ADD COLUMN %1 %2").arg(QLatin1String(name), QLatin1String(type))))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
     query.finish();
-    db.rollback();
+    if (!added) {
+        db.rollback();
+        return true;
+    }
+    if (!db.commit())
+        return fail(openFailure(m_databaseFile, db.lastError()));
     return true;
 }
 
@@ -486,10 +512,11 @@ bool ShopState::read(Contents* contents, QString* error)
         rows.append(*row);
     }
     flush();
-    if (!query.exec(QStringLiteral("SELECT token, user_id FROM tokens")))
+    if (!query.exec(QStringLiteral("SELECT token, user_id, used_ms, replaces FROM tokens")))
         return fail();
     while (query.next())
-        contents->tokens.insert(query.value(0).toString(), query.value(1).toString());
+        contents->tokens.insert(query.value(0).toString(),
+                                Token{query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toString()});
     if (!query.exec(QStringLiteral("SELECT name, content_type FROM uploads")))
         return fail();
     while (query.next())
@@ -636,9 +663,10 @@ void ShopState::writeValue(const QString& name, const QJsonValue& value)
     execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(QString(), value)});
 }
 
-void ShopState::addToken(const QString& token, const QString& userId)
+void ShopState::addToken(const QString& token, const Token& record)
 {
-    execBound(QStringLiteral("INSERT OR REPLACE INTO tokens (token, user_id) VALUES (?, ?)"), {token, userId});
+    execBound(QStringLiteral("INSERT OR REPLACE INTO tokens (token, user_id, used_ms, replaces) VALUES (?, ?, ?, ?)"),
+              {token, record.userId, record.usedMs, record.replaces});
 }
 
 void ShopState::removeToken(const QString& token)

@@ -51,9 +51,16 @@ public:
     void close();
     QString databaseFile() const { return m_databaseFile; } // ":memory:" in memory
 
+    // A session token.
+    struct Token {
+        QString userId;
+        qint64 usedMs = 0; // last use, ms since the epoch; 0 when never recorded
+        QString replaces;  // the token it was issued for, until it is first used
+    };
+
     struct Contents {
         QJsonObject data;
-        QHash<QString, QString> tokens;    // token -> user id
+        QHash<QString, Token> tokens;      // token -> its record
         QHash<QString, QByteArray> uploads; // file name -> content type
         bool seeded = false;                // replaceAll() has run once
     };
@@ -78,7 +85,7 @@ public:
     void replaceAll(const QJsonObject& data);
     void writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows);
     void writeValue(const QString& name, const QJsonValue& value);
-    void addToken(const QString& token, const QString& userId);
+    void addToken(const QString& token, const Token& record); // or its new record
     void removeToken(const QString& token);
     // Writes the file and records it; answers its new name
     // ("<stem>_<16 hex digits>.<extension>", random), never one used before.
