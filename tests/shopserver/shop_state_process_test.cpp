@@ -1,6 +1,7 @@
 // The demo shop executable on its state folder, started, stopped and killed
 // as a separate process, on loopback only.
 #include "shopserver/ShopClient.h"
+#include "shopserver/ShopProcess.h"
 
 #include "DemoShop.h"
 
@@ -19,62 +20,7 @@ QString md5(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-QString program()
-{
-    return QCoreApplication::applicationDirPath() + "/../tools/shop-server/heyuefang-shop-server";
-}
-
-// One run of the executable; killed when it goes out of scope.
-class ServerProcess {
-public:
-    ~ServerProcess() { kill(); }
-
-    // True once it answers; false when it stopped (see exitCode(), errors()).
-    bool start(const QStringList& arguments)
-    {
-        m_process.start(program(), QStringList{"--port", "0"} + arguments);
-        if (!m_process.waitForStarted(5000))
-            return false;
-        const QRegularExpression listening("shop server on (http://127\\.0\\.0\\.1:\\d+/)");
-        QRegularExpressionMatch m;
-        testsupport::waitUntil([&] {
-            m_out += m_process.readAllStandardOutput();
-            m = listening.match(QString::fromUtf8(m_out));
-            return m.hasMatch() || m_process.state() == QProcess::NotRunning;
-        }, 10000);
-        m_base = m.captured(1);
-        return m.hasMatch();
-    }
-    bool waitForExit()
-    {
-        m_process.waitForFinished(10000);
-        m_out += m_process.readAllStandardOutput();
-        return m_process.state() == QProcess::NotRunning;
-    }
-    void kill()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill(); // SIGKILL: no chance to close anything
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QString url(const QString& act, const QList<QPair<QString, QString>>& params) const
-    {
-        QUrlQuery q;
-        for (const auto& [key, value] : params)
-            q.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-        return m_base + "plugins/appapi/index.php?" + act + "&" + q.query(QUrl::FullyEncoded);
-    }
-    QString output() const { return QString::fromUtf8(m_out); }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-    int exitCode() const { return m_process.exitCode(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_out;
-    QString m_base;
-};
+using ServerProcess = ShopProcess;
 
 bool signedIn(ShopClient& client, const ServerProcess& server, const QString& token)
 {
@@ -99,7 +45,7 @@ class ShopStateProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(program()))
+        if (!QFile::exists(ShopProcess::program()))
             GTEST_SKIP() << "demo executable not built";
         ASSERT_TRUE(dir.isValid());
         folder = dir.filePath("state");
