@@ -175,6 +175,13 @@ TEST_F(AccessibilityTest, WhatIsHiddenFromReadersIsNotMetUntilItIsBack)
     Accessibility::setHiddenFromReaders(list, false);
     EXPECT_TRUE(findAccessible(window, QStringLiteral("深圳市"), QAccessible::Button));
     EXPECT_FALSE(Accessibility::isControl(list));
+
+    // A label keeps what Qt reads of it: its text stays its name.
+    auto* tip = new QLabel(QStringLiteral("支付中"), window);
+    tip->show();
+    Accessibility::setHiddenFromReaders(tip, true);
+    Accessibility::setHiddenFromReaders(tip, false);
+    EXPECT_TRUE(findAccessible(window, QStringLiteral("支付中")));
 }
 
 TEST_F(AccessibilityTest, ASheetOrAlertHidesWhatItCoversFromReaders)

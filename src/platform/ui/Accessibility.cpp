@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <typeinfo>
 
 namespace {
 
@@ -379,8 +380,12 @@ void setHiddenFromReaders(QWidget* widget, bool hidden)
     if (!traits) {
         if (!hidden)
             return;
-        // Marked only to be hidden: it keeps the role it had.
+        // Marked only to be hidden: it keeps the role it had. A widget that
+        // Qt reads in its own way (a label's text, a field's) is left as it
+        // is rather than lose that.
         QAccessibleInterface* before = QAccessible::queryAccessibleInterface(widget);
+        if (before && typeid(*before) != typeid(QAccessibleWidget))
+            return;
         const QAccessible::Role role = before ? before->role() : QAccessible::Client;
         traits = ensureTraits(widget);
         traits->plain = true;

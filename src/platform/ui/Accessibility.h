@@ -82,7 +82,9 @@ void makeGroup(QWidget* widget);
 // Takes `widget` and everything under it out of what readers meet, or puts
 // it back, while it stays on screen: what a sheet or alert covers, a list
 // that search results cover. Readers are told as if it were hidden or
-// shown. Nothing changes for touch or the keyboard.
+// shown. Nothing changes for touch or the keyboard. For containers and
+// widgets marked here: one that Qt reads in its own way (a label, a field)
+// stays as it is.
 void setHiddenFromReaders(QWidget* widget, bool hidden);
 bool isHiddenFromReaders(const QWidget* widget);
 
