@@ -1,5 +1,7 @@
 #include "common/ServerHtml.h"
 
+#include "platform/ui/TextLayout.h"
+
 #include <QScroller>
 
 namespace ServerHtml {
@@ -62,6 +64,7 @@ ServerHtmlView::ServerHtmlView(QWidget* parent) : QTextBrowser(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
     document()->setDocumentMargin(12);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
@@ -69,7 +72,8 @@ ServerHtmlView::ServerHtmlView(QWidget* parent) : QTextBrowser(parent)
 
 void ServerHtmlView::loadHTMLString(const QString& html)
 {
-    setHtml(html);
+    // A tag cut short is dropped by the parser.
+    setHtml(TextLayout::clipped(html, kLongestPage));
 }
 
 QVariant ServerHtmlView::loadResource(int, const QUrl&)

@@ -19,9 +19,16 @@ QString unescape(const QString& escaped);
 class ServerHtmlView : public QTextBrowser {
     Q_OBJECT
 public:
+    // The longest HTML shown, in characters; the rest is left out. Laying
+    // out text takes time that grows faster than its length (one word of
+    // 1 MB held the app for minutes), and no page of ours comes near this.
+    static constexpr qsizetype kLongestPage = 32 * 1024;
+
     explicit ServerHtmlView(QWidget* parent = nullptr);
 
-    // Replaces what is shown; relative addresses resolve against nothing.
+    // Replaces what is shown (at most kLongestPage characters of it);
+    // relative addresses resolve against nothing. A word too long for a
+    // line breaks.
     void loadHTMLString(const QString& html);
 
 protected:

@@ -206,6 +206,35 @@ def screen(app, title, strict=True):
         expect(said not in controls, "%r heard as a label and as a control" % said)
 
 
+def shown_nodes(app):
+    return [node for frame in frames(app) for node in walk(frame)]
+
+
+def events_from(node, types, seconds):
+    """The events of `types` that `node` sends within `seconds`."""
+    from gi.repository import GLib
+    caught = []
+
+    def listener(event):
+        try:
+            if event.source == node:
+                caught.append(event.type)
+        except Exception:
+            pass
+
+    for t in types:
+        pyatspi.Registry.registerEventListener(listener, t)
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+    for t in types:
+        pyatspi.Registry.deregisterEventListener(listener, t)
+    return caught
+
+
 def figure(app, caption):
     """The figure heard with `caption`: the rest of what the node says."""
     node = find(app, caption, ("label",), prefix=True)
@@ -237,6 +266,10 @@ def road(desktop):
 
     start = find(app, "立即体验", ("push button",))
     screen(app, "引导页")
+    # The pictures are heard by what they say.
+    for said in ("城市好店 一键买单", "折扣优惠 DOD奖励"):
+        expect(any(n.name == said and n.getRoleName() == "image" for n in shown_nodes(app)),
+               "no picture heard as %r" % said)
     page = start.parent.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     box = start.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     # Where the last picture paints its pill.
@@ -259,6 +292,11 @@ def road(desktop):
     screen(app, "买单")
     expect(figure(app, "实付金额") == "85.01", "实付金额 on the bill is %r" % figure(app, "实付金额"))
     expect(figure(app, "已优惠") == "15.00", "已优惠 on the bill is %r" % figure(app, "已优惠"))
+    # The DOD line once: the button names what it opens, the figure says the amount.
+    dod = [heard(n) for n in shown_nodes(app) if "可获得DOD" in heard(n)]
+    expect(len(dod) == 1, "可获得DOD heard as %r" % dod)
+    expect(any(n.name == "我的DOD" and n.getRoleName() == "push button" for n in shown_nodes(app)),
+           "no button 我的DOD")
     press(app, "确认买单")
 
     find(app, "提交订单")
@@ -272,10 +310,23 @@ def road(desktop):
     expect(figure(app, "支付金额") == "85.01", "支付金额 on the payment is %r" % figure(app, "支付金额"))
     expect(figure(app, "实付金额") == "85.01", "实付金额 on the payment is %r" % figure(app, "实付金额"))
     expect(figure(app, "商家名称") == STORE, "商家名称 on the payment is %r" % figure(app, "商家名称"))
+    # The time left: one sentence that follows the count without announcing it.
+    count = find(app, "请在", ("label",), prefix=True)
+    first = count.name
+    expect(first.endswith("内完成支付") and "分" in first, "the countdown is heard as %r" % first)
+    pieces = [n.name for n in shown_nodes(app) if n.name in ("请在", "内完成支付")]
+    expect(not pieces, "the countdown's pieces heard apart: %r" % pieces)
+    told = events_from(count, ("object:property-change:accessible-name", "object:text-changed",
+                               "object:property-change:accessible-value"), 2.5)
+    expect(count.name != first, "the countdown stood at %r" % first)
+    expect(not told, "the countdown announced itself: %r" % told)
     press(app, "银行卡支付")
     press(app, "确认支付")
     time.sleep(0.5)
     screen(app, "支付单", strict=False)
+    # Under the sheet, the payment screen is out of the reader's way.
+    under = [n.name for n in shown_nodes(app) if n.getRoleName() == "radio button" or n.name.startswith("实付金额")]
+    expect(not under, "heard under the sheet: %r" % under)
     press(app, "确认支付", last=True)
 
     find(app, "查看订单")

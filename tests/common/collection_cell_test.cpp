@@ -4,6 +4,7 @@
 #include "platform/Config.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/TextLayout.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -87,6 +88,8 @@ TEST_F(CollectionCellTest, StoreRecordFillsTheRow)
         return m;
     };
     const QString logo = kBase + "data/files/store_7/logo.png";
+    const QString huge(1 << 20, QChar(0x5E97));
+    const QString rowOfHuge = QString(TextLayout::kRowTextLimit, QChar(0x5E97)) + QChar(0x2026);
     struct Case {
         const char* name;
         QVariantMap data;
@@ -106,6 +109,10 @@ TEST_F(CollectionCellTest, StoreRecordFillsTheRow)
          {"禾悦坊旗舰店", logo, true, 0.0f, "人民路 18 号", "1.2km", "8.5折", true}},
         {"no discount shows no text", with(storeRecord(), "store_disvalue", null),
          {"禾悦坊旗舰店", logo, true, 0.7f, "人民路 18 号", "1.2km", "", true}},
+        // Laying out a megabyte held the list for seconds; a row shows a line's worth.
+        {"megabyte texts show a row's worth",
+         with(with(with(with(storeRecord(), "store_name", huge), "address", huge), "distance", huge), "store_disvalue", huge),
+         {rowOfHuge, logo, true, 0.7f, rowOfHuge, rowOfHuge, rowOfHuge + "折", true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +209,9 @@ TEST_F(CollectionCellTest, CollectedItemFillsTheRowAndHidesTheDiscount)
          {"收藏的店", "uploads/item.png", true, 0.8f, "人民路 18 号", "1.2km", "8.5折", false}},
         {"missing address emptied", with("whole_address", QVariant()),
          {"收藏的店", "uploads/item.png", true, 0.8f, "", "800m", "8.5折", false}},
+        {"a megabyte name shows a row's worth", with("item_name", QString(1 << 20, QChar(0x5E97))),
+         {QString(TextLayout::kRowTextLimit, QChar(0x5E97)) + QChar(0x2026), "uploads/item.png", true, 0.8f,
+          "江苏省 南京市 中山路 1 号", "800m", "8.5折", false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include "common/ServerHtml.h"
 
+#include <QTextDocument>
+
 namespace {
 
 TEST(ServerHtmlTest, UnescapesAsTheServerEscapes)
@@ -30,6 +32,37 @@ TEST(ServerHtmlTest, UnescapesAsTheServerEscapes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ServerHtml::unescape(c.escaped), c.text);
     }
+}
+
+TEST(ServerHtmlTest, APageTooLongToLayOutIsCut)
+{
+    ServerHtmlView view;
+    view.resize(375, 603);
+    view.show();
+    struct Case {
+        const char* name;
+        QString html;
+        QString shownStart;
+        qsizetype shownLength; // of the plain text
+    };
+    const QString word(1 << 20, QLatin1Char('w'));
+    const Case cases[] = {
+        {"a page of ours", QStringLiteral("<p>关于禾悦坊</p><p>城市好店</p>"), QStringLiteral("关于禾悦坊"), 10},
+        // One word of a megabyte held the app for minutes.
+        {"one word of a megabyte", word, QStringLiteral("www"), ServerHtmlView::kLongestPage + 1},
+        {"a megabyte of paragraphs", QStringLiteral("<p>好店</p>").repeated(1 << 17), QStringLiteral("好店"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.loadHTMLString(c.html);
+        const QString text = view.document()->toPlainText();
+        EXPECT_TRUE(text.startsWith(c.shownStart));
+        if (c.shownLength >= 0)
+            EXPECT_EQ(text.size(), c.shownLength);
+        EXPECT_LE(text.size(), ServerHtmlView::kLongestPage + 1);
+    }
+    // A word wider than the page breaks instead of running off its edge.
+    EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 } // namespace

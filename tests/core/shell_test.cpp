@@ -84,6 +84,12 @@ TEST_F(ShellTest, FirstLaunchShowsGuideUntilItsLowerHalfIsTapped)
     EXPECT_EQ(QColor(drawn.pixel(page->mapFromGlobal(area.topLeft()) + QPoint(10, area.height() / 2))), QColor(Qt::white))
         << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     EXPECT_LT(area.width(), 250);
+    // The pictures are heard by what they say; the last one says only its
+    // button's words, which are heard on the button alone.
+    for (const QString& said : {QStringLiteral("城市好店 一键买单"), QStringLiteral("折扣优惠 DOD奖励")})
+        EXPECT_TRUE(testsupport::findAccessible(delegate->window(), said)) << said.toStdString();
+    EXPECT_EQ(testsupport::findAllAccessible(delegate->window(), QStringLiteral("立即体验")).size(), 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page)->role(), QAccessible::Grouping);
     // Pressed as a screen reader presses it.
     ASSERT_TRUE(testsupport::pressAccessible(delegate->window(), QStringLiteral("立即体验"), QAccessible::Button));
     QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include "core/network/HttpTransfer.h"
 #include "core/pay/PayHelper.h"
 #include "app/MainViewController.h"
+#include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayMoneyViewController.h"
 #include "personal/pay/SuccessPayViewController.h"
 #include "platform/UserDefaults.h"
@@ -28,6 +29,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -106,6 +108,11 @@ TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
     EXPECT_EQ(figure(window, QStringLiteral("实付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(window, QStringLiteral("已优惠")), QStringLiteral("15.00"));
     EXPECT_EQ(figure(window, QStringLiteral("折扣")), QStringLiteral("折扣:8.5折"));
+    // The DOD line is heard once: the button says what it opens, the figure the amount.
+    const QString dod = figure(window, QStringLiteral("可获得DOD"));
+    EXPECT_EQ(findAllAccessible(window, QStringLiteral("可获得DOD ") + dod).size(), 1);
+    EXPECT_TRUE(findAllAccessible(window, QStringLiteral("可获得DOD")).isEmpty());
+    EXPECT_TRUE(findAccessible(window, QStringLiteral("我的DOD"), QAccessible::Button));
     // The option is a check box with its state.
     QAccessibleInterface* option = findAccessible(window, QStringLiteral("输入不参与优惠金额"), QAccessible::CheckBox);
     ASSERT_TRUE(option);
@@ -130,6 +137,11 @@ TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
     EXPECT_EQ(figure(pay, QStringLiteral("实付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(pay, QStringLiteral("支付金额")), QStringLiteral("85.01"));
     EXPECT_EQ(figure(pay, QStringLiteral("商家名称")), storeName);
+    // The time left is one sentence, its pieces not heard apart.
+    const QString left = pay->headerView()->timeLabel()->text();
+    EXPECT_TRUE(findAccessible(pay, QStringLiteral("请在%1内完成支付").arg(left))) << left.toStdString();
+    for (const QString& piece : {QStringLiteral("请在"), left, QStringLiteral("内完成支付")})
+        EXPECT_TRUE(findAllAccessible(pay, piece).isEmpty()) << piece.toStdString();
     // Each caption is heard with its figure and not again on its own.
     for (const QString& caption : {QStringLiteral("支付金额"), QStringLiteral("实付金额"), QStringLiteral("实付金额："),
                                    QStringLiteral("商家名称")})
@@ -149,9 +161,16 @@ TEST_F(AccessibleRoadTest, FromTheHomePageToAPaidOrderByNamesAndPressesAlone)
     ASSERT_TRUE(pressAccessible(pay, QStringLiteral("确认支付"), QAccessible::Button));
 
     ASSERT_TRUE(waitUntil([&] { return !PaySheet::visibleSheets(window).isEmpty(); }));
+    // Under the sheet the payment screen is out of a reader's way, as it is of the keys'.
+    EXPECT_FALSE(findAccessible(window, QStringLiteral("银行卡支付"), QAccessible::RadioButton));
+    EXPECT_EQ(figure(window, QStringLiteral("实付金额")), QStringLiteral("<none>"));
+    EXPECT_EQ(findAccessible(window, QStringLiteral("确认支付")),
+              findAccessible(PaySheet::visibleSheets(window).first(), QStringLiteral("确认支付")));
     ASSERT_TRUE(pressAccessible(PaySheet::visibleSheets(window).first(), QStringLiteral("确认支付")));
     auto* success = waitForScreen<SuccessPayViewController>();
     ASSERT_TRUE(success);
+    // With the sheet gone the screens are heard again.
+    EXPECT_TRUE(waitUntil([&] { return findAccessible(window, QStringLiteral("查看订单")) != nullptr; }));
     EXPECT_EQ(figure(success, QStringLiteral("实付金额")), QStringLiteral("85.01元"));
     EXPECT_EQ(figure(success, QStringLiteral("商家名称")), storeName);
     EXPECT_EQ(figure(success, QStringLiteral("支付方式")), QStringLiteral("华融支付"));

@@ -109,7 +109,7 @@ TEST_F(DodTest, TheBillEntryLinkOpensTheDemoUsersDod)
     bill->setOrderInfo(QVariantMap{{"store_id", "51"}, {"store_name", QStringLiteral("粤香茶餐厅")}});
     nav->pushViewController(bill, false);
     ASSERT_TRUE(waitUntil([&] { return bill->headerView() != nullptr; }));
-    EXPECT_EQ(bill->headerView()->dodButton()->accessibleName(), QStringLiteral("可获得DOD"));
+    EXPECT_EQ(bill->headerView()->dodButton()->accessibleName(), QStringLiteral("我的DOD"));
     bill->headerView()->dodButton()->click();
 
     auto* screen = qobject_cast<MyDODViewController*>(nav->topViewController());

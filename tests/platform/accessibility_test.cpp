@@ -1,8 +1,10 @@
+#include "platform/overlay/Overlay.h"
 #include "platform/ui/Accessibility.h"
 #include "support/TestSupport.h"
 
 #include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 using namespace testsupport;
@@ -122,4 +124,110 @@ TEST_F(AccessibilityTest, AFigureIsHeardOnceWithItsCaption)
     EXPECT_FALSE(Accessibility::isControl(caption));
     caption->setText(QStringLiteral("需支付:"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(figure)->text(QAccessible::Name), QStringLiteral("需支付 86.50"));
+}
+
+TEST_F(AccessibilityTest, ACountdownIsOneQuietSentence)
+{
+    auto* before = new QLabel(QStringLiteral("请在"), window);
+    auto* count = new QLabel(QStringLiteral("29分59秒"), window);
+    auto* after = new QLabel(QStringLiteral("内完成支付"), window);
+    Accessibility::makeQuietFigure(count, before->text(), after->text());
+    Accessibility::foldCaption(before);
+    Accessibility::foldCaption(after);
+    for (QLabel* label : {before, count, after})
+        label->show();
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(count);
+    EXPECT_EQ(findAccessible(window, QStringLiteral("请在29分59秒内完成支付")), iface);
+    count->setText(QStringLiteral("29分58秒"));
+    // Read as it is now when a reader comes to it: name, text and value.
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("请在29分58秒内完成支付"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("29分58秒"));
+    ASSERT_TRUE(iface->textInterface());
+    EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+              QStringLiteral("请在29分58秒内完成支付"));
+    // The pieces are not heard apart; a label with a name of its own tells
+    // readers nothing when its text changes each second.
+    for (const QString& piece : {QStringLiteral("请在"), QStringLiteral("29分58秒"), QStringLiteral("内完成支付")})
+        EXPECT_TRUE(findAllAccessible(window, piece).isEmpty()) << piece.toStdString();
+    EXPECT_FALSE(count->accessibleName().isEmpty());
+}
+
+TEST_F(AccessibilityTest, WhatIsHiddenFromReadersIsNotMetUntilItIsBack)
+{
+    auto* list = new QWidget(window);
+    list->setGeometry(0, 0, 200, 200);
+    auto* row = new QPushButton(QStringLiteral("深圳市"), list);
+    list->show();
+    ASSERT_TRUE(findAccessible(window, QStringLiteral("深圳市"), QAccessible::Button));
+    const QAccessible::Role role = QAccessible::queryAccessibleInterface(list)->role();
+
+    Accessibility::setHiddenFromReaders(list, true);
+    EXPECT_TRUE(Accessibility::isHiddenFromReaders(list));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    EXPECT_TRUE(iface->state().invisible);
+    EXPECT_EQ(iface->childCount(), 0);
+    EXPECT_EQ(iface->role(), role);
+    EXPECT_FALSE(findAccessible(window, QStringLiteral("深圳市")));
+    // Still there for the eye and the finger.
+    EXPECT_TRUE(row->isVisible());
+
+    Accessibility::setHiddenFromReaders(list, false);
+    EXPECT_TRUE(findAccessible(window, QStringLiteral("深圳市"), QAccessible::Button));
+    EXPECT_FALSE(Accessibility::isControl(list));
+
+    // A label keeps what Qt reads of it: its text stays its name.
+    auto* tip = new QLabel(QStringLiteral("支付中"), window);
+    tip->show();
+    Accessibility::setHiddenFromReaders(tip, true);
+    Accessibility::setHiddenFromReaders(tip, false);
+    EXPECT_TRUE(findAccessible(window, QStringLiteral("支付中")));
+}
+
+TEST_F(AccessibilityTest, ASheetOrAlertHidesWhatItCoversFromReaders)
+{
+    auto* screen = new QWidget(window);
+    screen->setGeometry(window->rect());
+    new QPushButton(QStringLiteral("银行卡支付"), screen);
+    screen->show();
+    struct Case {
+        const char* name;
+        bool withControl; // a sheet or alert; a spinner has none
+        bool hides;
+    };
+    const Case cases[] = {{"a sheet", true, true}, {"a spinner", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* overlay = new Overlay(window);
+        if (c.withControl)
+            new QPushButton(QStringLiteral("确认支付"), overlay);
+        overlay->show();
+        EXPECT_EQ(findAccessible(window, QStringLiteral("银行卡支付")) == nullptr, c.hides);
+        if (c.withControl)
+            EXPECT_TRUE(findAccessible(window, QStringLiteral("确认支付")));
+        // A tip raised over the sheet is still heard.
+        auto* tip = new QLabel(QStringLiteral("支付中"), window);
+        tip->show();
+        tip->raise();
+        EXPECT_TRUE(findAccessible(window, QStringLiteral("支付中")));
+        delete tip;
+        overlay->removeFromSuperview();
+        EXPECT_TRUE(findAccessible(window, QStringLiteral("银行卡支付")));
+    }
+}
+
+TEST_F(AccessibilityTest, AGroupIsPassedThroughToItsControls)
+{
+    auto* picture = new QLabel(window);
+    picture->setGeometry(0, 0, 375, 667);
+    auto* start = new QPushButton(picture);
+    start->setAccessibleName(QStringLiteral("立即体验"));
+    Accessibility::makeGroup(picture);
+    picture->show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
+    EXPECT_EQ(iface->role(), QAccessible::Grouping);
+    EXPECT_TRUE(iface->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(Accessibility::isControl(picture));
+    EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
+    EXPECT_TRUE(pressAccessible(window, QStringLiteral("立即体验"), QAccessible::Button));
 }

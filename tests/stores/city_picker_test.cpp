@@ -298,3 +298,30 @@ TEST_F(CityPickerTest, SearchByNamePinyinOrInitials)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CityPickerTest, WhileResultsShowReadersMeetThemAndNotTheFullList)
+{
+    ZQCityPickerController* picker = open();
+    const QList<IndexPath> shown = picker->leftTableView()->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.isEmpty());
+    QWidget* listRow = picker->leftTableView()->cellForRow(shown.last());
+    ASSERT_NE(listRow, nullptr);
+    QAccessibleInterface* listRowIface = QAccessible::queryAccessibleInterface(listRow);
+    const QString listRowName = listRowIface->text(QAccessible::Name);
+    ASSERT_FALSE(listRowName.isEmpty());
+    EXPECT_TRUE(testsupport::findAllAccessible(window, listRowName).contains(listRowIface));
+
+    picker->searchBar()->setText("guangzhou");
+    ASSERT_TRUE(picker->isSearchPresented());
+    EXPECT_FALSE(testsupport::findAllAccessible(window, listRowName).contains(listRowIface));
+    EXPECT_TRUE(testsupport::findAccessible(picker->searchResultVC(), QStringLiteral("广州市")));
+    // The field's clear button has a name, and clearing brings the list back.
+    ASSERT_TRUE(testsupport::pressAccessible(window, QStringLiteral("清除搜索内容"), QAccessible::Button));
+    EXPECT_TRUE(picker->searchBar()->text().isEmpty());
+    EXPECT_FALSE(picker->isSearchPresented());
+    EXPECT_TRUE(testsupport::findAllAccessible(window, listRowName).contains(listRowIface));
+}
+
+} // namespace

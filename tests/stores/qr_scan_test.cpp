@@ -3,6 +3,7 @@
 // the login screen, with the refusals on the way.
 #include "shopserver/ShopClient.h"
 
+#include "DemoMember.h"
 #include "ShopServer.h"
 #include "account/EnterLoginViewController.h"
 #include "account/register/EnterRegistViewController.h"
@@ -24,6 +25,7 @@
 #include "stores/qrcode/QRCodeViewController.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -273,6 +275,68 @@ TEST_F(QRScanTest, OneCodeIsHandledOnceAndAFailureResumes)
     scan->didDetectCode(storeCode("51"));
     ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() != scan; }));
     EXPECT_EQ(server.requestCount(kDetail), 2);
+}
+
+TEST_F(QRScanTest, ACodeOfNoKnownKindLeavesThePictureAndPasteRoadsOpen)
+{
+    delegate.setIsLogin(true);
+    // The shop's own address for a store's picture is ours but of no kind:
+    // nothing happens, and the next code is still read.
+    const QString unknown = server.baseUrl() + "plugins/appapi/store_qrcode.php?store_id=51";
+    struct Case {
+        const char* name;
+        std::function<void(QRCodeViewController*, const QString&)> give;
+    };
+    const QList<Case> cases = {
+        {"pasted", [](QRCodeViewController* scan, const QString& text) {
+             scan->pasteField()->setText(text);
+             scan->pasteButton()->click();
+         }},
+        {"from the album", [this](QRCodeViewController* scan, const QString& text) {
+             // The store's own picture holds the store code; the unknown
+             // one is a picture of the address, made here.
+             const QImage image = text.contains("user_type") ? picture("plugins/appapi/store_qrcode.php?store_id=51")
+                                                              : QImage::fromData(shopserver::demomember::qrPng(text, 400));
+             ImagePicker::setScriptedPicks({image});
+             scan->albumButton()->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRCodeViewController* scan = open();
+        c.give(scan, unknown);
+        waitUntil([] { return false; }, 100);
+        EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+        EXPECT_EQ(navigation->topViewController(), scan);
+        EXPECT_EQ(server.requestCount(kDetail), 0);
+        // The camera stays stopped; what it would see now is not taken.
+        EXPECT_FALSE(scan->isReading());
+        scan->didDetectCode(storeCode("51"));
+        EXPECT_EQ(navigation->topViewController(), scan);
+
+        c.give(scan, storeCode("51"));
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<OrderPayViewController*>(navigation->topViewController()); }));
+        EXPECT_EQ(server.lastRequest(kDetail).param("store_id"), "51");
+        testsupport::settleRequests();
+        server.clearRequests();
+    }
+}
+
+TEST_F(QRScanTest, WithoutACameraNothingAsksToAimOne)
+{
+    QRCodeViewController* scan = open();
+    ASSERT_FALSE(scan->hasCamera());
+    EXPECT_FALSE(scan->scanFrame()->isVisible());
+    EXPECT_FALSE(scan->qrCodeLine()->isVisible());
+    EXPECT_FALSE(scan->hintLabel()->isVisible());
+    EXPECT_TRUE(scan->albumButton()->isVisible());
+    EXPECT_TRUE(scan->pasteField()->isVisible());
+    // Coming back from a pushed screen keeps it so.
+    navigation->pushViewController(new ViewController, false);
+    navigation->popViewController(false);
+    EXPECT_FALSE(scan->scanFrame()->isVisible());
+    EXPECT_FALSE(scan->hintLabel()->isVisible());
+    EXPECT_TRUE(scan->albumButton()->isVisible());
 }
 
 TEST_F(QRScanTest, ComingBackRebuildsTheScanner)

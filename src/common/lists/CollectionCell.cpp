@@ -1,5 +1,6 @@
 #include "common/lists/CollectionCell.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include "platform/ui/Images.h"
 #include "common/lists/RXStarRatingView.h"
@@ -23,10 +24,11 @@ bool isNullValue(const QVariant& value)
     return !value.isValid() || value.isNull();
 }
 
+// What the row shows of a text: a line's worth, however long the record's is.
 QString textOf(const QVariantMap& data, const QString& key)
 {
     const QVariant value = data.value(key);
-    return isNullValue(value) ? QString() : value.toString();
+    return isNullValue(value) ? QString() : TextLayout::clipped(value.toString());
 }
 
 QPixmap placeholder()
@@ -139,7 +141,7 @@ void CollectionCell::fillCollectedItem(const QVariantMap& data)
         if (!data.contains(key))
             label->clear();
         else if (!isNullValue(data.value(key)))
-            label->setText(data.value(key).toString());
+            label->setText(TextLayout::clipped(data.value(key).toString()));
     };
 
     fillLabel(m_shopNameLabel, QStringLiteral("item_name"));

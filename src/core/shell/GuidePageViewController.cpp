@@ -27,6 +27,9 @@ void GuidePageViewController::viewDidLoad()
     const int h = Window::kHeight;
     const QStringList names{QStringLiteral("FirstImage.png"), QStringLiteral("SecondImage.png"),
                             QStringLiteral("ThirdImage.png")};
+    // What each picture says, for a reader; the last one's only words are
+    // its button's, heard on the button.
+    const QStringList said{QStringLiteral("城市好店 一键买单"), QStringLiteral("折扣优惠 DOD奖励"), QString()};
     m_scrollView = new PagingScrollView(this);
     m_scrollView->setGeometry(0, 0, w, h);
     m_scrollView->setContentSize(QSize(w * int(names.size()), h));
@@ -36,6 +39,10 @@ void GuidePageViewController::viewDidLoad()
         page->setGeometry(i * w, 0, w, h);
         page->setPixmap(Images::named(names.at(i), QSize(w, h)));
         page->setScaledContents(true);
+        if (said.at(i).isEmpty())
+            Accessibility::makeGroup(page);
+        else
+            page->setAccessibleName(said.at(i));
         if (i == 2) {
             m_startButton = new QPushButton(page);
             m_startButton->setGeometry(30, h / 2, w - 50, h / 2);

@@ -36,6 +36,11 @@ PayMoneyHeaderView::PayMoneyHeaderView(const QVariantMap& orderInfo, QWidget* pa
     }
     m_timeLeftLabel->setText(QStringLiteral("请在"));
     m_timeRightLabel->setText(QStringLiteral("内完成支付"));
+    // Heard as one sentence that follows the count without announcing
+    // every second of it.
+    Accessibility::makeQuietFigure(m_timeLabel, m_timeLeftLabel->text(), m_timeRightLabel->text());
+    Accessibility::foldCaption(m_timeLeftLabel);
+    Accessibility::foldCaption(m_timeRightLabel);
 
     m_moneyLabel->setText(PayOrderRecord::text(orderInfo, QStringLiteral("pay_amount")));
     m_orderNumLabel->setText(PayOrderRecord::text(orderInfo, QStringLiteral("order_sn")));
@@ -103,6 +108,8 @@ void PayMoneyHeaderView::timeOut()
     m_timeRightLabel->hide();
     m_timeRightLabel->clear();
     m_timeLeftLabel->setText(QStringLiteral("订单支付超时，请重新下单"));
+    // The sentence is this label's alone now, and a reader hears it.
+    Accessibility::makeFigure(m_timeLeftLabel, QString());
     layoutTimeRow();
     if (m_timedOut)
         return;

@@ -6,7 +6,9 @@
 // A child widget laid over a view, covering it and following its size: the
 // common ground of tips, loading overlays, alerts and sheets. While shown it
 // takes the touches that fall on it (unless told not to), so nothing under
-// it reacts.
+// it reacts. One that holds something to press (a sheet, an alert) also
+// takes what it covers out of screen readers' way until it goes: the
+// view's other children under it.
 class Overlay : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +55,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <typeinfo>
 
 namespace {
 
@@ -26,8 +27,17 @@ public:
     bool figure = false;
     QString caption;
     QPointer<QLabel> captionLabel;
+    // Figures in a sentence: the words around the label's text, and no
+    // change is announced.
+    QString before;
+    QString after;
+    bool quiet = false;
     // A caption whose figure already says it.
     bool folded = false;
+    // No control: a group, or a widget marked only to be hidden from readers.
+    bool plain = false;
+    // Out of what readers meet, with everything under it.
+    bool hidden = false;
     // Where the control is drawn, in the widget's coordinates, when that
     // is less than the widget; empty for all of it.
     QRect area;
@@ -40,9 +50,12 @@ Traits* traitsOf(const QWidget* widget)
     return static_cast<Traits*>(widget->property(kTraitsProperty).value<QObject*>());
 }
 
-// "实付金额 85.00": the caption without its colon, then the figure.
+// "实付金额 85.00": the caption without its colon, then the figure; or the
+// figure within its sentence.
 QString spokenFigure(const Traits* traits, const QLabel* label)
 {
+    if (traits->quiet)
+        return traits->before + (label ? label->text().trimmed() : QString()) + traits->after;
     QString caption = traits->captionLabel ? traits->captionLabel->text() : traits->caption;
     while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
         caption.chop(1);
@@ -77,8 +90,10 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (m_traits && m_traits->folded)
+        if (m_traits && (m_traits->folded || m_traits->hidden)) {
             s.invisible = true;
+            s.focusable = false;
+        }
         if (m_traits && m_traits->checkable) {
             s.checkable = true;
             s.checked = m_traits->checked;
@@ -99,9 +114,24 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    // A hidden widget has nothing under it for a reader to walk into.
+    int childCount() const override { return m_traits && m_traits->hidden ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return m_traits && m_traits->hidden ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return m_traits && m_traits->hidden ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return m_traits && m_traits->hidden ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+
     QStringList actionNames() const override
     {
-        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice)
+        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice || m_traits->plain)
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (m_traits->checkable)
@@ -111,7 +141,8 @@ public:
 
     void doAction(const QString& actionName) override
     {
-        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice || !widget()->isEnabled())
+        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice || m_traits->plain
+            || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -203,6 +234,7 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     traits->figure = false;
     traits->folded = false;
     traits->notice = false;
+    traits->plain = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
@@ -214,7 +246,7 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
 bool isControl(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure && !traits->folded && !traits->notice;
+    return traits && !traits->figure && !traits->folded && !traits->notice && !traits->plain;
 }
 
 bool hasPressAction(const QWidget* widget)
@@ -283,6 +315,8 @@ void makeFigure(QLabel* label, const QString& caption)
         return;
     Traits* traits = ensureTraits(label);
     traits->figure = true;
+    traits->quiet = false;
+    traits->plain = false;
     traits->folded = false;
     traits->role = QAccessible::StaticText;
     traits->caption = caption;
@@ -308,6 +342,68 @@ void foldCaption(QLabel* caption)
     traits->figure = false;
     traits->role = QAccessible::StaticText;
     traits->press = {};
+}
+
+void makeQuietFigure(QLabel* label, const QString& before, const QString& after)
+{
+    if (!label)
+        return;
+    makeFigure(label, QString());
+    Traits* traits = traitsOf(label);
+    traits->quiet = true;
+    traits->before = before;
+    traits->after = after;
+    // A label tells readers of every new text unless it has a name of its
+    // own; the interface reads the sentence in place of that name.
+    if (label->accessibleName().isEmpty())
+        label->setAccessibleName(before + after);
+}
+
+void makeGroup(QWidget* widget)
+{
+    if (!widget)
+        return;
+    Traits* traits = ensureTraits(widget);
+    traits->plain = true;
+    traits->figure = false;
+    traits->folded = false;
+    traits->notice = false;
+    traits->role = QAccessible::Grouping;
+    traits->press = {};
+}
+
+void setHiddenFromReaders(QWidget* widget, bool hidden)
+{
+    if (!widget)
+        return;
+    Traits* traits = traitsOf(widget);
+    if (!traits) {
+        if (!hidden)
+            return;
+        // Marked only to be hidden: it keeps the role it had. A widget that
+        // Qt reads in its own way (a label's text, a field's) is left as it
+        // is rather than lose that.
+        QAccessibleInterface* before = QAccessible::queryAccessibleInterface(widget);
+        if (before && typeid(*before) != typeid(QAccessibleWidget))
+            return;
+        const QAccessible::Role role = before ? before->role() : QAccessible::Client;
+        traits = ensureTraits(widget);
+        traits->plain = true;
+        traits->role = role;
+    }
+    if (traits->hidden == hidden)
+        return;
+    traits->hidden = hidden;
+    if (QAccessible::isActive() && widget->isVisible()) {
+        QAccessibleEvent event(widget, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool isHiddenFromReaders(const QWidget* widget)
+{
+    const Traits* traits = traitsOf(widget);
+    return traits && traits->hidden;
 }
 
 } // namespace Accessibility

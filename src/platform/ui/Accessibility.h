@@ -65,4 +65,27 @@ void makeFigure(QLabel* label, QLabel* captionLabel);
 // caption, a row's title): readers pass over it.
 void foldCaption(QLabel* caption);
 
+// A figure inside a sentence, heard as one element: its name and text are
+// the sentence with the label's text at the time they are read
+// ("请在29分59秒内完成支付"), its value the label's text. For a figure that
+// changes every second: a reader reads it when it comes to it, but is not
+// told of each change, so the figure does not chatter over what the user
+// is doing. The words before and after are usually labels of their own,
+// folded with foldCaption.
+void makeQuietFigure(QLabel* label, const QString& before, const QString& after);
+
+// A widget that only holds what readers meet inside it (a picture whose
+// only words are its button's): readers go through to its children and
+// do not stop at it.
+void makeGroup(QWidget* widget);
+
+// Takes `widget` and everything under it out of what readers meet, or puts
+// it back, while it stays on screen: what a sheet or alert covers, a list
+// that search results cover. Readers are told as if it were hidden or
+// shown. Nothing changes for touch or the keyboard. For containers and
+// widgets marked here: one that Qt reads in its own way (a label, a field)
+// stays as it is.
+void setHiddenFromReaders(QWidget* widget, bool hidden);
+bool isHiddenFromReaders(const QWidget* widget);
+
 } // namespace Accessibility

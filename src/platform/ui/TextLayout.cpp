@@ -23,4 +23,14 @@ int wrappedHeight(const QFont& font, const QString& text, int width)
     return qMax(metrics.height(), bounds.height());
 }
 
+QString clipped(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit || limit <= 0)
+        return text;
+    qsizetype end = limit;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
+
 } // namespace TextLayout

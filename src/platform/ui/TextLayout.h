@@ -14,4 +14,11 @@ QFont labelFont(int pixelSize);
 // at least one line otherwise.
 int wrappedHeight(const QFont& font, const QString& text, int width);
 
+// What a row shows of a text from the server: at most `limit` characters
+// (a surrogate pair kept whole), and "…" where it was cut. Laying out text
+// costs more than its length grows (a row of megabyte texts held the app
+// for seconds), and no row shows more than a few lines.
+constexpr qsizetype kRowTextLimit = 256;
+QString clipped(const QString& text, qsizetype limit = kRowTextLimit);
+
 } // namespace TextLayout

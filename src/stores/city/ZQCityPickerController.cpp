@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/table/SectionIndexView.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedSwitch.h"
 #include "stores/city/ZQCityHeaderView.h"
@@ -16,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -118,6 +120,9 @@ void ZQCityPickerController::initSearchBand()
     m_searchBar->setPlaceholderText(QStringLiteral("请输入城市中文名称或拼音"));
     m_searchBar->setAccessibleName(QStringLiteral("搜索城市"));
     m_searchBar->setClearButtonEnabled(true);
+    // Qt's clear button has no name of its own.
+    for (QToolButton* clear : m_searchBar->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("清除搜索内容"));
     m_searchBar->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgb(218, 218, 218); border-radius: 7px;"
                                               " padding: 0px 8px; font-size: 14px; background: white; }"));
     connect(m_searchBar, &QLineEdit::textChanged, this, [this](const QString& text) { searchTextChanged(text); });
@@ -427,6 +432,15 @@ void ZQCityPickerController::searchTextChanged(const QString& text)
     m_searchResultVC->setVisible(!text.isEmpty());
     if (!text.isEmpty())
         m_searchResultVC->raise();
+    coverListsForReaders(!text.isEmpty());
+}
+
+void ZQCityPickerController::coverListsForReaders(bool covered)
+{
+    // Under the results the full lists are out of sight, and of readers' way.
+    for (QWidget* list : {static_cast<QWidget*>(m_leftTableView), static_cast<QWidget*>(m_rightTableView),
+                          static_cast<QWidget*>(m_sectionIndex)})
+        Accessibility::setHiddenFromReaders(list, covered);
 }
 
 void ZQCityPickerController::dismissSearch()
@@ -436,6 +450,7 @@ void ZQCityPickerController::dismissSearch()
     m_searchBar->clear();
     m_searchBar->clearFocus();
     m_searchResultVC->hide();
+    coverListsForReaders(false);
 }
 
 void ZQCityPickerController::searchResultControllerDidSelectCity(const ZQCity& city)

@@ -100,6 +100,7 @@ private:
     void requestCityArea();
     void searchTextChanged(const QString& text);
     void dismissSearch();
+    void coverListsForReaders(bool covered);
     void selectArea(const QVariantMap& area);
     const QList<ZQCity>& citiesInSection(int section);
     QString cityTitle(int section);

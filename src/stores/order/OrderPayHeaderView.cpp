@@ -129,7 +129,8 @@ void OrderPayHeaderView::build()
     m_dodButton->setFlat(true);
     m_dodButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left;"
                                               " color: rgb(51, 51, 51); font-size: 15px; }"));
-    m_dodButton->setAccessibleName(QStringLiteral("可获得DOD"));
+    // The button names what it opens; the figure beside it says the amount.
+    m_dodButton->setAccessibleName(QStringLiteral("我的DOD"));
     connect(m_dodButton, &QPushButton::clicked, this, [this] { dodButtonClicked(); });
     m_dodLabel = figure(QStringLiteral("可获得DOD"), QStringLiteral("0"), m_figuresView, y, QColor(51, 51, 51));
     y += kFigureRow + 20;

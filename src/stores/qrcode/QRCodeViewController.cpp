@@ -220,10 +220,14 @@ void QRCodeViewController::layoutScanView()
     if (m_captureSession && m_captureSession->preview())
         m_captureSession->preview()->setGeometry(m_previewBox->rect());
     m_scanView->setGeometry(rect());
-    m_masks[0]->setGeometry(0, 0, w, kFrameTop);
+    // Without a camera there is nothing to aim: no frame, no line, no hint,
+    // and the top mask closes the frame's place.
+    m_masks[0]->setGeometry(0, 0, w, m_hasCamera ? kFrameTop : kFrameTop + side);
     m_masks[1]->setGeometry(0, kFrameTop, kFrameLeft, side);
     m_masks[2]->setGeometry(w - kFrameLeft, kFrameTop, kFrameLeft, side);
     m_masks[3]->setGeometry(0, kFrameTop + side, w, qMax(0, h - kFrameTop - side));
+    for (QWidget* aim : {m_masks[1], m_masks[2], m_frame, m_qrCodeLine, static_cast<QWidget*>(m_hintLabel)})
+        aim->setVisible(m_hasCamera);
     m_frame->setGeometry(kFrameLeft, kFrameTop, side, side);
     m_hintLabel->setGeometry(0, 5, w, 20);
     if (!m_lineMove || m_lineMove->state() != QAbstractAnimation::Running)
@@ -292,7 +296,7 @@ void QRCodeViewController::chooseFromAlbum()
                     Helper::showTip(kNoCode);
                     return;
                 }
-                didDetectCode(texts.first());
+                handleCode(texts.first());
             });
         },
         [] { Helper::showTip(Helper::kUnreadablePicture); });
@@ -302,13 +306,21 @@ void QRCodeViewController::submitPastedText()
 {
     const QString text = m_pasteField ? m_pasteField->text().trimmed() : QString();
     if (!text.isEmpty())
-        didDetectCode(text);
+        handleCode(text);
 }
 
 void QRCodeViewController::didDetectCode(const QString& text)
 {
+    // The camera stays stopped after a code until something starts it again.
+    if (!m_reading)
+        return;
+    handleCode(text);
+}
+
+void QRCodeViewController::handleCode(const QString& text)
+{
     // Only the first of several sightings of a code is handled.
-    if (m_handling || !m_reading)
+    if (m_handling)
         return;
     m_handling = true;
     stopReading();
@@ -344,8 +356,10 @@ void QRCodeViewController::goToOtherController(const QString& text)
         requestStore(code.storeId);
         return;
     }
-    // A code of ours of no known type: nothing to do, and the screen stays stopped.
+    // A code of ours of no known type: nothing to do. The camera stays
+    // stopped, but a picture or a pasted text may still be tried.
     DTRACE(QStringLiteral("code of unknown type \"%1\"").arg(code.userType));
+    m_handling = false;
 }
 
 void QRCodeViewController::showAlertWithMessage(const QString& message)

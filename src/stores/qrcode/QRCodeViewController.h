@@ -16,11 +16,13 @@ class QVariantAnimation;
 // entry for that store (through the login screen for a guest); a member's
 // invitation leads to registration with the member's recommendation code;
 // any other code is refused with a tip. One code is handled at a time:
-// scanning stops at the first and resumes when its alert is dismissed.
+// scanning stops at the first and resumes when its alert is dismissed. A
+// code of ours of no known kind does nothing and leaves the camera stopped,
+// but a picture or a pasted text may be tried next.
 //
 // With a camera the preview fills the screen and frames are decoded in a
-// worker. Without one the screen says so and takes a picture file ("从相册选择")
-// or the code's text, pasted.
+// worker. Without one the screen says so, shows no scan frame, and takes a
+// picture file ("从相册选择") or the code's text, pasted.
 class QRCodeViewController : public BaseViewController {
     Q_OBJECT
 public:
@@ -37,11 +39,13 @@ public:
     QRCaptureSession* captureSession() const { return m_captureSession; }
     QWidget* scanView() const { return m_scanView; }
     QWidget* qrCodeLine() const { return m_qrCodeLine; }
+    QWidget* scanFrame() const { return m_frame; }
+    QLabel* hintLabel() const { return m_hintLabel; }
     QPushButton* albumButton() const { return m_albumButton; }
     QLineEdit* pasteField() const { return m_pasteField; }
     QPushButton* pasteButton() const { return m_pasteButton; }
 
-    // A code seen by the camera, read from a picture or pasted.
+    // A code seen by the camera; ignored while the camera is stopped.
     void didDetectCode(const QString& text);
     // "从相册选择": a picture file whose QR code is read.
     void chooseFromAlbum();
@@ -63,6 +67,9 @@ private:
     void stopReading();
     void moveUpAndDownLine();
     void layoutScanView();
+    // A code from the camera, a picture or the pasted text, unless one is
+    // being handled.
+    void handleCode(const QString& text);
     void goToOtherController(const QString& text);
     void showAlertWithMessage(const QString& message);
     void alertViewClickedButtonAtIndex(int tag, int index);
