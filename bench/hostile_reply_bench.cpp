@@ -1,6 +1,7 @@
 // How long the app's main thread stops answering when the shop sends a reply
-// meant to stall it: an about page of one word of 1 MB, and a page of the
-// merchants list whose every text is 1 MB. The figure is the longest time
+// meant to stall it: an about page of one word of 1 MB, a page of the
+// merchants list whose every text is 1 MB, and a store whose texts, notice,
+// appraisals and replies are 1 MB each. The figure is the longest time
 // between two turns of the main event loop, from the request to the page
 // or rows shown and painted. The shop runs on a thread of its own, so its
 // work on the huge replies is not counted.
@@ -15,6 +16,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "stores/BussinessViewController.h"
+#include "stores/detail/StoreDetailViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +36,20 @@ namespace {
 
 // A megabyte of UTF-8: a word of Latin letters, or Chinese text.
 const qsizetype kHuge = 1 << 20;
+
+// A store whose every text is huge, with appraisals and replies to match.
+QJsonObject hugeStore()
+{
+    const QString text(kHuge / 3, QChar(0x6C49));
+    QJsonObject store{{"store_id", "1"}, {"store_name", text}, {"address", text}, {"tel", text},
+                      {"discount", "9.5"}, {"discount_notice", text}, {"mark_all", 4.5}, {"status", 1}};
+    QJsonArray comments;
+    for (int i = 0; i < 5; ++i)
+        comments.append(QJsonObject{{"user_name", text}, {"add_time", text}, {"content", text}, {"mark_all", 4},
+                                    {"reply", QJsonArray{QJsonObject{{"content", text}, {"add_time", text}}}}});
+    store.insert(QStringLiteral("comment"), comments);
+    return QJsonObject{{"status", 1}, {"msg", ""}, {"data", store}};
+}
 
 // The demo shop on its own thread, with the two hostile replies.
 class ShopThread : public QThread {
@@ -64,6 +80,7 @@ protected:
             object.insert(QStringLiteral("data"), rows);
             reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
         });
+        shop.script(QStringLiteral("store/get_store_detail"), shopserver::Reply::json(hugeStore()));
         baseUrl = started ? shop.baseUrl() : QString();
         ready.release();
         exec();
@@ -135,6 +152,23 @@ void BM_MerchantRowsOfHugeTexts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MerchantRowsOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StoreOfHugeTexts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StoreDetailViewController* detail = nullptr;
+        const double ms = longestStall(
+            [&] {
+                detail = new StoreDetailViewController;
+                detail->setStoreId(QStringLiteral("1"));
+                g_nav->pushViewController(detail, false);
+            },
+            [&] { return !detail->storeDetailInfoDict().comment().isEmpty(); });
+        state.SetIterationTime(ms / 1e3);
+        g_nav->popToRootViewController(false);
+    }
+}
+BENCHMARK(BM_StoreOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,10 +20,12 @@
 #include "platform/services/UrlOpener.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Window.h"
+#include "stores/appraise/StoreAppraisal.h"
 #include "stores/appraise/StoreAppraiseViewController.h"
 #include "stores/appraise/StoreDetailAppraiseCell.h"
 #include "stores/appraise/StoreDetailReplyCell.h"
 #include "stores/detail/StoreDetailAboutDiscountCell.h"
+#include "stores/detail/StoreDetailInfo.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/order/OrderPayViewController.h"
 
@@ -547,4 +549,39 @@ TEST_F(StoreDetailTest, LeavingWhileARequestRunsIsSafe)
         EXPECT_EQ(nav->topViewController(), root);
         EXPECT_TRUE(tips().isEmpty());
     }
+}
+
+// A store or appraisal whose texts are megabytes long held the screen for
+// over a second while its labels were laid out; what they show is cut.
+TEST(StoreDetailTextsTest, HugeTextsAreCutToWhatALabelLaysOutInTime)
+{
+    const QString huge(1 << 20, QChar(0x5E97));
+    const QJsonObject reply{{"content", huge}, {"add_time", huge}};
+    const StoreDetailInfo store(QJsonObject{{"store_name", huge}, {"address", huge}, {"discount_notice", huge},
+                                            {"description", huge}, {"store_logo", "http://x/logo.png"}});
+    const StoreAppraisal appraisal(QJsonObject{
+        {"user_name", huge}, {"add_time", huge}, {"content", huge}, {"reply", QJsonArray{reply}}});
+    struct Case {
+        const char* name;
+        QString shown;
+        qsizetype limit;
+    } cases[] = {
+        {"store name", store.storeName(), TextLayout::kRowTextLimit},
+        {"address", store.address(), TextLayout::kRowTextLimit},
+        {"discount notice", store.discountNotice(), TextLayout::kParagraphLimit},
+        {"description", store.description(), TextLayout::kParagraphLimit},
+        {"appraiser", appraisal.userName(), TextLayout::kRowTextLimit},
+        {"appraisal time", appraisal.addTime(), TextLayout::kRowTextLimit},
+        {"appraisal", appraisal.content(), TextLayout::kParagraphLimit},
+        {"reply", appraisal.replies().value(0).content, TextLayout::kParagraphLimit},
+        {"reply time", appraisal.replies().value(0).addTime, TextLayout::kRowTextLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown.size(), c.limit + 1);
+        EXPECT_TRUE(c.shown.endsWith(QChar(0x2026)));
+    }
+    // Addresses and short texts stay as sent.
+    EXPECT_EQ(store.storeLogo(), "http://x/logo.png");
+    EXPECT_EQ(StoreAppraisal(QJsonObject{{"content", "很好"}}).content(), "很好");
 }

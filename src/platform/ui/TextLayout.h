@@ -19,6 +19,9 @@ int wrappedHeight(const QFont& font, const QString& text, int width);
 // costs more than its length grows (a row of megabyte texts held the app
 // for seconds), and no row shows more than a few lines.
 constexpr qsizetype kRowTextLimit = 256;
+// For a text shown whole over several lines (a notice, an appraisal): far
+// more than anyone types there, far less than what stalls a layout.
+constexpr qsizetype kParagraphLimit = 2000;
 QString clipped(const QString& text, qsizetype limit = kRowTextLimit);
 
 } // namespace TextLayout

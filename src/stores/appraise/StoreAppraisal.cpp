@@ -1,6 +1,7 @@
 #include "stores/appraise/StoreAppraisal.h"
 
 #include "core/network/Json.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QJsonArray>
 
@@ -9,9 +10,13 @@ StoreAppraisal StoreAppraisal::fromValue(const QJsonValue& value)
     return StoreAppraisal(Json::object(value));
 }
 
-QString StoreAppraisal::userName() const { return Json::text(Json::at(m_record, QStringLiteral("user_name"))); }
-QString StoreAppraisal::addTime() const { return Json::text(Json::at(m_record, QStringLiteral("add_time"))); }
-QString StoreAppraisal::content() const { return Json::text(Json::at(m_record, QStringLiteral("content"))); }
+// Texts are cut where laying them out would hold the app (see TextLayout).
+QString StoreAppraisal::userName() const { return TextLayout::clipped(Json::text(Json::at(m_record, QStringLiteral("user_name")))); }
+QString StoreAppraisal::addTime() const { return TextLayout::clipped(Json::text(Json::at(m_record, QStringLiteral("add_time")))); }
+QString StoreAppraisal::content() const
+{
+    return TextLayout::clipped(Json::text(Json::at(m_record, QStringLiteral("content"))), TextLayout::kParagraphLimit);
+}
 double StoreAppraisal::markAll() const { return Json::real(Json::at(m_record, QStringLiteral("mark_all"))); }
 
 QStringList StoreAppraisal::photoUrls() const
@@ -26,8 +31,8 @@ QList<StoreAppraisal::Reply> StoreAppraisal::replies() const
 {
     QList<Reply> list;
     for (const QJsonValue& reply : Json::array(Json::at(m_record, QStringLiteral("reply"))))
-        list << Reply{Json::text(Json::at(reply, QStringLiteral("content"))),
-                      Json::text(Json::at(reply, QStringLiteral("add_time")))};
+        list << Reply{TextLayout::clipped(Json::text(Json::at(reply, QStringLiteral("content"))), TextLayout::kParagraphLimit),
+                      TextLayout::clipped(Json::text(Json::at(reply, QStringLiteral("add_time"))))};
     return list;
 }
 

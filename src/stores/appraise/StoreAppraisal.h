@@ -7,7 +7,8 @@
 #include "core/network/NetReply.h"
 
 // One customer appraisal of a store: an entry of the store detail's
-// "comment" and of the appraisals list. Texts are shown as sent.
+// "comment" and of the appraisals list. Texts are shown as sent, cut only
+// past what any label can lay out in time.
 class StoreAppraisal {
 public:
     struct Reply {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "platform/ui/TextLayout.h"
+
 #include "core/network/NetReply.h"
 
 // One store as the server sent it: the "data" object of the store detail
@@ -21,25 +23,30 @@ public:
     QVariantMap toVariantMap() const { return m_record.toVariantMap(); }
 
     QString storeId() const { return text("store_id"); }
-    QString storeName() const { return text("store_name"); }
+    QString storeName() const { return shown("store_name"); }
     QString storeLogo() const { return text("store_logo"); }
     double markAll() const; // 0 to 5
-    QString storeDisvalue() const { return text("store_disvalue"); }
-    QString regionName() const { return text("region_name"); }
-    QString address() const { return text("address"); }
-    QString businessTime() const { return text("business_time"); }
+    QString storeDisvalue() const { return shown("store_disvalue"); }
+    QString regionName() const { return shown("region_name"); }
+    QString address() const { return shown("address"); }
+    QString businessTime() const { return shown("business_time"); }
     QString tel() const { return text("tel"); }
     bool isClosing() const; // 1 = closed now, takes no bills
     bool isCollect() const; // 1 = among the user's favourites
     qint64 status() const;  // 7 = published
-    QString discountNotice() const { return text("discount_notice"); }
+    QString discountNotice() const { return shown("discount_notice", TextLayout::kParagraphLimit); }
     QJsonArray comment() const; // the latest appraisals, in order
-    QString description() const { return text("description"); }
+    QString description() const { return shown("description", TextLayout::kParagraphLimit); }
     double latApi() const;
     double lngApi() const;
 
 private:
     QString text(const char* key) const;
+    // What a label shows of a text: a store's reply may be of any size.
+    QString shown(const char* key, qsizetype limit = TextLayout::kRowTextLimit) const
+    {
+        return TextLayout::clipped(text(key), limit);
+    }
 
     QJsonObject m_record;
     bool m_null = true;
