@@ -486,10 +486,11 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     }
     if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
         // Once the key that opened it is done with, so that a screen reader
-        // hears the new screen's control last.
+        // hears the new screen's control last; a screen whose controls come
+        // with a reply (the bill's field) gets it when they come.
         QTimer::singleShot(0, vc, [vc] {
             if (!QApplication::focusWidget())
-                KeyboardNavigation::focusFirstIn(vc);
+                KeyboardNavigation::focusFirstInWhenReady(vc);
         });
     }
 }
