@@ -247,10 +247,14 @@ def focus_events(act, until, timeout=15, settle=0.7):
             name, role = event.source.name, event.source.getRoleName()
         except Exception:
             name = role = None
-        kind = "focus" if event.type.startswith("focus") else "focused"
+        kind = {"focus": "focus", "object:state-changed:focused": "focused",
+                "object:text-caret-moved": "caret", "object:text-selection-changed": "selection"}[
+                    event.type.rstrip(":")]
         caught.append((kind, event.detail1 if kind == "focused" else 1, name, role))
 
-    types = ("focus:", "object:state-changed:focused")
+    # A caret said to move in a field before it is said to take the focus
+    # makes a reader take the field as focused already: it then says nothing.
+    types = ("focus:", "object:state-changed:focused", "object:text-caret-moved", "object:text-selection-changed")
     for t in types:
         pyatspi.Registry.registerEventListener(listener, t)
     context = GLib.MainContext.default()
@@ -271,8 +275,10 @@ def focus_events(act, until, timeout=15, settle=0.7):
 
 
 def gained(events):
-    """What a reader is told takes the focus, in order."""
-    return [(kind, name, role) for kind, detail, name, role in events if detail]
+    """What a reader is told of up to the last focus, in order: what takes
+    the focus, and carets that move."""
+    last = max([i for i, e in enumerate(events) if e[0] == "focus"], default=-1)
+    return [(kind, name, role) for kind, detail, name, role in events[:last + 1] if detail]
 
 
 def focus_on(roles):

@@ -400,7 +400,15 @@ void KeyboardNavigation::giveFocus(QWidget* w)
         state().ring = new FocusRing;
     if (!w->window()->isActiveWindow())
         w->window()->activateWindow();
-    w->setFocus(Qt::TabFocusReason);
+    {
+        // A field taking the focus moves its caret first; a reader told so
+        // takes the field as focused already and says nothing of it.
+        Accessibility::UnheardEvents unheard([w](const QAccessibleEvent& event) {
+            return event.object() == w
+                && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged);
+        });
+        w->setFocus(Qt::TabFocusReason);
+    }
     if (QApplication::focusWidget() == w)
         state().ring->follow(w);
 }

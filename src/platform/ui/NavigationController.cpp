@@ -1,5 +1,6 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationItem.h"
@@ -30,37 +31,6 @@ QWidget* hostFor(QObject* owner)
 QSize wantedSize(QWidget* w)
 {
     return w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint().expandedTo(QSize(0, 0));
-}
-
-// Qt tells readers that a widget whose focus is cleared has the focus (a
-// reader then says the control being left, or one about to be deleted).
-// The next focus is what they should hear, so that one event is let go.
-QObject* g_unheardFocus = nullptr;
-QAccessible::UpdateHandler g_passOn = nullptr;
-
-void passAllButUnheardFocus(QAccessibleEvent* event)
-{
-    if (event->type() == QAccessible::Focus && event->object() == g_unheardFocus)
-        return;
-    // Without a handler before this one, the platform's bridge takes it; a
-    // handler may pass it on the same way, so this one is put back after.
-    if (g_passOn) {
-        g_passOn(event);
-    } else {
-        QAccessible::installUpdateHandler(nullptr);
-        QAccessible::updateAccessibility(event);
-    }
-    QAccessible::installUpdateHandler(passAllButUnheardFocus);
-}
-
-void clearFocusUnheard(QWidget* focus)
-{
-    g_unheardFocus = focus;
-    g_passOn = QAccessible::installUpdateHandler(passAllButUnheardFocus);
-    focus->clearFocus();
-    QAccessible::installUpdateHandler(g_passOn);
-    g_passOn = nullptr;
-    g_unheardFocus = nullptr;
 }
 
 QString buttonSheet(const QColor& color, bool bold)
@@ -506,10 +476,15 @@ bool NavigationController::takeFocusFrom(ViewController* vc)
     if (here(pressed) || here(focus))
         m_focusBefore.insert(vc, here(pressed) ? pressed : focus);
     // Cleared first, so that hiding the screen does not pass the focus to
-    // whatever comes next in the window; unheard, so that a reader's next
-    // word is the control that takes the focus next, as after Tab.
-    if (focus)
-        clearFocusUnheard(focus);
+    // whatever comes next in the window. Qt would tell readers that the
+    // control has the focus as it loses it: a reader's next word is the
+    // control that takes it next, as after Tab.
+    if (focus) {
+        Accessibility::UnheardEvents unheard([focus](const QAccessibleEvent& event) {
+            return event.type() == QAccessible::Focus && event.object() == focus;
+        });
+        focus->clearFocus();
+    }
     return true;
 }
 
