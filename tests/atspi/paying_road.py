@@ -236,9 +236,10 @@ def events_from(node, types, seconds):
 
 
 def focus_events(act, until, timeout=15, settle=0.7):
-    """The focus events a reader gets while `act` runs: (event, detail, name,
-    role), the name None for an object gone by the time it is asked. Listens
-    until `until(event)` holds for one of them, then `settle` seconds more."""
+    """The focus, caret and selection events a reader gets while `act` runs:
+    (event, detail, name, role), the name None for an object gone by the
+    time it is asked. Listens until `until(event)` holds for one of them,
+    then `settle` seconds more."""
     from gi.repository import GLib
     caught = []
 
