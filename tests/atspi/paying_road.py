@@ -235,6 +235,68 @@ def events_from(node, types, seconds):
     return caught
 
 
+def focus_events(act, until, timeout=15, settle=0.7):
+    """The focus, caret and selection events a reader gets while `act` runs:
+    (event, detail, name, role), the name None for an object gone by the
+    time it is asked. Listens until `until(event)` holds for one of them,
+    then `settle` seconds more."""
+    from gi.repository import GLib
+    caught = []
+
+    def listener(event):
+        try:
+            name, role = event.source.name, event.source.getRoleName()
+        except Exception:
+            name = role = None
+        kind = {"focus": "focus", "object:state-changed:focused": "focused",
+                "object:text-caret-moved": "caret", "object:text-selection-changed": "selection"}[
+                    event.type.rstrip(":")]
+        caught.append((kind, event.detail1 if kind == "focused" else 1, name, role))
+
+    # A caret said to move in a field before it is said to take the focus
+    # makes a reader take the field as focused already: it then says nothing.
+    types = ("focus:", "object:state-changed:focused", "object:text-caret-moved", "object:text-selection-changed")
+    for t in types:
+        pyatspi.Registry.registerEventListener(listener, t)
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+    del caught[:]
+    act()
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        if any(until(e) for e in caught):
+            end = min(end, time.monotonic() + settle)
+        time.sleep(0.05)
+    for t in types:
+        pyatspi.Registry.deregisterEventListener(listener, t)
+    return caught
+
+
+def gained(events):
+    """What a reader is told of up to the last focus, in order: what takes
+    the focus, and carets that move."""
+    last = max([i for i, e in enumerate(events) if e[0] == "focus"], default=-1)
+    return [(kind, name, role) for kind, detail, name, role in events[:last + 1] if detail]
+
+
+def focus_on(roles):
+    return lambda e: e[0] == "focus" and e[3] in roles
+
+
+def press_key_on(app, name, until, roles=("push button",)):
+    """Gives `name` the focus, then presses it with Enter: the focus events
+    of the press."""
+    node = find(app, name, roles)
+    focus_window()
+    do_action(node, "SetFocus")
+    time.sleep(0.3)
+    expect(node.getState().contains(pyatspi.STATE_FOCUSED), "%s took no focus" % name)
+    return focus_events(lambda: key("Return"), until)
+
+
 def figure(app, caption):
     """The figure heard with `caption`: the rest of what the node says."""
     node = find(app, caption, ("label",), prefix=True)
@@ -287,7 +349,20 @@ def road(desktop):
     expect(gone(app, "请输入登录密码"), "the login screen stayed")
     time.sleep(3)  # the welcome tip goes
 
-    press(app, "买单")
+    # A screen that focuses its field on arrival is heard as after Tab: the
+    # field alone takes the focus, by its name; nothing before it.
+    fields = ("text", "entry")
+    arrival = press_key_on(app, "买单", focus_on(fields))
+    field = find(app, "消费总额", fields)
+    expect(field.getState().contains(pyatspi.STATE_FOCUSED), "消费总额 is not focused on arrival")
+    tab = gained(focus_events(lambda: key("Tab"), focus_on(("check box", "push button"))))
+    expect(len(tab) == 2 and [k for k, n, r in tab] == ["focused", "focus"] and tab[0][1] == tab[1][1] != "消费总额",
+           "Tab is heard as %r" % (tab,))
+
+    def like_tab(events, name, role):
+        return gained(events) == [(k, name, role) for k, n, r in tab]
+
+    expect(like_tab(arrival, "消费总额", field.getRoleName()), "arrival at the bill is heard as %r" % (arrival,))
     type_into(app, "消费总额", "100.01")
     screen(app, "买单")
     expect(figure(app, "实付金额") == "85.01", "实付金额 on the bill is %r" % figure(app, "实付金额"))
@@ -297,8 +372,18 @@ def road(desktop):
     expect(len(dod) == 1, "可获得DOD heard as %r" % dod)
     expect(any(n.name == "我的DOD" and n.getRoleName() == "push button" for n in shown_nodes(app)),
            "no button 我的DOD")
+    arrival = press_key_on(app, "确认买单", focus_on(fields))
+    find(app, "提交订单")
+    coupon = [n for n in shown_nodes(app) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+    expect(len(coupon) == 1 and coupon[0].getRoleName() in fields and coupon[0].name,
+           "focused on the confirmation: %r" % [(n.name, n.getRoleName()) for n in coupon])
+    if coupon:
+        expect(like_tab(arrival, coupon[0].name, coupon[0].getRoleName()),
+               "arrival at the confirmation is heard as %r" % (arrival,))
+    # Back again: the control that opened it, and nothing of the screen left.
+    back = focus_events(lambda: key("Escape"), focus_on(("push button",)))
+    expect(like_tab(back, "确认买单", "push button"), "back on the bill is heard as %r" % (back,))
     press(app, "确认买单")
-
     find(app, "提交订单")
     screen(app, "确认订单")
     expect(figure(app, "实付金额") == "85.01", "实付金额 on the confirmation is %r" % figure(app, "实付金额"))

@@ -20,6 +20,7 @@
 #include "stores/home/HomePageViewController.h"
 #include "stores/order/OrderPayHeaderView.h"
 #include "stores/order/OrderPayViewController.h"
+#include "stores/order/SureOrderHeaderView.h"
 #include "stores/order/SureOrderViewController.h"
 #include "stores/merchants/YMDropMenuView.h"
 
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using testsupport::waitUntil;
 
@@ -72,6 +75,19 @@ protected:
         return w->accessibleName();
     }
     QString focused() const { return nameOf(QApplication::focusWidget()); }
+
+    // The controls that take the focus while it lives, by name.
+    struct FocusTaken {
+        QStringList names;
+        QMetaObject::Connection connection = QObject::connect(
+            qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+                if (now)
+                    names << nameOf(now);
+            });
+        FocusTaken() = default;
+        FocusTaken(const FocusTaken&) = delete;
+        ~FocusTaken() { QObject::disconnect(connection); }
+    };
 
     // The names Tab walks from nothing focused, once round.
     QStringList tabCycle(int limit = 120)
@@ -136,19 +152,29 @@ TEST_F(KeyboardRoadTest, TheKeyboardAloneReachesAPaidOrder)
     wait();
 
     ASSERT_TRUE(tabTo(QStringLiteral("买单")));
+    // A screen that focuses its own field: the focus goes from the pressed
+    // control to the field and to nothing between, so that a reader hears
+    // the field first, as after Tab.
+    auto billTaken = std::make_unique<FocusTaken>();
     press(Qt::Key_Return);
     auto* bill = waitForScreen<OrderPayViewController>();
     ASSERT_NE(bill, nullptr);
     ASSERT_TRUE(waitUntil([&] { return bill->headerView() && !bill->isLoading(); }));
     wait();
+    EXPECT_EQ(billTaken->names, QStringList{nameOf(bill->headerView()->totalMoneyTextField())});
+    billTaken.reset();
 
     ASSERT_TRUE(tabTo(nameOf(bill->headerView()->totalMoneyTextField())));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
     ASSERT_TRUE(tabTo(QStringLiteral("确认买单")));
+    auto confirmTaken = std::make_unique<FocusTaken>();
     press(Qt::Key_Return);
     auto* confirm = waitForScreen<SureOrderViewController>();
     ASSERT_NE(confirm, nullptr);
     wait();
+    ASSERT_TRUE(confirm->headerView());
+    EXPECT_EQ(confirmTaken->names, QStringList{nameOf(confirm->headerView()->vouchersTextField())});
+    confirmTaken.reset();
 
     ASSERT_TRUE(tabTo(QStringLiteral("提交订单")));
     press(Qt::Key_Return);

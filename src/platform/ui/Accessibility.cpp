@@ -406,4 +406,44 @@ bool isHiddenFromReaders(const QWidget* widget)
     return traits && traits->hidden;
 }
 
+namespace {
+UnheardEvents* g_innermost = nullptr;
+QAccessible::UpdateHandler g_before = nullptr;
+} // namespace
+
+UnheardEvents::UnheardEvents(std::function<bool(const QAccessibleEvent&)> drop)
+    : m_drop(std::move(drop))
+    , m_outer(g_innermost)
+{
+    if (!m_outer)
+        g_before = QAccessible::installUpdateHandler(&UnheardEvents::pass);
+    g_innermost = this;
+}
+
+UnheardEvents::~UnheardEvents()
+{
+    g_innermost = m_outer;
+    if (!m_outer) {
+        QAccessible::installUpdateHandler(g_before);
+        g_before = nullptr;
+    }
+}
+
+void UnheardEvents::pass(QAccessibleEvent* event)
+{
+    for (UnheardEvents* scope = g_innermost; scope; scope = scope->m_outer) {
+        if (scope->m_drop(*event))
+            return;
+    }
+    // With no handler before, the platform's bridge takes the event. A
+    // handler may pass it on the same way, so this one is put back after.
+    if (g_before) {
+        g_before(event);
+    } else {
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+    }
+    QAccessible::installUpdateHandler(&UnheardEvents::pass);
+}
+
 } // namespace Accessibility

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QAccessibleEvent;
 class QLabel;
 class QWidget;
 
@@ -87,5 +88,23 @@ void makeGroup(QWidget* widget);
 // stays as it is.
 void setHiddenFromReaders(QWidget* widget, bool hidden);
 bool isHiddenFromReaders(const QWidget* widget);
+
+// While it lives, the events `drop` picks are not sent to readers; all
+// others go as usual. For what Qt says that did not happen as a reader
+// takes it: that a control whose focus is cleared has the focus, or that
+// a field's caret moved as it takes the focus (a reader then takes the
+// field as focused already and does not say it). Scopes may nest.
+class UnheardEvents {
+public:
+    explicit UnheardEvents(std::function<bool(const QAccessibleEvent&)> drop);
+    ~UnheardEvents();
+    UnheardEvents(const UnheardEvents&) = delete;
+    UnheardEvents& operator=(const UnheardEvents&) = delete;
+
+private:
+    static void pass(QAccessibleEvent* event);
+    std::function<bool(const QAccessibleEvent&)> m_drop;
+    UnheardEvents* m_outer = nullptr;
+};
 
 } // namespace Accessibility

@@ -32,6 +32,8 @@ struct State {
     // Where the focus was before a sheet or alert took it.
     QHash<QObject*, QPointer<QWidget>> beforeOverlay;
     QPointer<QWidget> pressed;
+    // A screen waiting for its first control to take the focus.
+    QPointer<QWidget> awaiting;
     // Panels holding the keys, the latest last, with what Escape does.
     struct Held {
         QPointer<QWidget> panel;
@@ -301,6 +303,8 @@ KeyboardNavigation::KeyboardNavigation()
 {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+        if (now)
+            state().awaiting.clear();
         if (!state().ring)
             return;
         if (now && state().keyboard)
@@ -396,7 +400,15 @@ void KeyboardNavigation::giveFocus(QWidget* w)
         state().ring = new FocusRing;
     if (!w->window()->isActiveWindow())
         w->window()->activateWindow();
-    w->setFocus(Qt::TabFocusReason);
+    {
+        // A field taking the focus moves its caret first; a reader told so
+        // takes the field as focused already and says nothing of it.
+        Accessibility::UnheardEvents unheard([w](const QAccessibleEvent& event) {
+            return event.object() == w
+                && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged);
+        });
+        w->setFocus(Qt::TabFocusReason);
+    }
     if (QApplication::focusWidget() == w)
         state().ring->follow(w);
 }
@@ -410,6 +422,20 @@ bool KeyboardNavigation::focusFirstIn(QWidget* root)
         return false;
     giveFocus(chain.first());
     return true;
+}
+
+void KeyboardNavigation::focusFirstInWhenReady(QWidget* root)
+{
+    state().awaiting.clear();
+    if (!focusFirstIn(root) && state().keyboard)
+        state().awaiting = root;
+}
+
+void KeyboardNavigation::shownWhileAwaited(QWidget* widget)
+{
+    QWidget* root = state().awaiting;
+    if (root && root->isAncestorOf(widget) && !QApplication::focusWidget())
+        focusFirstIn(root);
 }
 
 bool KeyboardNavigation::moveFocus(bool forward)
@@ -641,6 +667,7 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         return handleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
+        state().awaiting.clear();
         if (state().keyboard) {
             state().keyboard = false;
             if (state().ring)
@@ -650,6 +677,8 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         if (qobject_cast<Overlay*>(watched))
             overlayShown(static_cast<QWidget*>(watched));
+        else if (state().awaiting && watched->isWidgetType())
+            shownWhileAwaited(static_cast<QWidget*>(watched));
         break;
     case QEvent::Hide:
         if (qobject_cast<Overlay*>(watched))

@@ -56,6 +56,10 @@ public:
     // Focuses the first control under `root` (laid out or not) when the
     // keyboard is in use; false when there is none or it is not in use.
     static bool focusFirstIn(QWidget* root);
+    // As focusFirstIn(); when `root` has no control yet (its content comes
+    // with a reply), the first control shown under it takes the focus,
+    // unless the focus has gone elsewhere meanwhile.
+    static void focusFirstInWhenReady(QWidget* root);
 
     // What the keys do, callable from tests as well.
     bool moveFocus(bool forward);
@@ -71,4 +75,5 @@ private:
     bool handleKey(QObject* receiver, class QKeyEvent* event);
     void overlayShown(QWidget* overlay);
     void overlayHidden(QWidget* overlay);
+    void shownWhileAwaited(QWidget* widget);
 };

@@ -1,9 +1,11 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -454,10 +456,11 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     }
     if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
         // Once the key that opened it is done with, so that a screen reader
-        // hears the new screen's control last.
+        // hears the new screen's control last; a screen whose controls come
+        // with a reply (the bill's field) gets it when they come.
         QTimer::singleShot(0, vc, [vc] {
             if (!QApplication::focusWidget())
-                KeyboardNavigation::focusFirstIn(vc);
+                KeyboardNavigation::focusFirstInWhenReady(vc);
         });
     }
 }
@@ -473,9 +476,15 @@ bool NavigationController::takeFocusFrom(ViewController* vc)
     if (here(pressed) || here(focus))
         m_focusBefore.insert(vc, here(pressed) ? pressed : focus);
     // Cleared first, so that hiding the screen does not pass the focus to
-    // whatever comes next in the window.
-    if (focus)
+    // whatever comes next in the window. Qt would tell readers that the
+    // control has the focus as it loses it: a reader's next word is the
+    // control that takes it next, as after Tab.
+    if (focus) {
+        Accessibility::UnheardEvents unheard([focus](const QAccessibleEvent& event) {
+            return event.type() == QAccessible::Focus && event.object() == focus;
+        });
         focus->clearFocus();
+    }
     return true;
 }
 

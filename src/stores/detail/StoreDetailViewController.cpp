@@ -332,9 +332,10 @@ void StoreDetailViewController::buy()
         Helper::showTip(QStringLiteral("店铺已经打烊了！下次在来吧"));
         return;
     }
-    m_payButton->setEnabled(false);
+    // Not disabled around the push, which is over before another tap can
+    // come: a disabled button hands the focus to the next control, and a
+    // reader would hear that control before the bill's field.
     pushBillEntry();
-    m_payButton->setEnabled(true);
 }
 
 void StoreDetailViewController::pushLogin()
