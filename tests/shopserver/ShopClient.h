@@ -2,6 +2,7 @@
 // Talks to the shop server over real loopback HTTP for the tests.
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,24 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <QUrlQuery>
+
+// A password as the app sends it.
+inline QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+using Params = QList<QPair<QString, QString>>;
+
+// Parameters as a form body: values of any length arrive whole.
+inline QByteArray formBody(const Params& params)
+{
+    QUrlQuery q;
+    for (const auto& [key, value] : params)
+        q.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    return q.query(QUrl::FullyEncoded).toLatin1();
+}
 
 struct Fetched {
     bool finished = false;

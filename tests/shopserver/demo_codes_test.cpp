@@ -23,21 +23,6 @@ const QString kBadCode = QStringLiteral("验证码错误或已过期");
 const QString kLocked = QStringLiteral("验证码错误次数过多,请稍后再试");
 const QString kSent = QStringLiteral("验证码已发送,请注意查收");
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-using Params = QList<QPair<QString, QString>>;
-
-QByteArray form(const Params& params)
-{
-    QUrlQuery q;
-    for (const auto& [key, value] : params)
-        q.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    return q.query(QUrl::FullyEncoded).toLatin1();
-}
-
 // A number that is nobody's: 136 followed by `i`.
 QString stranger(int i)
 {
@@ -57,13 +42,13 @@ protected:
     // Parameters in the body, as a form: names of any length arrive whole.
     QJsonObject api(const QString& app, const QString& act, const Params& params)
     {
-        const Fetched f = client.post(server.url("plugins/appapi/index.php?app=" + app + "&act=" + act), form(params));
+        const Fetched f = client.post(server.url("plugins/appapi/index.php?app=" + app + "&act=" + act), formBody(params));
         EXPECT_EQ(f.status, 200);
         return f.json();
     }
     QJsonObject users(const QString& action, const Params& params)
     {
-        const Fetched f = client.post(server.url("index.php/Api/users/" + action), form(params));
+        const Fetched f = client.post(server.url("index.php/Api/users/" + action), formBody(params));
         EXPECT_EQ(f.status, 200);
         return f.json();
     }

@@ -20,16 +20,9 @@ using shopserver::ShopServer;
 
 namespace {
 
-using Params = QList<QPair<QString, QString>>;
-
 const QString shenzhen = "2765";
 const QString guangzhou = "2755";
 const QString dongguan = "2786"; // known to the server, no stores yet
-
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
 QStringList ids(const QJsonArray& rows, const char* key)
 {

@@ -14,11 +14,6 @@ using shopserver::ShopServer;
 
 namespace {
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 QString decodeQr(const QByteArray& png)
 {
     QImage image = QImage::fromData(png).convertToFormat(QImage::Format_Grayscale8);

@@ -14,8 +14,6 @@ using shopserver::ShopServer;
 
 namespace {
 
-using Params = QList<QPair<QString, QString>>;
-
 class DemoMerchantsTest : public ::testing::Test {
 protected:
     void SetUp() override

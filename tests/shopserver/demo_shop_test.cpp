@@ -17,11 +17,6 @@ using shopserver::ShopServer;
 
 namespace {
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 QString query(const QList<QPair<QString, QString>>& items)
 {
     QUrlQuery q;

@@ -18,21 +18,6 @@ namespace {
 const QString kMember = QStringLiteral("13800138000");
 const QString kNewcomer = QStringLiteral("13512345678");
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-using Params = QList<QPair<QString, QString>>;
-
-QByteArray form(const Params& params)
-{
-    QUrlQuery q;
-    for (const auto& [key, value] : params)
-        q.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    return q.query(QUrl::FullyEncoded).toLatin1();
-}
-
 class DemoSignUpTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,14 +31,14 @@ protected:
     QJsonObject get(const QString& app, const QString& act, const Params& params)
     {
         const Fetched f = client.get(server.url("plugins/appapi/index.php?app=" + app + "&act=" + act + "&"
-                                                + QString::fromLatin1(form(params))));
+                                                + QString::fromLatin1(formBody(params))));
         EXPECT_EQ(f.status, 200);
         lastBody = f.body;
         return f.json();
     }
     QJsonObject postUsers(const QString& action, const Params& params)
     {
-        const Fetched f = client.post(server.url("index.php/Api/users/" + action), form(params));
+        const Fetched f = client.post(server.url("index.php/Api/users/" + action), formBody(params));
         EXPECT_EQ(f.status, 200);
         lastBody = f.body;
         return f.json();
@@ -379,7 +364,7 @@ TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)
     // ... and orders a bill like the others: 100.00 at 8.5 tenths.
     const QJsonObject order =
         client.post(server.url("plugins/appapi/index.php?app=order&act=sub_order"),
-                    form({{"token", token}, {"store_id", "51"}, {"goods_amount", "100.00"}, {"norebate", "0.00"},
+                    formBody({{"token", token}, {"store_id", "51"}, {"goods_amount", "100.00"}, {"norebate", "0.00"},
                           {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "10.2"}, {"coupons", ""},
                           {"pay_amount", "85.00"}, {"order_from", "5"}}))
             .json();
@@ -393,11 +378,11 @@ TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)
     EXPECT_EQ(send(kNewcomer, "2")["status"].toInt(), 1);
     const QString reset = codeFor(kNewcomer);
     const QString path = "plugins/appapi/index.php?app=member&act=update_password&isfrom=5";
-    EXPECT_EQ(client.post(server.url(path), form({{"tel", kNewcomer}, {"verify", code}, {"new_password", md5("x1y2z3")}}))
+    EXPECT_EQ(client.post(server.url(path), formBody({{"tel", kNewcomer}, {"verify", code}, {"new_password", md5("x1y2z3")}}))
                   .json()["msg"].toString(),
               "验证码错误或已过期");
     const QJsonObject changed =
-        client.post(server.url(path), form({{"tel", kNewcomer}, {"verify", reset}, {"new_password", md5("x1y2z3")}})).json();
+        client.post(server.url(path), formBody({{"tel", kNewcomer}, {"verify", reset}, {"new_password", md5("x1y2z3")}})).json();
     EXPECT_EQ(changed["status"].toInt(), 1);
     EXPECT_EQ(changed["msg"].toString(), "密码修改成功");
     EXPECT_EQ(login(kNewcomer, "abc+ef")["status"].toInt(-1), 0);

@@ -25,11 +25,6 @@ namespace {
 const QString kMember = QStringLiteral("13700137000");
 const QString kPassword = QStringLiteral("888888");
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 QByteArray pngPicture()
 {
     QImage image(24, 24, QImage::Format_RGB32);

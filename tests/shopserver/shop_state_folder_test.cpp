@@ -21,11 +21,6 @@ using shopserver::ShopState;
 
 namespace {
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 using ServerProcess = ShopProcess;
 
 bool signedIn(ShopClient& client, const ServerProcess& server, const QString& token)

@@ -24,13 +24,6 @@ namespace {
 const QString kNewcomer = QStringLiteral("13512345678");
 const QString kPassword = QStringLiteral("abc123");
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-using Params = QList<QPair<QString, QString>>;
-
 QString encoded(const Params& params)
 {
     QUrlQuery q;
