@@ -200,6 +200,39 @@ TEST_F(ProfileTest, ProfileShowsEightLinesFromTheProfileItIsGivenOrThatComesLate
     }
 }
 
+// 编辑 on no profile waits for one; if another screen's load brings one
+// first and 编辑 is pressed again, the waited-for one opens no second editor.
+TEST_F(ProfileTest, AProfileThatComesTwiceOpensOneEditor)
+{
+    const QJsonObject data{{"nickname", "禾小悦"}, {"address", "高新南七道12号"}};
+    auto* screen = new PersonalInfoViewController;
+    screen->setDataInfo(MemberProfile());
+    nav->pushViewController(screen, false);
+
+    Reply held = Reply::json(QJsonObject{{"status", 1}, {"data", data}});
+    held.hold = true;
+    server.scriptOnce("member", held);
+    const int before = server.requestCount("member");
+    screen->editButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount("member") == 1; }));
+    EXPECT_TRUE(screen->isLoading());
+
+    server.scriptOnce("member", Reply::json(QJsonObject{{"status", 1}, {"data", data}}));
+    bool loaded = false;
+    MemberProfile::request(&counter, [&](const MemberProfile&) { loaded = true; }, {}); // the me tab's load
+    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    EXPECT_EQ(server.requestCount("member"), before + 2);
+    screen->editButtonClicked();
+    auto* editor = qobject_cast<EditInfoViewController*>(nav->topViewController());
+    ASSERT_TRUE(editor);
+
+    ASSERT_TRUE(server.release("member"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_EQ(nav->topViewController(), editor) << "a second editor was pushed";
+    EXPECT_EQ(nav->viewControllers().size(), 3);
+    nav->popToRootViewController(false);
+}
+
 TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
 {
     struct Case {

@@ -84,7 +84,9 @@ void PersonalInfoViewController::editButtonClicked()
 void PersonalInfoViewController::openEditor()
 {
     NavigationController* navigation = navigationController();
-    if (!navigation || m_dataInfo.isEmpty())
+    // The profile the overlay waited for may come after an editor was
+    // opened from one posted meanwhile: one editor is enough.
+    if (!navigation || m_dataInfo.isEmpty() || navigation->topViewController() != this)
         return;
     auto* edit = new EditInfoViewController;
     edit->setPersonalInfoDict(m_dataInfo);
