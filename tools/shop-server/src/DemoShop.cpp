@@ -1,5 +1,6 @@
 #include "DemoShop.h"
 
+#include "ConsoleText.h"
 #include "DemoNumbers.h"
 #include "DemoRoutes.h"
 
@@ -10,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #ifndef HEYUEFANG_SHOPSERVER_DATA_DIR
@@ -30,6 +33,7 @@ QString DemoShop::text(const QJsonValue& value)
 
 DemoShop::DemoShop()
 {
+    m_steadyStart.start();
     registerDemoRoutes(*this);
 }
 
@@ -107,9 +111,12 @@ bool DemoShop::loadData(const QJsonObject& data, QString* error)
         return false;
     }
     m_data = data;
+    for (auto it = m_data.begin(); it != m_data.end();)
+        it = ShopState::isKeptOnDisk(it.key()) ? m_data.erase(it) : std::next(it);
     m_tokens.clear();
     m_codes.clear();
     m_codeGuard.clear();
+    m_events.clear();
     m_uploads.clear();
     m_loaded = true;
     return true;
@@ -125,7 +132,6 @@ bool DemoShop::openState(const QString& folder, ShopState::Start start, QString*
         m_state.close();
         return false;
     }
-    m_codes.clear();
     return true;
 }
 
@@ -157,6 +163,7 @@ bool DemoShop::readState(QString* error)
             token.usedMs = now;
     }
     m_uploads = contents.uploads;
+    restoreCodes(contents.codeState);
     m_loaded = contents.seeded;
     return true;
 }
@@ -273,16 +280,48 @@ void DemoShop::setValue(const QString& name, const QJsonValue& value)
 
 QJsonArray DemoShop::table(const QString& name) const
 {
+    if (ShopState::isKeptOnDisk(name))
+        return m_state.isOpen() ? m_state.readRecords(name) : QJsonArray();
     return m_data.value(name).toArray();
 }
 
 void DemoShop::setTable(const QString& name, const QJsonArray& rows)
 {
     beginWrite();
-    const QJsonValue before = m_data.value(name);
-    m_data.insert(name, rows);
-    m_state.writeTable(name, before, rows);
+    if (ShopState::isKeptOnDisk(name)) {
+        m_state.writeTable(name, table(name), rows);
+    } else {
+        const QJsonValue before = m_data.value(name);
+        m_data.insert(name, rows);
+        m_state.writeTable(name, before, rows);
+    }
     endWrite();
+}
+
+qint64 DemoShop::appendRow(const QString& name, const QJsonObject& row)
+{
+    beginWrite();
+    qint64 rows = 0;
+    if (ShopState::isKeptOnDisk(name)) {
+        m_state.appendRecord(name, row);
+        rows = m_state.recordCount(name);
+    } else {
+        QJsonArray all = table(name);
+        all.append(row);
+        rows = all.size();
+        const QJsonValue before = m_data.value(name);
+        m_data.insert(name, all);
+        m_state.writeTable(name, before, all);
+    }
+    endWrite();
+    return rows;
+}
+
+qint64 DemoShop::rowCount(const QString& name) const
+{
+    if (ShopState::isKeptOnDisk(name))
+        return m_state.isOpen() ? m_state.recordCount(name) : 0;
+    return m_data.value(name).toArray().size();
 }
 
 std::optional<QJsonObject> DemoShop::findRow(const QString& tableName, const QString& field, const QString& value) const
@@ -498,22 +537,108 @@ QString DemoShop::issueCode(const QString& phone)
     return issueCode(phone, QString());
 }
 
+namespace {
+
+// Kinds of rows in the state's code table.
+const QString kCodeRow = QStringLiteral("code");
+const QString kTriesRow = QStringLiteral("tries");
+const QString kShopTriesRow = QStringLiteral("shop-tries");
+
+} // namespace
+
 QString DemoShop::issueCode(const QString& phone, const QString& purpose)
 {
     const QString key = demonumbers::codeKey(phone);
     if (key.isEmpty())
         return {};
-    const qint64 now = nowMs();
+    const qint64 now = steadyMs();
+    beginWrite();
     if (m_codes.size() >= kMaxCodes && !m_codes.contains(key)) {
-        for (auto it = m_codes.begin(); it != m_codes.end();)
-            it = now - it->issuedMs >= kCodeLifetimeSeconds * 1000 ? m_codes.erase(it) : std::next(it);
-        if (m_codes.size() >= kMaxCodes)
+        for (auto it = m_codes.begin(); it != m_codes.end();) {
+            if (now - it->issuedMs >= kCodeLifetimeSeconds * 1000) {
+                m_state.removeCodeState(kCodeRow, it.key());
+                it = m_codes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_codes.size() >= kMaxCodes) {
+            endWrite();
             return {};
+        }
     }
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
     m_codes.insert(key, IssuedCode{code, purpose, now});
-    say(QStringLiteral("verification code for %1: %2").arg(phone, code));
+    keepCode(key);
+    endWrite();
+    sayWhenKept(QStringLiteral("verification code for %1: %2").arg(phone, code));
     return code;
+}
+
+void DemoShop::keepCode(const QString& key)
+{
+    const auto it = m_codes.constFind(key);
+    if (it == m_codes.constEnd()) {
+        m_state.removeCodeState(kCodeRow, key);
+        return;
+    }
+    m_state.writeCodeState(kCodeRow, key,
+                           QJsonObject{{"code", it->code},
+                                       {"purpose", it->purpose},
+                                       {"issued_ms", wallFrom(it->issuedMs)},
+                                       {"wrong_tries", it->wrongTries}});
+}
+
+// The guard's record of the number and of the shop as they are now, and
+// the numbers it dropped.
+void DemoShop::keepGuard(const QString& key)
+{
+    if (const auto number = m_codeGuard.number(key)) {
+        QJsonArray tries;
+        for (const qint64 at : number->tries)
+            tries.append(wallFrom(at));
+        QJsonObject value{{"tries", tries}};
+        if (number->lockedAtMs)
+            value.insert("locked_ms", wallFrom(*number->lockedAtMs));
+        m_state.writeCodeState(kTriesRow, key, value);
+    }
+    QJsonArray minutes;
+    for (const DemoCodeGuard::Minute& minute : m_codeGuard.shopWide())
+        minutes.append(QJsonArray{wallFrom(minute.minute * 60000), minute.tries});
+    m_state.writeCodeState(kShopTriesRow, QString(), QJsonObject{{"minutes", minutes}});
+    for (const QString& dropped : m_codeGuard.takeDropped())
+        m_state.removeCodeState(kTriesRow, dropped);
+}
+
+// The codes and the guard as the state keeps them; their times, wall
+// times, become times of this run's steady clock.
+void DemoShop::restoreCodes(const QList<ShopState::Contents::CodeState>& rows)
+{
+    m_codes.clear();
+    m_codeGuard.clear();
+    for (const ShopState::Contents::CodeState& row : rows) {
+        const QJsonObject& value = row.value;
+        if (row.kind == kCodeRow) {
+            m_codes.insert(row.number, IssuedCode{value.value("code").toString(), value.value("purpose").toString(),
+                                                  steadyFrom(value.value("issued_ms").toInteger()),
+                                                  value.value("wrong_tries").toInt()});
+        } else if (row.kind == kTriesRow) {
+            DemoCodeGuard::Number number;
+            for (const QJsonValue at : value.value("tries").toArray())
+                number.tries.append(steadyFrom(at.toInteger()));
+            std::sort(number.tries.begin(), number.tries.end());
+            if (value.contains("locked_ms"))
+                number.lockedAtMs = steadyFrom(value.value("locked_ms").toInteger());
+            m_codeGuard.restore(row.number, number);
+        } else if (row.kind == kShopTriesRow) {
+            QList<DemoCodeGuard::Minute> minutes;
+            for (const QJsonValue minute : value.value("minutes").toArray()) {
+                const qint64 at = steadyFrom(minute.toArray().at(0).toInteger());
+                minutes.append({at >= 0 ? at / 60000 : (at - 59999) / 60000, minute.toArray().at(1).toInt()});
+            }
+            m_codeGuard.restoreShopWide(minutes);
+        }
+    }
 }
 
 int DemoShop::codeWaitSeconds(const QString& phone) const
@@ -521,7 +646,7 @@ int DemoShop::codeWaitSeconds(const QString& phone) const
     const auto it = m_codes.constFind(demonumbers::codeKey(phone));
     if (it == m_codes.constEnd())
         return 0;
-    const qint64 left = it->issuedMs + kCodeIntervalSeconds * 1000 - nowMs();
+    const qint64 left = it->issuedMs + kCodeIntervalSeconds * 1000 - steadyMs();
     return left > 0 ? int((left + 999) / 1000) : 0;
 }
 
@@ -532,7 +657,7 @@ DemoShop::CodeCheck DemoShop::checkCode(const QString& phone, const QString& cod
     const QString key = demonumbers::codeKey(phone);
     if (key.isEmpty())
         return CodeCheck::Wrong;
-    const qint64 now = nowMs();
+    const qint64 now = steadyMs();
     if (m_codeGuard.isLocked(key, now))
         return CodeCheck::Locked;
     const auto it = m_codes.find(key);
@@ -540,14 +665,20 @@ DemoShop::CodeCheck DemoShop::checkCode(const QString& phone, const QString& cod
     if (current && it->wrongTries < kCodeTries && !code.isEmpty() && it->code == code
         && (!purpose || it->purpose == *purpose))
         return CodeCheck::Good;
+    beginWrite();
     const DemoCodeGuard::WrongTry counted = m_codeGuard.countWrongTry(key, now);
-    if (counted == DemoCodeGuard::WrongTry::LocksNumber)
-        return CodeCheck::Locked;
-    if (!current)
-        return CodeCheck::Wrong;
-    // A void code stays void until a new one replaces it; it says so.
-    it->wrongTries = counted == DemoCodeGuard::WrongTry::NotKept ? kCodeTries : it->wrongTries + 1;
-    return it->wrongTries >= kCodeTries ? CodeCheck::Voided : CodeCheck::Wrong;
+    keepGuard(key);
+    CodeCheck result = CodeCheck::Wrong;
+    if (counted == DemoCodeGuard::WrongTry::LocksNumber) {
+        result = CodeCheck::Locked;
+    } else if (current) {
+        // A void code stays void until a new one replaces it; it says so.
+        it->wrongTries = counted == DemoCodeGuard::WrongTry::NotKept ? kCodeTries : it->wrongTries + 1;
+        keepCode(key);
+        result = it->wrongTries >= kCodeTries ? CodeCheck::Voided : CodeCheck::Wrong;
+    }
+    endWrite();
+    return result;
 }
 
 QString DemoShop::codeRefusal(CodeCheck check, const QString& wrong)
@@ -567,17 +698,57 @@ QString DemoShop::codeRefusal(CodeCheck check, const QString& wrong)
 
 void DemoShop::forgetCode(const QString& phone)
 {
-    m_codes.remove(demonumbers::codeKey(phone));
+    const QString key = demonumbers::codeKey(phone);
+    if (!m_codes.remove(key))
+        return;
+    beginWrite();
+    m_state.removeCodeState(kCodeRow, key);
+    endWrite();
 }
 
 void DemoShop::setClock(std::function<qint64()> msSinceEpoch)
 {
+    m_clock = msSinceEpoch;
+    m_steadyClock = std::move(msSinceEpoch);
+    m_steadyFloor = std::numeric_limits<qint64>::min();
+}
+
+void DemoShop::setClock(std::function<qint64()> msSinceEpoch, std::function<qint64()> steadyMs)
+{
     m_clock = std::move(msSinceEpoch);
+    m_steadyClock = std::move(steadyMs);
+    m_steadyFloor = std::numeric_limits<qint64>::min();
 }
 
 qint64 DemoShop::nowMs() const
 {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 DemoShop::steadyMs() const
+{
+    const qint64 now = m_steadyClock ? m_steadyClock() : m_steadyStart.elapsed();
+    // Never back, whatever a clock given by hand does.
+    m_steadyFloor = std::max(m_steadyFloor, now);
+    return m_steadyFloor;
+}
+
+qint64 DemoShop::steadyFrom(qint64 wallMs) const
+{
+    return steadyMs() - std::max<qint64>(0, nowMs() - wallMs);
+}
+
+qint64 DemoShop::wallFrom(qint64 steady) const
+{
+    return nowMs() - (steadyMs() - steady);
+}
+
+qint64 DemoShop::msSince(const QString& event, qint64 wallMs) const
+{
+    auto it = m_events.find(event);
+    if (it == m_events.end() || it->wallMs != wallMs)
+        it = m_events.insert(event, KeptTime{wallMs, steadyFrom(wallMs)});
+    return steadyMs() - it->steadyMs;
 }
 
 QString DemoShop::imageUrl(const QString& fileName) const
@@ -606,7 +777,7 @@ void DemoShop::say(const QString& line) const
         m_console(line);
         return;
     }
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", consoleText(line).toLocal8Bit().constData());
     std::fflush(stdout);
 }
 

@@ -12,8 +12,11 @@
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -50,6 +53,33 @@ const Table kSchema[] = {
                " used_ms INTEGER NOT NULL DEFAULT 0, replaces TEXT NOT NULL DEFAULT '')"},
     {"uploads", "CREATE TABLE uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)"},
 };
+
+// Tables added since the first databases: made at the start when missing,
+// so that a folder of an earlier server opens as it did. New tables go here,
+// never into kSchema, whose tables are damage when missing.
+const Table kAddedTables[] = {
+    // Verification codes, the wrong tries of each number and of the shop
+    // (see DemoShop::issueCode()): one JSON object per kind and number.
+    {"code_state", "CREATE TABLE code_state (kind TEXT NOT NULL, number TEXT NOT NULL, value TEXT NOT NULL,"
+                   " PRIMARY KEY (kind, number)) WITHOUT ROWID"},
+};
+
+// Tables whose records stay on disk and are read when asked for: what
+// guests send, however much of it is kept, costs no memory.
+const QLatin1String kRecordsOnDisk[] = {QLatin1String("feedbacks")};
+
+// Changes to these move money or accounts (orders, payments, DOD, coupon
+// balances, members and their passwords): their commits wait for the disk
+// (synchronous=FULL), so that an answered one outlives a power cut or a
+// disk gone read-only. Others wait for the next checkpoint (NORMAL).
+const QLatin1String kFullySyncedTables[] = {
+    QLatin1String("users"), QLatin1String("orders"), QLatin1String("coupon_balances"),
+    QLatin1String("member_profiles"), QLatin1String("messaging_prepays"), QLatin1String("dod_balances"),
+};
+
+// Room a start asks of the folder: the log of a few changes and a
+// checkpoint's worth. Less than that, and the first changes would fail.
+constexpr qint64 kRoomNeeded = 4 * 1024 * 1024;
 
 // Columns added to the tokens since the first databases, which get them at
 // their next start: each session's last use and the token it replaces.
@@ -131,6 +161,20 @@ QString folderTrouble(const QString& folder)
     }
 }
 
+// Why the folder has too little room for the server to start; empty when
+// it has enough. Free space, not a write: a small write fits in the blocks
+// the log already holds, and the first real changes would fail.
+QString roomTrouble(const QString& folder)
+{
+    QStorageInfo storage(folder);
+    storage.refresh();
+    if (!storage.isValid() || storage.bytesAvailable() >= kRoomNeeded)
+        return {};
+    return QStringLiteral("it is full (%1 KB free; the server needs %2 MB to keep what members do)")
+        .arg(storage.bytesAvailable() / 1024)
+        .arg(kRoomNeeded / (1024 * 1024));
+}
+
 bool processRunning(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
@@ -176,6 +220,10 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
         }
         return false;
     }
+    if (const QString trouble = roomTrouble(path); !trouble.isEmpty()) {
+        *error = QStringLiteral("cannot use the shop's state folder %1: %2").arg(path, trouble);
+        return false;
+    }
     const QString database = dir.filePath(QLatin1String(kDatabaseName));
     if (start == Start::Reset) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -195,7 +243,27 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
     if (!openDatabase(database, error))
         return false;
     m_lock = std::move(lock);
+    removeUnrecordedUploads();
     return true;
+}
+
+// Files that a killed server wrote for a change it never committed, and
+// QSaveFile's half-written ones: nothing serves them, so they go.
+void ShopState::removeUnrecordedUploads()
+{
+    m_strayUploadsRemoved = 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT name FROM uploads")))
+        return;
+    QSet<QString> recorded;
+    while (query.next())
+        recorded.insert(query.value(0).toString());
+    const QDir folder(m_uploadsFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!recorded.contains(name) && QFile::remove(folder.filePath(name)))
+            ++m_strayUploadsRemoved;
+    }
 }
 
 bool ShopState::openInMemory(QString* error)
@@ -283,6 +351,10 @@ bool ShopState::prepareSchema(QString* error)
             if (!query.exec(QString::fromLatin1(table.create)))
                 return fail(openFailure(m_databaseFile, query.lastError()));
         }
+        for (const Table& table : kAddedTables) {
+            if (!query.exec(QString::fromLatin1(table.create)))
+                return fail(openFailure(m_databaseFile, query.lastError()));
+        }
         query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?)"));
         query.addBindValue(kSchemaVersion);
         if (!query.exec())
@@ -318,6 +390,13 @@ bool ShopState::prepareSchema(QString* error)
     while (query.next())
         tokenColumns << query.value(0).toString();
     bool added = false;
+    for (const Table& table : kAddedTables) {
+        if (present.contains(QLatin1String(table.name)))
+            continue;
+        if (!query.exec(QString::fromLatin1(table.create)))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
     for (const auto& [name, type] : kTokenColumns) {
         if (tokenColumns.contains(QLatin1String(name)))
             continue;
@@ -335,12 +414,25 @@ bool ShopState::prepareSchema(QString* error)
     return true;
 }
 
-void ShopState::close()
+QString ShopState::close()
 {
     if (m_connection.isEmpty())
-        return;
+        return {};
+    const bool inFolder = m_lock != nullptr;
+    const QString database = m_databaseFile;
+    const QString lockFile = inFolder ? m_lock->fileName() : QString();
+    QString failure;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (inFolder) {
+            // The log folded in now, where its failure can be seen; closing
+            // the last connection would try it again, silently.
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+                failure = query.lastError().databaseText();
+            else if (query.next() && query.value(0).toInt() != 0)
+                failure = QStringLiteral("the database was busy");
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
@@ -349,6 +441,27 @@ void ShopState::close()
     m_uploadsFolder.clear();
     m_scratch.reset();
     m_lock.reset();
+    if (!inFolder)
+        return {};
+    const QString log = database + QStringLiteral("-wal");
+    const bool logLeft = QFileInfo(log).size() > 0;
+    const bool lockLeft = QFileInfo::exists(lockFile);
+    if (!logLeft && !lockLeft)
+        return {};
+    const QString folder = QFileInfo(database).absolutePath();
+    QString cause = folderTrouble(folder);
+    if (cause.isEmpty())
+        cause = failure.isEmpty() ? QStringLiteral("the files could not be changed") : failure;
+    QStringList said{QStringLiteral("the shop's state folder %1 took no more writes at the stop (%2).").arg(folder, cause)};
+    if (logLeft)
+        said << QStringLiteral("Every change that was answered is kept in %1, beside %2; the next start on a "
+                               "writable folder folds it in. Do not remove it.")
+                    .arg(log, database);
+    else
+        said << QStringLiteral("Every change that was answered is in %1.").arg(database);
+    if (lockLeft)
+        said << QStringLiteral("%1 was left behind; the next start takes it over.").arg(lockFile);
+    return said.join(QLatin1Char(' '));
 }
 
 QString ShopState::uploadsFolder()
@@ -471,7 +584,11 @@ bool ShopState::read(Contents* contents, QString* error)
         return false;
     };
     *contents = Contents();
-    if (!query.exec(QStringLiteral("SELECT name, value FROM top_values")))
+    QStringList onDisk;
+    for (const QLatin1String name : kRecordsOnDisk)
+        onDisk << QStringLiteral("'%1'").arg(name);
+    const QString notOnDisk = QStringLiteral(" WHERE name NOT IN (%1)").arg(onDisk.join(QLatin1Char(',')));
+    if (!query.exec(QStringLiteral("SELECT name, value FROM top_values") + notOnDisk))
         return fail();
     // What no longer parses is damage: read past, its member or order would
     // be gone without a word.
@@ -488,7 +605,7 @@ bool ShopState::read(Contents* contents, QString* error)
         }
         contents->data.insert(name, *value);
     }
-    if (!query.exec(QStringLiteral("SELECT name, record FROM records ORDER BY name, pos")))
+    if (!query.exec(QStringLiteral("SELECT name, record FROM records") + notOnDisk + QStringLiteral(" ORDER BY name, pos")))
         return fail();
     QString table;
     QJsonArray rows;
@@ -521,6 +638,15 @@ bool ShopState::read(Contents* contents, QString* error)
         return fail();
     while (query.next())
         contents->uploads.insert(query.value(0).toString(), query.value(1).toByteArray());
+    if (!query.exec(QStringLiteral("SELECT kind, number, value FROM code_state")))
+        return fail();
+    while (query.next()) {
+        const QJsonDocument value = QJsonDocument::fromJson(query.value(2).toByteArray());
+        // A code or a count that does not parse is dropped, as if it had
+        // expired: it holds nothing a member would miss.
+        if (value.isObject())
+            contents->codeState.append({query.value(0).toString(), query.value(1).toString(), value.object()});
+    }
     if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded'")))
         return fail();
     contents->seeded = query.next();
@@ -533,6 +659,7 @@ void ShopState::begin()
     m_failure.clear();
     m_addedFiles.clear();
     m_clearUploads = false;
+    m_fullSync = false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
         m_failed = true;
@@ -543,10 +670,16 @@ void ShopState::begin()
 bool ShopState::commit(QString* error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The level is read when the transaction commits.
+    if (!m_failed && m_fullSync)
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!m_failed && !db.commit()) {
         m_failed = true;
         m_failure = db.lastError().text();
     }
+    if (m_fullSync)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    m_lastCommitSync = m_failed ? Sync::None : (m_fullSync ? Sync::Full : Sync::Normal);
     if (m_failed) {
         *error = QStringLiteral("the shop's database %1 did not take a change: %2").arg(m_databaseFile, m_failure);
         rollback();
@@ -600,7 +733,8 @@ bool ShopState::execBound(const QString& statement, const QVariantList& values)
 
 void ShopState::replaceAll(const QJsonObject& data)
 {
-    for (const char* table : {"top_values", "records", "tokens", "uploads"})
+    m_fullSync = true;
+    for (const char* table : {"top_values", "records", "tokens", "uploads", "code_state"})
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     m_clearUploads = true;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
@@ -616,6 +750,7 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
 {
     if (m_failed)
         return;
+    noteTable(name);
     QJsonArray old;
     if (before.isArray()) {
         old = before.toArray();
@@ -657,8 +792,65 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
         execBound(QStringLiteral("DELETE FROM records WHERE name = ? AND pos >= ?"), {name, qint64(common)});
 }
 
+void ShopState::noteTable(const QString& name)
+{
+    for (const QLatin1String table : kFullySyncedTables)
+        m_fullSync = m_fullSync || name == table;
+}
+
+bool ShopState::isKeptOnDisk(const QString& table)
+{
+    return std::any_of(std::begin(kRecordsOnDisk), std::end(kRecordsOnDisk),
+                       [&](QLatin1String name) { return table == name; });
+}
+
+void ShopState::appendRecord(const QString& name, const QJsonValue& row)
+{
+    noteTable(name);
+    execBound(QStringLiteral("INSERT OR IGNORE INTO top_values (name, value) VALUES (?, NULL)"), {name});
+    execBound(QStringLiteral("INSERT INTO records (name, pos, record) VALUES (?, (SELECT coalesce(max(pos) + 1, 0) "
+                             "FROM records WHERE name = ?), ?)"),
+              {name, name, encode(name, row)});
+}
+
+QJsonArray ShopState::readRecords(const QString& name) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT record FROM records WHERE name = ? ORDER BY pos"));
+    query.addBindValue(name);
+    QJsonArray rows;
+    if (!query.exec())
+        return rows;
+    while (query.next()) {
+        if (const std::optional<QJsonValue> row = decode(name, query.value(0).toString()))
+            rows.append(*row);
+    }
+    return rows;
+}
+
+qint64 ShopState::recordCount(const QString& name) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT count(*) FROM records WHERE name = ?"));
+    query.addBindValue(name);
+    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void ShopState::writeCodeState(const QString& kind, const QString& number, const QJsonObject& value)
+{
+    execBound(QStringLiteral("INSERT OR REPLACE INTO code_state (kind, number, value) VALUES (?, ?, ?)"),
+              {kind, number, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact))});
+}
+
+void ShopState::removeCodeState(const QString& kind, const QString& number)
+{
+    execBound(QStringLiteral("DELETE FROM code_state WHERE kind = ? AND number = ?"), {kind, number});
+}
+
 void ShopState::writeValue(const QString& name, const QJsonValue& value)
 {
+    noteTable(name);
     execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
     execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(QString(), value)});
 }
@@ -687,6 +879,8 @@ QString ShopState::addUpload(const QString& stem, const QString& extension, cons
     } while (folder.exists(name));
     if (m_failed)
         return name;
+    // Made again when someone removed it while the server ran.
+    QDir().mkpath(folder.path());
     QSaveFile file(folder.filePath(name));
     if (m_uploadsFolder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
         || !file.commit()) {
