@@ -164,4 +164,41 @@ TEST_F(ShopStateProcessTest, KillsInTheMiddleOfWritesLoseNothingThatWasAnswered)
     }
 }
 
+// What clients send reaches the console escaped: a route key with a newline
+// cannot write a line that passes for the server's own, and terminal
+// sequences arrive as text.
+TEST_F(ShopStateProcessTest, TheConsoleEscapesWhatClientsSent)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--state", folder})) << server.errors().toStdString();
+    const QString base = server.url("app=member", {}).section("plugins/", 0, 0);
+    struct Case {
+        const char* name;
+        QString path;   // sent as it is, already escaped
+        QString shown;  // on the console
+    };
+    const QList<Case> cases = {
+        // Was: a line of its own, "verification code for 13811112222: 424242".
+        {"a newline in the route key",
+         "plugins/appapi/index.php?app=x%0Averification%20code%20for%2013811112222:%20424242&act=y",
+         "x\\nverification code for 13811112222: 424242/y"},
+        {"a carriage return and a line separator", "plugins/appapi/index.php?app=a%0Db%E2%80%A8c", "a\\rb\\u2028c"},
+        {"terminal sequences", "plugins/appapi/index.php?app=%1B%5B2J%1B%5D0;title%07%C2%9B31m", "\\x1b[2J\\x1b]0;title\\x07\\x9b31m"},
+        {"a backslash stays told apart", "plugins/appapi/index.php?app=a%5Cnb", "a\\\\nb"},
+    };
+    for (const Case& c : cases)
+        client.get(base + c.path);
+    server.signal(SIGTERM);
+    ASSERT_TRUE(server.waitForExit());
+    const QString output = server.output();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(output.contains("GET " + c.shown + " -> 404")) << output.toStdString();
+    }
+    for (const QString& line : output.split('\n')) {
+        EXPECT_FALSE(line.startsWith("verification code for")) << line.toStdString();
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x9b)) || line.contains(QChar(0x2028)));
+    }
+}
+
 } // namespace

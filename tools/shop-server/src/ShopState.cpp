@@ -68,15 +68,6 @@ const Table kAddedTables[] = {
 // guests send, however much of it is kept, costs no memory.
 const QLatin1String kRecordsOnDisk[] = {QLatin1String("feedbacks")};
 
-// Changes to these move money or accounts (orders, payments, DOD, coupon
-// balances, members and their passwords): their commits wait for the disk
-// (synchronous=FULL), so that an answered one outlives a power cut or a
-// disk gone read-only. Others wait for the next checkpoint (NORMAL).
-const QLatin1String kFullySyncedTables[] = {
-    QLatin1String("users"), QLatin1String("orders"), QLatin1String("coupon_balances"),
-    QLatin1String("member_profiles"), QLatin1String("messaging_prepays"), QLatin1String("dod_balances"),
-};
-
 // Room a start asks of the folder: the log of a few changes and a
 // checkpoint's worth. Less than that, and the first changes would fail.
 constexpr qint64 kRoomNeeded = 4 * 1024 * 1024;
@@ -315,9 +306,14 @@ bool ShopState::checkAndPrepare(QString* error)
                              QSqlError(verdict, verdict, QSqlError::ConnectionError, QString::number(kCorrupt)));
         return false;
     }
-    // WAL: a writer killed halfway leaves the last committed state; NORMAL
-    // syncs at checkpoints, which loses nothing when only the process dies.
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+    // WAL: a writer killed halfway leaves the last committed state. FULL:
+    // each commit waits for the log to be on the disk, so that a change
+    // answered (an order, a payment, a member, a password) outlives a power
+    // cut or a disk gone read-only; NORMAL would lose the changes since the
+    // last checkpoint then. SQLite takes the level only between
+    // transactions, before it knows what a change will touch, so every
+    // change pays the one sync.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
         *error = openFailure(m_databaseFile, query.lastError());
         return false;
     }
@@ -659,7 +655,6 @@ void ShopState::begin()
     m_failure.clear();
     m_addedFiles.clear();
     m_clearUploads = false;
-    m_fullSync = false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
         m_failed = true;
@@ -670,16 +665,10 @@ void ShopState::begin()
 bool ShopState::commit(QString* error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    // The level is read when the transaction commits.
-    if (!m_failed && m_fullSync)
-        exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!m_failed && !db.commit()) {
         m_failed = true;
         m_failure = db.lastError().text();
     }
-    if (m_fullSync)
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    m_lastCommitSync = m_failed ? Sync::None : (m_fullSync ? Sync::Full : Sync::Normal);
     if (m_failed) {
         *error = QStringLiteral("the shop's database %1 did not take a change: %2").arg(m_databaseFile, m_failure);
         rollback();
@@ -733,7 +722,6 @@ bool ShopState::execBound(const QString& statement, const QVariantList& values)
 
 void ShopState::replaceAll(const QJsonObject& data)
 {
-    m_fullSync = true;
     for (const char* table : {"top_values", "records", "tokens", "uploads", "code_state"})
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     m_clearUploads = true;
@@ -750,7 +738,6 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
 {
     if (m_failed)
         return;
-    noteTable(name);
     QJsonArray old;
     if (before.isArray()) {
         old = before.toArray();
@@ -792,12 +779,6 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
         execBound(QStringLiteral("DELETE FROM records WHERE name = ? AND pos >= ?"), {name, qint64(common)});
 }
 
-void ShopState::noteTable(const QString& name)
-{
-    for (const QLatin1String table : kFullySyncedTables)
-        m_fullSync = m_fullSync || name == table;
-}
-
 bool ShopState::isKeptOnDisk(const QString& table)
 {
     return std::any_of(std::begin(kRecordsOnDisk), std::end(kRecordsOnDisk),
@@ -806,7 +787,6 @@ bool ShopState::isKeptOnDisk(const QString& table)
 
 void ShopState::appendRecord(const QString& name, const QJsonValue& row)
 {
-    noteTable(name);
     execBound(QStringLiteral("INSERT OR IGNORE INTO top_values (name, value) VALUES (?, NULL)"), {name});
     execBound(QStringLiteral("INSERT INTO records (name, pos, record) VALUES (?, (SELECT coalesce(max(pos) + 1, 0) "
                              "FROM records WHERE name = ?), ?)"),
@@ -850,7 +830,6 @@ void ShopState::removeCodeState(const QString& kind, const QString& number)
 
 void ShopState::writeValue(const QString& name, const QJsonValue& value)
 {
-    noteTable(name);
     execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
     execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(QString(), value)});
 }

@@ -94,14 +94,10 @@ public:
     static QJsonObject rebased(const QJsonObject& data, const QString& from, const QString& to);
 
     void begin();
-    // Rolls back when a write failed. A change to a table that moves money
-    // or accounts (orders, balances, members) is committed with
-    // synchronous=FULL: answered, it is on the disk. Others with NORMAL:
-    // on the disk at the next checkpoint, and never lost to a killed server.
+    // Rolls back when a write failed. A change is committed with
+    // synchronous=FULL: once commit() returns, it is on the disk.
     bool commit(QString* error);
     void rollback();
-    enum class Sync { None, Normal, Full };
-    Sync lastCommitSync() const { return m_lastCommitSync; }
 
     // The seed: every value, record, token and picture before it goes.
     void replaceAll(const QJsonObject& data);
@@ -128,7 +124,6 @@ private:
     bool checkAndPrepare(QString* error);
     bool prepareSchema(QString* error);
     void removeUnrecordedUploads();
-    void noteTable(const QString& name);
     bool exec(const QString& statement);
     bool execBound(const QString& statement, const QVariantList& values);
     // A record of `table` (none for a top-level value) as stored, and back;
@@ -148,8 +143,6 @@ private:
     QString m_failure;
     QStringList m_addedFiles;
     bool m_clearUploads = false;
-    bool m_fullSync = false;
-    Sync m_lastCommitSync = Sync::None;
     int m_strayUploadsRemoved = 0;
 };
 
