@@ -32,7 +32,7 @@ const QString kVoided = QStringLiteral("验证码错误次数过多,请重新获
 const QString kLocked = QStringLiteral("验证码错误次数过多,请稍后再试");
 
 class DemoClockTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -96,6 +96,8 @@ protected:
         order.insert("status", dorders::kStatusAwaitingPayment);
         order.insert("add_time", QString::number(addedMs / 1000));
         server->demo().appendRow("orders", order);
+        // As sub_order's reply does: its time to pay, as the shop first sees it.
+        remaining("SN" + id);
         return "SN" + id;
     }
     QString login()
@@ -268,6 +270,7 @@ TEST_F(DemoClockTest, AnOrdersPayableWindowIsDecidedByItsOwnTime)
          [late](DemoClockTest& t) {
              const QString sn = t.placeOrder(t.wallMs + 6 * kHourMs);
              t.restart();
+             EXPECT_EQ(t.remaining(sn), dorders::kPaymentWindow) << "counts as placed now";
              t.pass(late);
              return sn;
          },

@@ -302,47 +302,60 @@ TEST(ShopStateFolder, FeedbackIsSaidToBeKeptOnlyOnceItIsCommitted)
     QSqlDatabase::removeDatabase(reader);
 }
 
-// A disk that turns read-only while the server runs: a stop says what was
-// kept, and where, and exits with an error. Was: exit code 0, nothing said,
-// the log and shop.lock left behind.
-TEST_F(ShopStateFolderTest, AStopOnAFolderTurnedReadOnlySaysWhatWasKept)
+// A disk that stops taking writes while the server runs: a stop says what
+// was kept, and where, and exits with an error. Was: exit code 0 and
+// nothing said, the log left behind. (A disk that turns read-only under
+// open files cannot be made without privileges, so the folder fills up:
+// the log then cannot be folded in either.)
+TEST_F(ShopStateFolderTest, AStopOnAFolderThatTookNoMoreWritesSaysWhatWasKept)
 {
     const QString folder = dir.filePath("state");
-    const QString trigger = dir.filePath("turn-read-only");
-    const QString turned = dir.filePath("turned");
+    const QString full = dir.filePath("full");
+    const QString copy = dir.filePath("copy");
+    const QString fill = dir.filePath("fill");
+    const QString filled = dir.filePath("filled");
+    const QString give = dir.filePath("give");
+    const QString given = dir.filePath("given");
     seed(folder);
-    const QString probe = dir.filePath("probe");
-    ASSERT_TRUE(QDir().mkpath(probe));
-    if (!ShopProcess::namespacesWork(probe))
+    ASSERT_TRUE(QDir().mkpath(full) && QDir().mkpath(copy));
+    if (!ShopProcess::namespacesWork(full))
         GTEST_SKIP() << "no mount namespace with mounts of its own here (unshare -Urm)";
-    // In the server's namespace, a watcher turns the folder read-only when
-    // told to.
-    const QString prelude = "mount --bind '" + folder + "' '" + folder + "' && "
-                            "( while [ ! -e '" + trigger + "' ]; do sleep 0.05; done; "
-                            "mount -o remount,bind,ro '" + folder + "' && touch '" + turned + "' ) >/dev/null 2>&1 &";
+    // In the server's namespace, a watcher fills the folder when told to,
+    // and later gives a copy of what it holds.
+    auto waitFor = [](const QString& name) { return "while [ ! -e '" + name + "' ]; do sleep 0.05; done; "; };
+    const QString prelude = "mount -t tmpfs -o size=16m tmpfs '" + full + "' && cp -a '" + folder + "/.' '" + full
+                            + "/' && { ( " + waitFor(fill) + "dd if=/dev/zero of='" + full
+                            + "/filler' bs=4k 2>/dev/null; touch '" + filled + "'; " + waitFor(give) + "rm '" + full
+                            + "/filler'; cp -a '" + full + "/.' '" + copy + "/' && touch '" + given
+                            + "' ) >/dev/null 2>&1 & }";
+    const QString feedback = QStringLiteral("菜品很好，上菜有点慢。").repeated(150);
     QString token;
     {
         ShopProcess server;
-        ASSERT_TRUE(server.start({"--state", folder}, prelude)) << server.errors().toStdString();
+        ASSERT_TRUE(server.start({"--state", full}, prelude)) << server.errors().toStdString();
         token = login(client, server);
         ASSERT_FALSE(token.isEmpty());
-        QFile(trigger).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(turned); }, 10000));
+        // Pages the database does not have yet: folding them in needs room.
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(client.get(server.url("app=feedback&act=add_feedback", {{"content", feedback}})).status, 200);
+        QFile(fill).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(filled); }, 10000));
         // A change now fails, and is answered as failed.
-        EXPECT_EQ(client.get(server.url("app=feedback&act=add_feedback", {{"content", "ok"}})).status, 500);
+        EXPECT_EQ(client.get(server.url("app=feedback&act=add_feedback", {{"content", feedback}})).status, 500);
         server.signal(SIGTERM);
         ASSERT_TRUE(server.waitForExit());
         const QString said = server.errors();
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
-        EXPECT_NE(server.exitCode(), 0) << said.toStdString();
-        EXPECT_TRUE(said.contains("is read-only")) << said.toStdString();
-        EXPECT_TRUE(said.contains(folder + "/shop.db-wal")) << said.toStdString();
-        EXPECT_TRUE(said.contains("shop.lock was left behind")) << said.toStdString();
+        EXPECT_EQ(server.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("took no more writes at the stop (it is full")) << said.toStdString();
+        EXPECT_TRUE(said.contains(full + "/shop.db-wal")) << said.toStdString();
         EXPECT_TRUE(server.output().contains("not cleanly")) << server.output().toStdString();
     }
     // What it said was kept is there: the next start folds the log in.
+    QFile(give).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(given); }, 10000));
     ShopProcess again;
-    ASSERT_TRUE(again.start({"--state", folder})) << again.errors().toStdString();
+    ASSERT_TRUE(again.start({"--state", copy})) << again.errors().toStdString();
     EXPECT_TRUE(signedIn(client, again, token));
 }
 
@@ -367,7 +380,7 @@ QString uploadPortrait(ShopClient& client, const ShopServer& server, const QStri
     multi->append(image);
     return ShopClient::wait(client.startPost(server.url("plugins/appapi/index.php?app=member&act=portrait&token=" + token),
                                              multi))
-        .json()["data"]["portrait"]
+        .json()["data"].toObject()["portrait"]
         .toString();
 }
 
@@ -390,7 +403,7 @@ TEST(ShopStateFolder, TheUploadsFolderIsMadeAgainAndItsStrayFilesRemoved)
         ShopClient client;
         const QString token = client.get(server.url("plugins/appapi/index.php?app=member&act=dologin&user_name="
                                                     "13800138000&password=" + md5("123456")))
-                                  .json()["data"]["token"]
+                                  .json()["data"].toObject()["token"]
                                   .toString();
         ASSERT_FALSE(token.isEmpty());
         ASSERT_TRUE(QDir(uploads).removeRecursively());

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <functional>
+#include <optional>
 #include <numeric>
 
 namespace {
@@ -198,6 +200,69 @@ TEST_F(ShopStateProcessTest, TheConsoleEscapesWhatClientsSent)
     for (const QString& line : output.split('\n')) {
         EXPECT_FALSE(line.startsWith("verification code for")) << line.toStdString();
         EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x9b)) || line.contains(QChar(0x2028)));
+    }
+}
+
+// The files the server syncs while `action` runs, as strace sees them
+// ("fdatasync(5</…/shop.db-wal>)"); nothing when strace cannot watch it.
+std::optional<QStringList> syncsDuring(qint64 pid, const std::function<void()>& action)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("syncs");
+    QProcess strace;
+    strace.start("strace", {"-f", "-y", "-e", "trace=fsync,fdatasync", "-o", log, "-p", QString::number(pid)});
+    if (!strace.waitForStarted(5000))
+        return std::nullopt;
+    QByteArray said;
+    testsupport::waitUntil([&] {
+        said += strace.readAllStandardError();
+        return said.contains("attached") || strace.state() == QProcess::NotRunning;
+    }, 10000);
+    if (!said.contains("attached"))
+        return std::nullopt;
+    action();
+    strace.terminate(); // detaches
+    strace.waitForFinished(5000);
+    QStringList syncs;
+    for (const QString& line : QString::fromUtf8(fileBytes(log)).split('\n')) {
+        if (line.contains("sync(") && !line.contains("resumed>"))
+            syncs << line;
+    }
+    return syncs;
+}
+
+// A change is answered once it is on the disk (synchronous=FULL), not only
+// in the system's cache, which a disk turned read-only or a power cut loses.
+// Was: nothing synced until a checkpoint, a thousand pages later.
+TEST_F(ShopStateProcessTest, AnAnsweredChangeIsOnTheDisk)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--state", folder})) << server.errors().toStdString();
+    const QString token = login(client, server);
+    ASSERT_FALSE(token.isEmpty());
+    struct Case {
+        const char* name;
+        QString act;
+        QList<QPair<QString, QString>> params;
+    };
+    const QList<Case> cases = {
+        {"a login", "app=member&act=dologin", {{"user_name", "13800138000"}, {"password", md5("123456")}}},
+        {"a new password", "app=member&act=edit_password",
+         {{"token", token}, {"orig_password", md5("123456")}, {"new_password", md5("654321")}}},
+        {"feedback", "app=feedback&act=add_feedback", {{"content", "ok"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const auto syncs = syncsDuring(server.pid(), [&] {
+            status = client.get(server.url(c.act, c.params)).json()["status"].toInt();
+        });
+        if (!syncs)
+            GTEST_SKIP() << "strace cannot watch the server here";
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(std::any_of(syncs->begin(), syncs->end(), [&](const QString& line) {
+            return line.contains(folder + "/shop.db-wal>");
+        })) << syncs->join('\n').toStdString();
     }
 }
 

@@ -543,6 +543,8 @@ namespace {
 const QString kCodeRow = QStringLiteral("code");
 const QString kTriesRow = QStringLiteral("tries");
 const QString kShopTriesRow = QStringLiteral("shop-tries");
+// The number of the shop-wide row: no number's key.
+const QString kWholeShop = QStringLiteral("*");
 
 } // namespace
 
@@ -605,7 +607,7 @@ void DemoShop::keepGuard(const QString& key)
     QJsonArray minutes;
     for (const DemoCodeGuard::Minute& minute : m_codeGuard.shopWide())
         minutes.append(QJsonArray{wallFrom(minute.minute * 60000), minute.tries});
-    m_state.writeCodeState(kShopTriesRow, QString(), QJsonObject{{"minutes", minutes}});
+    m_state.writeCodeState(kShopTriesRow, kWholeShop, QJsonObject{{"minutes", minutes}});
     for (const QString& dropped : m_codeGuard.takeDropped())
         m_state.removeCodeState(kTriesRow, dropped);
 }

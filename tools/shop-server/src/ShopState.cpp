@@ -447,6 +447,8 @@ QString ShopState::close()
     const QString folder = QFileInfo(database).absolutePath();
     QString cause = folderTrouble(folder);
     if (cause.isEmpty())
+        cause = roomTrouble(folder);
+    if (cause.isEmpty())
         cause = failure.isEmpty() ? QStringLiteral("the files could not be changed") : failure;
     QStringList said{QStringLiteral("the shop's state folder %1 took no more writes at the stop (%2).").arg(folder, cause)};
     if (logLeft)
