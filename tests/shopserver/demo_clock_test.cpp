@@ -300,4 +300,23 @@ TEST_F(DemoClockTest, AnOrdersPayableWindowIsDecidedByItsOwnTime)
     }
 }
 
+// A session lapses after 30 days unused, as the steady clock counts them.
+// Was: a wall clock set a month ahead logged every member out.
+TEST_F(DemoClockTest, ASessionLapsesByItsOwnTimeNotTheWallClocks)
+{
+    const QString token = login();
+    ASSERT_FALSE(token.isEmpty());
+    auto signedIn = [&] {
+        return client.get(server->url("plugins/appapi/index.php?app=member&token=" + token)).json()["status"].toInt()
+               == 1;
+    };
+    wallMs += 31 * kDayMs;
+    EXPECT_TRUE(signedIn()) << "the clock set ahead a month";
+    wallMs -= 31 * kDayMs;
+    pass(29 * kDayMs);
+    EXPECT_TRUE(signedIn()) << "used 29 days ago";
+    pass(30 * kDayMs);
+    EXPECT_FALSE(signedIn()) << "unused for 30 days";
+}
+
 } // namespace

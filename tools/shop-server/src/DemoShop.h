@@ -82,7 +82,7 @@ public:
     bool updateUser(const QJsonObject& user); // by "user_id"
 
     // Session tokens, kept with the data. A token lapses after
-    // kTokenIdleDays without use (a use is any request that sends it; it is
+    // kTokenIdleDays without use (on the steady clock, see nowMs()) (a use is any request that sends it; it is
     // recorded at most once a day), and a member keeps the kTokensPerMember
     // sessions he used last: a login past that ends the one unused longest.
     static constexpr int kTokenIdleDays = 30;
@@ -200,9 +200,11 @@ private:
     void forgetToken(const QString& token);
     void limitSessionsOf(const QString& userId);
     void sweepTokens();
+    qint64 idleMs(const QString& token, const ShopState::Token& record) const;
+    void dropToken(const QString& token); // from the tokens and the state
 
     QHash<QString, ShopState::Token> m_tokens;
-    qint64 m_nextTokenSweepMs = 0;
+    qint64 m_nextTokenSweepMs = std::numeric_limits<qint64>::min(); // steady
     struct IssuedCode {
         QString code;
         QString purpose;

@@ -12,7 +12,26 @@ namespace {
 
 const qint64 kDayMs = 24 * 3600 * 1000;
 
+QString useOf(const QString& token)
+{
+    return QStringLiteral("token %1 used").arg(token);
+}
+
 } // namespace
+
+// How long the token has gone unused: on the steady clock, so that a wall
+// clock set ahead ends no session and one set back keeps none longer.
+qint64 DemoShop::idleMs(const QString& token, const ShopState::Token& record) const
+{
+    return msSince(useOf(token), record.usedMs);
+}
+
+void DemoShop::dropToken(const QString& token)
+{
+    if (m_tokens.remove(token))
+        m_state.removeToken(token);
+    m_events.remove(useOf(token));
+}
 
 QString DemoShop::issueToken(const QString& userId)
 {
@@ -62,15 +81,13 @@ void DemoShop::noteTokenUse(const QString& token)
     if (tokenOwner(token).isEmpty())
         return;
     const auto it = m_tokens.find(token);
-    const qint64 now = nowMs();
-    if (it->replaces.isEmpty() && now - it->usedMs < kDayMs)
+    if (it->replaces.isEmpty() && idleMs(token, *it) < kDayMs)
         return;
     beginWrite();
     const QString replaced = std::exchange(it->replaces, QString());
-    it->usedMs = now;
+    it->usedMs = nowMs();
     m_state.addToken(token, *it);
-    if (m_tokens.remove(replaced))
-        m_state.removeToken(replaced);
+    dropToken(replaced);
     endWrite();
 }
 
@@ -97,10 +114,8 @@ void DemoShop::forgetToken(const QString& token)
         if (other->replaces == token)
             gone << other.key();
     }
-    for (const QString& name : std::as_const(gone)) {
-        if (m_tokens.remove(name))
-            m_state.removeToken(name);
-    }
+    for (const QString& name : std::as_const(gone))
+        dropToken(name);
 }
 
 // Past kTokensPerMember sessions, those unused longest go. A token and the
@@ -127,13 +142,13 @@ void DemoShop::limitSessionsOf(const QString& userId)
 // state at most once an hour.
 void DemoShop::sweepTokens()
 {
-    const qint64 now = nowMs();
+    const qint64 now = steadyMs();
     if (now < m_nextTokenSweepMs)
         return;
     m_nextTokenSweepMs = now + 3600 * 1000;
     QStringList lapsed;
     for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it) {
-        if (now - it->usedMs >= kTokenIdleDays * kDayMs)
+        if (idleMs(it.key(), *it) >= kTokenIdleDays * kDayMs)
             lapsed << it.key();
     }
     for (const QString& token : std::as_const(lapsed))
@@ -150,17 +165,15 @@ void DemoShop::revokeTokensOf(const QString& userId)
     if (tokens.isEmpty())
         return;
     beginWrite();
-    for (const QString& token : std::as_const(tokens)) {
-        m_tokens.remove(token);
-        m_state.removeToken(token);
-    }
+    for (const QString& token : std::as_const(tokens))
+        dropToken(token);
     endWrite();
 }
 
 QString DemoShop::tokenOwner(const QString& token) const
 {
     const auto it = m_tokens.constFind(token);
-    if (token.isEmpty() || it == m_tokens.constEnd() || nowMs() - it->usedMs >= kTokenIdleDays * kDayMs)
+    if (token.isEmpty() || it == m_tokens.constEnd() || idleMs(token, *it) >= kTokenIdleDays * kDayMs)
         return {};
     return it->userId;
 }
