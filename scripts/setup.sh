@@ -7,6 +7,7 @@ packages=(cmake g++ make pkg-config
   libqt6sql6-sqlite
   libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-noto-cjk qt6-translations-l10n
+  strace  # a test watches which files the shop server syncs
   xvfb xdotool dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi)
 missing=()
 for p in "${packages[@]}"; do

@@ -65,6 +65,7 @@ public:
         return m_process.state() == QProcess::NotRunning;
     }
     void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    qint64 pid() const { return m_process.processId(); }
     void kill()
     {
         if (m_process.state() != QProcess::NotRunning) {

@@ -6,7 +6,10 @@
 
 #include "ShopServer.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -209,6 +212,13 @@ TEST_F(ShopStateFolderTest, AFolderOrDatabaseThatTakesNoWritesIsRefusedForWhatIt
          "mount -t tmpfs -o size=4m tmpfs '" + full + "' && cp -a '" + folder + "/.' '" + full + "/' && "
                  "(dd if=/dev/zero of='" + full + "/filler' bs=4k 2>/dev/null; true)",
          full, "is full"},
+        // Was: started, since the lock and a first write fit in what was
+        // left, then answered 500 to every change, a login included.
+        {"a folder with room for the lock and a page or two", [] {},
+         "mount -t tmpfs -o size=8m tmpfs '" + full + "' && cp -a '" + folder + "/.' '" + full + "/' && "
+                 "dd if=/dev/zero of='" + full + "/spare' bs=64k count=4 2>/dev/null && "
+                 "(dd if=/dev/zero of='" + full + "/filler' bs=4k 2>/dev/null; true) && rm '" + full + "/spare'",
+         full, "is full ("},
         // The lock is gone (a clean stop); only the file is read-only.
         {"a read-only shop.db in a writable folder", [&] { QFile::remove(folder + "/shop.lock"); },
          "mount --bind '" + file + "' '" + file + "' && mount -o remount,bind,ro '" + file + "'", folder,
@@ -290,6 +300,159 @@ TEST(ShopStateFolder, FeedbackIsSaidToBeKeptOnlyOnceItIsCommitted)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(reader);
+}
+
+// A disk that stops taking writes while the server runs: a stop says what
+// was kept, and where, and exits with an error. Was: exit code 0 and
+// nothing said, the log left behind. (A disk that turns read-only under
+// open files cannot be made without privileges, so the folder fills up:
+// the log then cannot be folded in either.)
+TEST_F(ShopStateFolderTest, AStopOnAFolderThatTookNoMoreWritesSaysWhatWasKept)
+{
+    const QString folder = dir.filePath("state");
+    const QString full = dir.filePath("full");
+    const QString copy = dir.filePath("copy");
+    const QString fill = dir.filePath("fill");
+    const QString filled = dir.filePath("filled");
+    const QString give = dir.filePath("give");
+    const QString given = dir.filePath("given");
+    seed(folder);
+    ASSERT_TRUE(QDir().mkpath(full) && QDir().mkpath(copy));
+    if (!ShopProcess::namespacesWork(full))
+        GTEST_SKIP() << "no mount namespace with mounts of its own here (unshare -Urm)";
+    // In the server's namespace, a watcher fills the folder when told to,
+    // and later gives a copy of what it holds.
+    auto waitFor = [](const QString& name) { return "while [ ! -e '" + name + "' ]; do sleep 0.05; done; "; };
+    const QString prelude = "mount -t tmpfs -o size=16m tmpfs '" + full + "' && cp -a '" + folder + "/.' '" + full
+                            + "/' && { ( " + waitFor(fill) + "dd if=/dev/zero of='" + full
+                            + "/filler' bs=4k 2>/dev/null; touch '" + filled + "'; " + waitFor(give) + "rm '" + full
+                            + "/filler'; cp -a '" + full + "/.' '" + copy + "/' && touch '" + given
+                            + "' ) >/dev/null 2>&1 & }";
+    const QString feedback = QStringLiteral("菜品很好，上菜有点慢。").repeated(150);
+    QString token;
+    {
+        ShopProcess server;
+        ASSERT_TRUE(server.start({"--state", full}, prelude)) << server.errors().toStdString();
+        token = login(client, server);
+        ASSERT_FALSE(token.isEmpty());
+        // Pages the database does not have yet: folding them in needs room.
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(client.get(server.url("app=feedback&act=add_feedback", {{"content", feedback}})).status, 200);
+        QFile(fill).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(filled); }, 10000));
+        // A change now fails, and is answered as failed.
+        EXPECT_EQ(client.get(server.url("app=feedback&act=add_feedback", {{"content", feedback}})).status, 500);
+        server.signal(SIGTERM);
+        ASSERT_TRUE(server.waitForExit());
+        const QString said = server.errors();
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("took no more writes at the stop (it is full")) << said.toStdString();
+        EXPECT_TRUE(said.contains(full + "/shop.db-wal")) << said.toStdString();
+        EXPECT_TRUE(server.output().contains("not cleanly")) << server.output().toStdString();
+    }
+    // What it said was kept is there: the next start folds the log in.
+    QFile(give).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(given); }, 10000));
+    ShopProcess again;
+    ASSERT_TRUE(again.start({"--state", copy})) << again.errors().toStdString();
+    EXPECT_TRUE(signedIn(client, again, token));
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString uploadPortrait(ShopClient& client, const ShopServer& server, const QString& token)
+{
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart image;
+    image.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"portrait\"; filename=\"p.png\"");
+    image.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+    image.setBody(pngBytes());
+    multi->append(image);
+    return ShopClient::wait(client.startPost(server.url("plugins/appapi/index.php?app=member&act=portrait&token=" + token),
+                                             multi))
+        .json()["data"].toObject()["portrait"]
+        .toString();
+}
+
+// The pictures' folder: removed while the server runs, it is made again
+// with the next upload; files that a killed server wrote for a change it
+// never committed are removed at the next start, recorded ones kept.
+TEST(ShopStateFolder, TheUploadsFolderIsMadeAgainAndItsStrayFilesRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("state");
+    const QString uploads = folder + "/uploads";
+    seed(folder);
+    QString kept;
+    {
+        ShopServer server;
+        QString error;
+        ASSERT_TRUE(server.demo().openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+        ASSERT_TRUE(server.setDemoFallback(true) && server.start());
+        ShopClient client;
+        const QString token = client.get(server.url("plugins/appapi/index.php?app=member&act=dologin&user_name="
+                                                    "13800138000&password=" + md5("123456")))
+                                  .json()["data"].toObject()["token"]
+                                  .toString();
+        ASSERT_FALSE(token.isEmpty());
+        ASSERT_TRUE(QDir(uploads).removeRecursively());
+        // Was: every upload failed until a restart.
+        kept = uploadPortrait(client, server, token);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(client.get(kept).status, 200);
+    }
+    const QString keptName = kept.section('/', -1);
+    ASSERT_TRUE(QFile::exists(uploads + "/" + keptName));
+    // What kill -9 leaves: a file written, never recorded, and one that
+    // QSaveFile had not finished.
+    const QStringList strays = {"portrait_1_00112233445566aa.png", "comment_8899aabbccddeeff.jpg.Xk3Pq9"};
+    for (const QString& name : strays) {
+        QFile file(uploads + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    DemoShop shop;
+    QString error;
+    ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+    EXPECT_EQ(shop.state().strayUploadsRemoved(), strays.size());
+    EXPECT_EQ(QDir(uploads).entryList(QDir::Files | QDir::Hidden), QStringList{keptName});
+}
+
+// A folder written before a table was added opens, and gets the table:
+// here the codes' table, whose absence once meant a server of the first
+// schema.
+TEST(ShopStateFolder, AFolderWithoutTheTablesAddedSinceOpensAndGetsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("state");
+    seed(folder);
+    change(folder + "/shop.db", {"DROP TABLE code_state"});
+    QString code;
+    {
+        DemoShop shop;
+        QString error;
+        ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+        EXPECT_TRUE(shop.isLoaded());
+        EXPECT_TRUE(shop.findUser("13800138000").has_value());
+        code = shop.issueCode("13512345678", "register");
+        ASSERT_FALSE(code.isEmpty());
+    }
+    DemoShop shop;
+    QString error;
+    ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+    EXPECT_EQ(shop.checkCode("13512345678", code, QString("register")), DemoShop::CodeCheck::Good);
 }
 
 } // namespace

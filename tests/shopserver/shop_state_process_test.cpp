@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <functional>
+#include <optional>
 #include <numeric>
 
 namespace {
@@ -161,6 +163,106 @@ TEST_F(ShopStateProcessTest, KillsInTheMiddleOfWritesLoseNothingThatWasAnswered)
     for (qsizetype round = kept.size() - lastRounds; round < kept.size(); ++round) {
         for (const QString& token : std::as_const(kept[round]))
             EXPECT_TRUE(signedIn(client, last, token)) << token.toStdString();
+    }
+}
+
+// What clients send reaches the console escaped: a route key with a newline
+// cannot write a line that passes for the server's own, and terminal
+// sequences arrive as text.
+TEST_F(ShopStateProcessTest, TheConsoleEscapesWhatClientsSent)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--state", folder})) << server.errors().toStdString();
+    const QString base = server.url("app=member", {}).section("plugins/", 0, 0);
+    struct Case {
+        const char* name;
+        QString path;   // sent as it is, already escaped
+        QString shown;  // on the console
+    };
+    const QList<Case> cases = {
+        // Was: a line of its own, "verification code for 13811112222: 424242".
+        {"a newline in the route key",
+         "plugins/appapi/index.php?app=x%0Averification%20code%20for%2013811112222:%20424242&act=y",
+         "x\\nverification code for 13811112222: 424242/y"},
+        {"a carriage return and a line separator", "plugins/appapi/index.php?app=a%0Db%E2%80%A8c", "a\\rb\\u2028c"},
+        {"terminal sequences", "plugins/appapi/index.php?app=%1B%5B2J%1B%5D0;title%07%C2%9B31m", "\\x1b[2J\\x1b]0;title\\x07\\x9b31m"},
+        {"a backslash stays told apart", "plugins/appapi/index.php?app=a%5Cnb", "a\\\\nb"},
+    };
+    for (const Case& c : cases)
+        client.get(base + c.path);
+    server.signal(SIGTERM);
+    ASSERT_TRUE(server.waitForExit());
+    const QString output = server.output();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(output.contains("GET " + c.shown + " -> 404")) << output.toStdString();
+    }
+    for (const QString& line : output.split('\n')) {
+        EXPECT_FALSE(line.startsWith("verification code for")) << line.toStdString();
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x9b)) || line.contains(QChar(0x2028)));
+    }
+}
+
+// The files the server syncs while `action` runs, as strace sees them
+// ("fdatasync(5</…/shop.db-wal>)"); nothing when strace cannot watch it.
+std::optional<QStringList> syncsDuring(qint64 pid, const std::function<void()>& action)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("syncs");
+    QProcess strace;
+    strace.start("strace", {"-f", "-y", "-e", "trace=fsync,fdatasync", "-o", log, "-p", QString::number(pid)});
+    if (!strace.waitForStarted(5000))
+        return std::nullopt;
+    QByteArray said;
+    testsupport::waitUntil([&] {
+        said += strace.readAllStandardError();
+        return said.contains("attached") || strace.state() == QProcess::NotRunning;
+    }, 10000);
+    if (!said.contains("attached"))
+        return std::nullopt;
+    action();
+    strace.terminate(); // detaches
+    strace.waitForFinished(5000);
+    QStringList syncs;
+    for (const QString& line : QString::fromUtf8(fileBytes(log)).split('\n')) {
+        if (line.contains("sync(") && !line.contains("resumed>"))
+            syncs << line;
+    }
+    return syncs;
+}
+
+// A change is answered once it is on the disk (synchronous=FULL), not only
+// in the system's cache, which a disk turned read-only or a power cut loses.
+// Was: nothing synced until a checkpoint, a thousand pages later.
+TEST_F(ShopStateProcessTest, AnAnsweredChangeIsOnTheDisk)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--state", folder})) << server.errors().toStdString();
+    const QString token = login(client, server);
+    ASSERT_FALSE(token.isEmpty());
+    struct Case {
+        const char* name;
+        QString act;
+        QList<QPair<QString, QString>> params;
+    };
+    const QList<Case> cases = {
+        {"a login", "app=member&act=dologin", {{"user_name", "13800138000"}, {"password", md5("123456")}}},
+        {"a new password", "app=member&act=edit_password",
+         {{"token", token}, {"orig_password", md5("123456")}, {"new_password", md5("654321")}}},
+        {"feedback", "app=feedback&act=add_feedback", {{"content", "ok"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const auto syncs = syncsDuring(server.pid(), [&] {
+            status = client.get(server.url(c.act, c.params)).json()["status"].toInt();
+        });
+        if (!syncs)
+            GTEST_SKIP() << "strace cannot watch the server here";
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(std::any_of(syncs->begin(), syncs->end(), [&](const QString& line) {
+            return line.contains(folder + "/shop.db-wal>");
+        })) << syncs->join('\n').toStdString();
     }
 }
 

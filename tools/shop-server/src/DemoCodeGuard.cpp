@@ -1,5 +1,7 @@
 #include "DemoCodeGuard.h"
 
+#include <algorithm>
+
 namespace shopserver {
 
 namespace {
@@ -20,7 +22,32 @@ bool DemoCodeGuard::isLocked(const QString& number, qint64 nowMs)
     if (it == m_byNumber.end())
         return false;
     expire(*it, nowMs);
-    return it->lockedUntilMs > nowMs || it->tries.size() >= kWrongTriesPerNumber;
+    return isLocked(*it, nowMs);
+}
+
+bool DemoCodeGuard::isLocked(const Number& number, qint64 nowMs)
+{
+    return (number.lockedAtMs && nowMs - *number.lockedAtMs < kWindowMs) || number.tries.size() >= kWrongTriesPerNumber;
+}
+
+std::optional<DemoCodeGuard::Number> DemoCodeGuard::number(const QString& number) const
+{
+    const auto it = m_byNumber.constFind(number);
+    if (it == m_byNumber.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void DemoCodeGuard::restore(const QString& number, const Number& kept)
+{
+    if (m_byNumber.size() < kMaxNumbers || m_byNumber.contains(number))
+        m_byNumber.insert(number, kept);
+}
+
+void DemoCodeGuard::restoreShopWide(const QList<Minute>& minutes)
+{
+    m_shopWide = minutes;
+    std::sort(m_shopWide.begin(), m_shopWide.end(), [](const Minute& a, const Minute& b) { return a.minute < b.minute; });
 }
 
 int DemoCodeGuard::shopWideTries(qint64 nowMs)
@@ -56,7 +83,7 @@ DemoCodeGuard::WrongTry DemoCodeGuard::countWrongTry(const QString& number, qint
     it->tries.append(nowMs);
     if (!guessedAt)
         return WrongTry::Counted;
-    it->lockedUntilMs = nowMs + kWindowMs;
+    it->lockedAtMs = nowMs;
     return WrongTry::LocksNumber;
 }
 
@@ -66,13 +93,19 @@ void DemoCodeGuard::sweep(qint64 nowMs)
     m_lastSweepMs = nowMs;
     for (auto it = m_byNumber.begin(); it != m_byNumber.end();) {
         expire(*it, nowMs);
-        it = it->tries.isEmpty() && it->lockedUntilMs <= nowMs ? m_byNumber.erase(it) : std::next(it);
+        if (it->tries.isEmpty() && !isLocked(*it, nowMs)) {
+            m_dropped << it.key();
+            it = m_byNumber.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
 void DemoCodeGuard::clear()
 {
     m_byNumber.clear();
+    m_dropped.clear();
     m_shopWide.clear();
     m_triesSinceSweep = 0;
     m_lastSweepMs = 0;

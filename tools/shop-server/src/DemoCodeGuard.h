@@ -2,6 +2,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace shopserver {
 
@@ -20,7 +23,9 @@ namespace shopserver {
 //   member's code, and a guesser gets one try an hour from each number.
 // - At most kMaxNumbers numbers are kept. A wrong try of a number beyond them
 //   is counted for the shop only, and the caller voids that number's code.
-// Kept in memory; windows that have passed are dropped.
+// Times are of a steady clock (DemoShop::steadyMs()): a wall clock set back
+// or ahead stretches no window. Windows that have passed are dropped; the
+// shop keeps each entry in its state (entry(), restore()).
 class DemoCodeGuard {
 public:
     static constexpr int kWrongTriesPerNumber = 10;
@@ -40,22 +45,33 @@ public:
     qsizetype numbersKept() const { return m_byNumber.size(); }
     void clear();
 
-private:
-    // Wrong tries of the whole shop in the window, counted by the minute.
-    int shopWideTries(qint64 nowMs);
+    // What is kept of a number: the times of its wrong tries in the window,
+    // oldest first, and when the shop-wide limit locked it.
     struct Number {
-        QList<qint64> tries; // times of the wrong tries in the window, oldest first
-        qint64 lockedUntilMs = 0;
+        QList<qint64> tries;
+        std::optional<qint64> lockedAtMs;
     };
+    // Wrong tries of the whole shop, by the minute (ms / 60,000).
     struct Minute {
         qint64 minute = 0;
         int tries = 0;
     };
+    std::optional<Number> number(const QString& number) const;
+    QList<Minute> shopWide() const { return m_shopWide; }
+    void restore(const QString& number, const Number& kept);
+    void restoreShopWide(const QList<Minute>& minutes);
+    // Numbers dropped since the last call, their windows over.
+    QStringList takeDropped() { return std::exchange(m_dropped, {}); }
 
+private:
+    // Wrong tries of the whole shop in the window, counted by the minute.
+    int shopWideTries(qint64 nowMs);
     static void expire(Number& number, qint64 nowMs);
+    static bool isLocked(const Number& number, qint64 nowMs);
     void sweep(qint64 nowMs);
 
     QHash<QString, Number> m_byNumber;
+    QStringList m_dropped;
     QList<Minute> m_shopWide; // at most an hour of minutes, oldest first
     int m_triesSinceSweep = 0;
     qint64 m_lastSweepMs = 0;

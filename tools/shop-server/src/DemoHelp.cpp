@@ -3,12 +3,13 @@
 // encoding writes them. The about text ("about_us") is one of the
 // agreements that DemoSignUp answers.
 #include "DemoRoutes.h"
+#include "DemoRate.h"
 #include "DemoShop.h"
 #include "DemoStores.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QUrl>
+#include <memory>
 
 namespace shopserver {
 
@@ -18,6 +19,13 @@ namespace {
 
 // Longest feedback kept, in characters; the app asks for at most 500.
 constexpr int kFeedbackLimit = 2000;
+// Feedback kept in an hour: from each member, and from guests together
+// (every client comes from loopback, so one guest is not told from another).
+// With the length above, that bounds how fast the disk fills; the rows stay
+// on disk, not in memory (ShopState::isKeptOnDisk()).
+constexpr int kFeedbackPerMemberHourly = 10;
+constexpr int kFeedbackPerGuestsHourly = 30;
+constexpr qint64 kHourMs = 3600 * 1000;
 
 QString formEscaped(const QString& text)
 {
@@ -45,19 +53,24 @@ void registerHelpRoutes(DemoShop& shop)
     });
 
     // "content" is kept with the user of "token" (none for a guest).
-    shop.route("feedback", "add_feedback", [&shop](const Request& request) {
+    auto members = std::make_shared<DemoRate>(kFeedbackPerMemberHourly, kHourMs, 10000);
+    auto guests = std::make_shared<DemoRate>(kFeedbackPerGuestsHourly, kHourMs, 1);
+    shop.route("feedback", "add_feedback", [&shop, members, guests](const Request& request) {
         const QString content = request.param("content");
         if (content.trimmed().isEmpty())
             return DemoShop::refuse(QStringLiteral("请输入反馈内容"));
         if (content.size() > kFeedbackLimit)
             return DemoShop::refuse(QStringLiteral("反馈内容过长"));
-        QJsonArray feedbacks = shop.table("feedbacks");
-        feedbacks.append(QJsonObject{{"feedback_id", QString::number(feedbacks.size() + 1)},
-                                     {"user_id", shop.tokenOwner(request.param("token"))},
-                                     {"content", content},
-                                     {"add_time", QString::number(QDateTime::currentSecsSinceEpoch())}});
-        shop.setTable("feedbacks", feedbacks);
-        shop.sayWhenKept(QStringLiteral("feedback %1 kept").arg(feedbacks.size()));
+        const QString userId = shop.tokenOwner(request.param("token"));
+        DemoRate& rate = userId.isEmpty() ? *guests : *members;
+        if (!rate.take(userId, shop.steadyMs()))
+            return DemoShop::refuse(QStringLiteral("反馈提交过于频繁,请稍后再试"));
+        const QString feedbackId = QString::number(shop.rowCount("feedbacks") + 1);
+        const qint64 kept = shop.appendRow("feedbacks", QJsonObject{{"feedback_id", feedbackId},
+                                                                    {"user_id", userId},
+                                                                    {"content", content},
+                                                                    {"add_time", QString::number(shop.nowMs() / 1000)}});
+        shop.sayWhenKept(QStringLiteral("feedback %1 kept").arg(kept));
         return DemoShop::ok(QStringLiteral("提交成功，感谢您的反馈！"));
     });
 }

@@ -34,10 +34,12 @@ QString dateText(const QString& seconds)
 }
 
 // Dates the seeded orders and closes open orders whose time to pay is over,
-// as the server's own clock says.
+// as the server's own clock says. Closing here only gives the coupons back:
+// whether an order may still be paid is its own time's to say (see
+// remainingTime()), listed or not.
 void settleOrders(DemoShop& shop)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = shop.nowMs() / 1000;
     QJsonArray rows = shop.table(kOrders);
     bool changed = false;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -50,7 +52,7 @@ void settleOrders(DemoShop& shop)
                 touched = true;
             }
         }
-        if (order.value("status").toInt(-1) == dorders::kStatusAwaitingPayment && dorders::remainingTime(order) == 0) {
+        if (order.value("status").toInt(-1) == dorders::kStatusAwaitingPayment && dorders::remainingTime(shop, order) == 0) {
             order.insert("status", dorders::kStatusCancelled);
             dorders::releaseCoupons(shop, order);
             touched = true;
@@ -91,7 +93,7 @@ QJsonObject listItem(const DemoShop& shop, const QJsonObject& order)
         {"seller_name", field(order, "seller_name")},
         {"status", order.value("status").toInt(-1)},
         {"evaluation_status", field(order, "evaluation_status")},
-        {"remaining_time", dorders::remainingTime(order)},
+        {"remaining_time", dorders::remainingTime(shop, order)},
         {"goods_amount", field(order, "goods_amount")},
         {"norebate", field(order, "norebate")},
         {"pay_amount", field(order, "pay_amount")},
@@ -139,7 +141,7 @@ QJsonObject detail(const DemoShop& shop, const QJsonObject& order)
         {"order_id", field(order, "order_id")},
         {"order_sn", field(order, "order_sn")},
         {"add_time", dateText(field(order, "add_time"))},
-        {"remaining_time", dorders::remainingTime(order)},
+        {"remaining_time", dorders::remainingTime(shop, order)},
         {"goods_amount", field(order, "goods_amount")},
         {"norebate", field(order, "norebate")},
         {"store_discount", field(order, "discount")},

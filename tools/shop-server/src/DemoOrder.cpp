@@ -135,23 +135,24 @@ bool updateOrder(DemoShop& shop, const QJsonObject& order)
     return shop.updateRow(kOrders, QStringLiteral("order_id"), order);
 }
 
-int remainingTime(const QJsonObject& order)
+int remainingTime(const DemoShop& shop, const QJsonObject& order)
 {
     if (order.value("status").toInt(-1) != kStatusAwaitingPayment)
         return 0;
+    // An add_time in the future (the clock was set back since) counts as now.
     const qint64 added = field(order, "add_time").toLongLong();
-    const qint64 left = added + kPaymentWindow - QDateTime::currentSecsSinceEpoch();
-    return int(std::clamp<qint64>(left, 0, kPaymentWindow));
+    const qint64 waited = shop.msSince(QStringLiteral("order %1 placed").arg(field(order, "order_id")), added * 1000);
+    return int(std::clamp<qint64>(kPaymentWindow - waited / 1000, 0, kPaymentWindow));
 }
 
 bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& paymentCode)
 {
     auto order = findOrder(shop, orderSnOrId);
-    if (!order || order->value("status").toInt(-1) != kStatusAwaitingPayment)
+    if (!order || remainingTime(shop, *order) == 0)
         return false;
     order->insert("status", kStatusPaid);
     order->insert("payment_code", paymentCode);
-    order->insert("pay_time", QString::number(QDateTime::currentSecsSinceEpoch()));
+    order->insert("pay_time", QString::number(shop.nowMs() / 1000));
     return updateOrder(shop, *order);
 }
 
@@ -308,7 +309,7 @@ void registerOrderRoutes(DemoShop& shop)
             return DemoShop::refuse(wrongAmount);
 
         const QString orderId = nextOrderId(shop);
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 now = shop.nowMs() / 1000;
         const QString orderSn = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyyMMddHHmmss")) + orderId;
         const QString storeName = store->value("store_name").toString();
         QJsonObject order{
@@ -349,7 +350,7 @@ void registerOrderRoutes(DemoShop& shop)
 
         QJsonObject data = order;
         data.remove("user_id");
-        data.insert("remaining_time", dorders::remainingTime(order));
+        data.insert("remaining_time", dorders::remainingTime(shop, order));
         return DemoShop::ok(QStringLiteral("下单成功"), data);
     });
 }

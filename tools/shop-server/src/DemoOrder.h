@@ -50,9 +50,12 @@ std::optional<QJsonObject> findOrder(const DemoShop& shop, const QString& orderS
 QJsonArray ordersOf(const DemoShop& shop, const QString& userId); // newest first
 bool updateOrder(DemoShop& shop, const QJsonObject& order);       // by "order_id"
 // Seconds left to pay, 0 once the window is over or the order is not open.
-int remainingTime(const QJsonObject& order);
-// Status 20, "payment_code", "pay_time". False when the order is unknown
-// or not open. The coupons it spends left the balance when it was placed.
+// Decided by the order's own time on the shop's steady clock (see
+// DemoShop::msSince()), whether or not anything listed the orders since.
+int remainingTime(const DemoShop& shop, const QJsonObject& order);
+// Status 20, "payment_code", "pay_time". False when the order is unknown,
+// not open, or its window is over. The coupons it spends left the balance
+// when it was placed.
 bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& paymentCode);
 // The coupons an order placed and never paid held go back to its user (a
 // cancel or the end of the payment window).

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace shopserver {
 
@@ -44,7 +45,7 @@ std::optional<Reply> checkOrder(const DemoShop& shop, const Request& request, QJ
     const int status = order->value("status").toInt(-1);
     if (status == dorders::kStatusPaid)
         return DemoShop::refuse(QStringLiteral("订单已支付"));
-    if (status != dorders::kStatusAwaitingPayment || dorders::remainingTime(*order) == 0)
+    if (status != dorders::kStatusAwaitingPayment || dorders::remainingTime(shop, *order) == 0)
         return DemoShop::refuse(QStringLiteral("订单已经超时，请重新下单!"));
     if (!sameAmount(request.param("price"), order->value("pay_amount")))
         return DemoShop::refuse(QStringLiteral("支付金额有误"));
@@ -117,14 +118,24 @@ void registerPayRoutes(DemoShop& shop)
         const QString sign = md5Hex(QStringLiteral("noncestr=%1&package=%2&partnerid=%3&prepayid=%4&timestamp=%5")
                                         .arg(nonce, package, kMessagingPartner, prepayId, timestamp))
                                  .toUpper();
-        // What the provider is told when the order is prepared.
+        // What the provider is told when the order is prepared. An order has
+        // one live prepare: a new one replaces the last, so that preparing
+        // again and again grows nothing.
         QJsonArray prepays = shop.table(kPrepays);
-        prepays.append(QJsonObject{{"prepayid", prepayId},
-                                   {"order_sn", order.value("order_sn")},
-                                   {"total_fee", DemoShop::text(order.value("pay_amount"))},
-                                   {"body", request.param("name")},
-                                   {"notify_url", shop.baseUrl() + QStringLiteral("plugins/appapi/pay_wxpay/notify_url.php")},
-                                   {"paid", false}});
+        const QJsonObject prepay{{"prepayid", prepayId},
+                                 {"order_sn", order.value("order_sn")},
+                                 {"total_fee", DemoShop::text(order.value("pay_amount"))},
+                                 {"body", request.param("name")},
+                                 {"notify_url", shop.baseUrl() + QStringLiteral("plugins/appapi/pay_wxpay/notify_url.php")},
+                                 {"paid", false}};
+        const QString orderSn = DemoShop::text(order.value("order_sn"));
+        const auto live = std::find_if(prepays.begin(), prepays.end(), [&](const QJsonValue& row) {
+            return DemoShop::text(row.toObject().value("order_sn")) == orderSn;
+        });
+        if (live != prepays.end())
+            *live = prepay;
+        else
+            prepays.append(prepay);
         shop.setTable(kPrepays, prepays);
         return DemoShop::ok(QStringLiteral("获取成功"), QJsonObject{{"partnerid", kMessagingPartner},
                                                                  {"prepayid", prepayId},
@@ -157,7 +168,7 @@ void registerPayRoutes(DemoShop& shop)
             // the shop are one server here.
             const auto order = dorders::findOrder(shop, orderSn);
             if (!order || order->value("status").toInt(-1) != dorders::kStatusAwaitingPayment
-                || dorders::remainingTime(*order) == 0
+                || dorders::remainingTime(shop, *order) == 0
                 || !sameAmount(DemoShop::text(prepay->value("total_fee")), order->value("pay_amount"))
                 || !dorders::markPaid(shop, orderSn, QStringLiteral("app_wechat")))
                 return Reply::json(QJsonObject{{"result_code", "FAIL"}, {"err_code_des", "order not payable"}});

@@ -1,6 +1,6 @@
 #include "DemoShop.h"
 
-#include "DemoNumbers.h"
+#include "ConsoleText.h"
 #include "DemoRoutes.h"
 
 #include <QDateTime>
@@ -9,8 +9,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #ifndef HEYUEFANG_SHOPSERVER_DATA_DIR
@@ -30,6 +31,7 @@ QString DemoShop::text(const QJsonValue& value)
 
 DemoShop::DemoShop()
 {
+    m_steadyStart.start();
     registerDemoRoutes(*this);
 }
 
@@ -107,9 +109,12 @@ bool DemoShop::loadData(const QJsonObject& data, QString* error)
         return false;
     }
     m_data = data;
+    for (auto it = m_data.begin(); it != m_data.end();)
+        it = ShopState::isKeptOnDisk(it.key()) ? m_data.erase(it) : std::next(it);
     m_tokens.clear();
     m_codes.clear();
     m_codeGuard.clear();
+    m_events.clear();
     m_uploads.clear();
     m_loaded = true;
     return true;
@@ -125,7 +130,6 @@ bool DemoShop::openState(const QString& folder, ShopState::Start start, QString*
         m_state.close();
         return false;
     }
-    m_codes.clear();
     return true;
 }
 
@@ -157,6 +161,7 @@ bool DemoShop::readState(QString* error)
             token.usedMs = now;
     }
     m_uploads = contents.uploads;
+    restoreCodes(contents.codeState);
     m_loaded = contents.seeded;
     return true;
 }
@@ -273,16 +278,48 @@ void DemoShop::setValue(const QString& name, const QJsonValue& value)
 
 QJsonArray DemoShop::table(const QString& name) const
 {
+    if (ShopState::isKeptOnDisk(name))
+        return m_state.isOpen() ? m_state.readRecords(name) : QJsonArray();
     return m_data.value(name).toArray();
 }
 
 void DemoShop::setTable(const QString& name, const QJsonArray& rows)
 {
     beginWrite();
-    const QJsonValue before = m_data.value(name);
-    m_data.insert(name, rows);
-    m_state.writeTable(name, before, rows);
+    if (ShopState::isKeptOnDisk(name)) {
+        m_state.writeTable(name, table(name), rows);
+    } else {
+        const QJsonValue before = m_data.value(name);
+        m_data.insert(name, rows);
+        m_state.writeTable(name, before, rows);
+    }
     endWrite();
+}
+
+qint64 DemoShop::appendRow(const QString& name, const QJsonObject& row)
+{
+    beginWrite();
+    qint64 rows = 0;
+    if (ShopState::isKeptOnDisk(name)) {
+        m_state.appendRecord(name, row);
+        rows = m_state.recordCount(name);
+    } else {
+        QJsonArray all = table(name);
+        all.append(row);
+        rows = all.size();
+        const QJsonValue before = m_data.value(name);
+        m_data.insert(name, all);
+        m_state.writeTable(name, before, all);
+    }
+    endWrite();
+    return rows;
+}
+
+qint64 DemoShop::rowCount(const QString& name) const
+{
+    if (ShopState::isKeptOnDisk(name))
+        return m_state.isOpen() ? m_state.recordCount(name) : 0;
+    return m_data.value(name).toArray().size();
 }
 
 std::optional<QJsonObject> DemoShop::findRow(const QString& tableName, const QString& field, const QString& value) const
@@ -331,253 +368,49 @@ bool DemoShop::updateUser(const QJsonObject& user)
     return updateRow(QStringLiteral("users"), QStringLiteral("user_id"), user);
 }
 
-namespace {
-
-const qint64 kDayMs = 24 * 3600 * 1000;
-
-} // namespace
-
-QString DemoShop::issueToken(const QString& userId)
-{
-    return addToken(userId, QString());
-}
-
-QString DemoShop::addToken(const QString& userId, const QString& replaces)
-{
-    QString token;
-    do {
-        quint32 words[4];
-        QRandomGenerator::system()->fillRange(words);
-        token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
-    } while (m_tokens.contains(token));
-    const ShopState::Token record{userId, nowMs(), replaces};
-    beginWrite();
-    m_tokens.insert(token, record);
-    m_state.addToken(token, record);
-    limitSessionsOf(userId);
-    sweepTokens();
-    endWrite();
-    return token;
-}
-
-QString DemoShop::renewToken(const QString& token)
-{
-    const QString userId = tokenOwner(token);
-    if (userId.isEmpty())
-        return {};
-    for (auto it = m_tokens.begin(); it != m_tokens.end(); ++it) {
-        if (it->replaces == token) {
-            // Its answer was lost: the same successor again, its clock restarted.
-            beginWrite();
-            it->usedMs = nowMs();
-            m_state.addToken(it.key(), *it);
-            endWrite();
-            return it.key();
-        }
-    }
-    return addToken(userId, token);
-}
-
-// A request's token: a successor's first use ends the token it replaced;
-// the time of use is recorded when a day has passed since the last.
-void DemoShop::noteTokenUse(const QString& token)
-{
-    if (tokenOwner(token).isEmpty())
-        return;
-    const auto it = m_tokens.find(token);
-    const qint64 now = nowMs();
-    if (it->replaces.isEmpty() && now - it->usedMs < kDayMs)
-        return;
-    beginWrite();
-    const QString replaced = std::exchange(it->replaces, QString());
-    it->usedMs = now;
-    m_state.addToken(token, *it);
-    if (m_tokens.remove(replaced))
-        m_state.removeToken(replaced);
-    endWrite();
-}
-
-void DemoShop::revokeToken(const QString& token)
-{
-    if (!m_tokens.contains(token))
-        return;
-    beginWrite();
-    forgetToken(token);
-    endWrite();
-}
-
-// The token and the rest of its session: the token it replaces, the one
-// issued to replace it.
-void DemoShop::forgetToken(const QString& token)
-{
-    const auto it = m_tokens.constFind(token);
-    if (it == m_tokens.constEnd())
-        return;
-    QStringList gone{token};
-    if (!it->replaces.isEmpty())
-        gone << it->replaces;
-    for (auto other = m_tokens.cbegin(); other != m_tokens.cend(); ++other) {
-        if (other->replaces == token)
-            gone << other.key();
-    }
-    for (const QString& name : std::as_const(gone)) {
-        if (m_tokens.remove(name))
-            m_state.removeToken(name);
-    }
-}
-
-// Past kTokensPerMember sessions, those unused longest go. A token and the
-// one it replaces count once.
-void DemoShop::limitSessionsOf(const QString& userId)
-{
-    QList<QPair<qint64, QString>> sessions; // last use, token
-    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it) {
-        if (it->userId == userId)
-            sessions.append({it->usedMs, it.key()});
-    }
-    if (sessions.size() <= kTokensPerMember)
-        return;
-    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it) {
-        if (it->userId == userId && !it->replaces.isEmpty())
-            sessions.removeIf([&](const auto& session) { return session.second == it->replaces; });
-    }
-    std::sort(sessions.begin(), sessions.end());
-    for (qsizetype i = 0; i + kTokensPerMember < sessions.size(); ++i)
-        forgetToken(sessions.at(i).second);
-}
-
-// Lapsed tokens are refused at once (tokenOwner()), and taken out of the
-// state at most once an hour.
-void DemoShop::sweepTokens()
-{
-    const qint64 now = nowMs();
-    if (now < m_nextTokenSweepMs)
-        return;
-    m_nextTokenSweepMs = now + 3600 * 1000;
-    QStringList lapsed;
-    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it) {
-        if (now - it->usedMs >= kTokenIdleDays * kDayMs)
-            lapsed << it.key();
-    }
-    for (const QString& token : std::as_const(lapsed))
-        forgetToken(token);
-}
-
-void DemoShop::revokeTokensOf(const QString& userId)
-{
-    QStringList tokens;
-    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it) {
-        if (it->userId == userId)
-            tokens << it.key();
-    }
-    if (tokens.isEmpty())
-        return;
-    beginWrite();
-    for (const QString& token : std::as_const(tokens)) {
-        m_tokens.remove(token);
-        m_state.removeToken(token);
-    }
-    endWrite();
-}
-
-QString DemoShop::tokenOwner(const QString& token) const
-{
-    const auto it = m_tokens.constFind(token);
-    if (token.isEmpty() || it == m_tokens.constEnd() || nowMs() - it->usedMs >= kTokenIdleDays * kDayMs)
-        return {};
-    return it->userId;
-}
-
-std::optional<QJsonObject> DemoShop::userForToken(const QString& token) const
-{
-    return userById(tokenOwner(token));
-}
-
-QString DemoShop::issueCode(const QString& phone)
-{
-    return issueCode(phone, QString());
-}
-
-QString DemoShop::issueCode(const QString& phone, const QString& purpose)
-{
-    const QString key = demonumbers::codeKey(phone);
-    if (key.isEmpty())
-        return {};
-    const qint64 now = nowMs();
-    if (m_codes.size() >= kMaxCodes && !m_codes.contains(key)) {
-        for (auto it = m_codes.begin(); it != m_codes.end();)
-            it = now - it->issuedMs >= kCodeLifetimeSeconds * 1000 ? m_codes.erase(it) : std::next(it);
-        if (m_codes.size() >= kMaxCodes)
-            return {};
-    }
-    const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(key, IssuedCode{code, purpose, now});
-    say(QStringLiteral("verification code for %1: %2").arg(phone, code));
-    return code;
-}
-
-int DemoShop::codeWaitSeconds(const QString& phone) const
-{
-    const auto it = m_codes.constFind(demonumbers::codeKey(phone));
-    if (it == m_codes.constEnd())
-        return 0;
-    const qint64 left = it->issuedMs + kCodeIntervalSeconds * 1000 - nowMs();
-    return left > 0 ? int((left + 999) / 1000) : 0;
-}
-
-DemoShop::CodeCheck DemoShop::checkCode(const QString& phone, const QString& code,
-                                        const std::optional<QString>& purpose)
-{
-    // What is no number has no code, and gets no key in the guard either.
-    const QString key = demonumbers::codeKey(phone);
-    if (key.isEmpty())
-        return CodeCheck::Wrong;
-    const qint64 now = nowMs();
-    if (m_codeGuard.isLocked(key, now))
-        return CodeCheck::Locked;
-    const auto it = m_codes.find(key);
-    const bool current = it != m_codes.end() && now - it->issuedMs < kCodeLifetimeSeconds * 1000;
-    if (current && it->wrongTries < kCodeTries && !code.isEmpty() && it->code == code
-        && (!purpose || it->purpose == *purpose))
-        return CodeCheck::Good;
-    const DemoCodeGuard::WrongTry counted = m_codeGuard.countWrongTry(key, now);
-    if (counted == DemoCodeGuard::WrongTry::LocksNumber)
-        return CodeCheck::Locked;
-    if (!current)
-        return CodeCheck::Wrong;
-    // A void code stays void until a new one replaces it; it says so.
-    it->wrongTries = counted == DemoCodeGuard::WrongTry::NotKept ? kCodeTries : it->wrongTries + 1;
-    return it->wrongTries >= kCodeTries ? CodeCheck::Voided : CodeCheck::Wrong;
-}
-
-QString DemoShop::codeRefusal(CodeCheck check, const QString& wrong)
-{
-    switch (check) {
-    case CodeCheck::Good:
-        return {};
-    case CodeCheck::Wrong:
-        return wrong;
-    case CodeCheck::Voided:
-        return QStringLiteral("验证码错误次数过多,请重新获取");
-    case CodeCheck::Locked:
-        return QStringLiteral("验证码错误次数过多,请稍后再试");
-    }
-    return wrong;
-}
-
-void DemoShop::forgetCode(const QString& phone)
-{
-    m_codes.remove(demonumbers::codeKey(phone));
-}
-
 void DemoShop::setClock(std::function<qint64()> msSinceEpoch)
 {
+    m_clock = msSinceEpoch;
+    m_steadyClock = std::move(msSinceEpoch);
+    m_steadyFloor = std::numeric_limits<qint64>::min();
+}
+
+void DemoShop::setClock(std::function<qint64()> msSinceEpoch, std::function<qint64()> steadyMs)
+{
     m_clock = std::move(msSinceEpoch);
+    m_steadyClock = std::move(steadyMs);
+    m_steadyFloor = std::numeric_limits<qint64>::min();
 }
 
 qint64 DemoShop::nowMs() const
 {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 DemoShop::steadyMs() const
+{
+    const qint64 now = m_steadyClock ? m_steadyClock() : m_steadyStart.elapsed();
+    // Never back, whatever a clock given by hand does.
+    m_steadyFloor = std::max(m_steadyFloor, now);
+    return m_steadyFloor;
+}
+
+qint64 DemoShop::steadyFrom(qint64 wallMs) const
+{
+    return steadyMs() - std::max<qint64>(0, nowMs() - wallMs);
+}
+
+qint64 DemoShop::wallFrom(qint64 steady) const
+{
+    return nowMs() - (steadyMs() - steady);
+}
+
+qint64 DemoShop::msSince(const QString& event, qint64 wallMs) const
+{
+    auto it = m_events.find(event);
+    if (it == m_events.end() || it->wallMs != wallMs)
+        it = m_events.insert(event, KeptTime{wallMs, steadyFrom(wallMs)});
+    return steadyMs() - it->steadyMs;
 }
 
 QString DemoShop::imageUrl(const QString& fileName) const
@@ -606,7 +439,7 @@ void DemoShop::say(const QString& line) const
         m_console(line);
         return;
     }
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", consoleText(line).toLocal8Bit().constData());
     std::fflush(stdout);
 }
 

@@ -3,11 +3,13 @@
 #include "HttpTypes.h"
 #include "ShopState.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace shopserver {
@@ -36,8 +38,10 @@ public:
     // once it holds seeded data. Without it, the state is in memory.
     bool openState(const QString& folder, ShopState::Start start, QString* error);
     QString stateFile() const { return m_state.databaseFile(); }
-    // Closes the state (see ShopState::close()); the data stays in memory.
-    void closeState() { m_state.close(); }
+    // Closes the state (see ShopState::close(): empty, or what was kept
+    // where); the data stays in memory.
+    QString closeState() { return m_state.close(); }
+    const ShopState& state() const { return m_state; }
 
     // Seeds the state from the file, replacing what it held. Also loads
     // "<name>-*.json" beside "<name>.json", in name order: their tables join
@@ -63,6 +67,11 @@ public:
     void setValue(const QString& name, const QJsonValue& value);
     QJsonArray table(const QString& name) const;
     void setTable(const QString& name, const QJsonArray& rows);
+    // Adds a row at the end of a table; answers how many it has now. Tables
+    // that ShopState keeps on disk (what guests send) are written there
+    // only, and table() reads them from there.
+    qint64 appendRow(const QString& name, const QJsonObject& row);
+    qint64 rowCount(const QString& name) const;
     std::optional<QJsonObject> findRow(const QString& table, const QString& field, const QString& value) const;
     // Replaces the first row whose `field` equals row[field]; false when none.
     bool updateRow(const QString& table, const QString& field, const QJsonObject& row);
@@ -73,7 +82,7 @@ public:
     bool updateUser(const QJsonObject& user); // by "user_id"
 
     // Session tokens, kept with the data. A token lapses after
-    // kTokenIdleDays without use (a use is any request that sends it; it is
+    // kTokenIdleDays without use (on the steady clock, see nowMs()) (a use is any request that sends it; it is
     // recorded at most once a day), and a member keeps the kTokensPerMember
     // sessions he used last: a login past that ends the one unused longest.
     static constexpr int kTokenIdleDays = 30;
@@ -90,7 +99,9 @@ public:
     std::optional<QJsonObject> userForToken(const QString& token) const;
 
     // Verification codes, one per number: a new code replaces the last one
-    // and is printed on the console. A number is a telephone number or an
+    // and is printed on the console once it is kept. Codes, their wrong
+    // tries and the locks are kept in the state with the rest, so that a
+    // restart changes none of them. A number is a telephone number or an
     // e-mail address, matched whole; an address is one number however its
     // letters are typed (demonumbers::codeKey()). Anything else gets no code
     // and fails every check. A code expires kCodeLifetimeSeconds after it was
@@ -125,10 +136,25 @@ public:
     qsizetype codesKept() const { return m_codes.size(); }
     const DemoCodeGuard& codeGuard() const { return m_codeGuard; }
 
-    // Milliseconds since the epoch for the codes' clock; the system clock
-    // unless replaced (tests move time by hand).
+    // Time. The wall clock (ms since the epoch) dates what is kept and shown;
+    // how long ago something happened in this run is measured on the steady
+    // clock, which a wall clock set back or ahead does not move. A time kept
+    // by an earlier run is a wall time: its age is the wall clock's now
+    // less it, and a time in the future counts as now.
+    //
+    // Tests move time by hand: with one clock, the steady one follows it;
+    // with two, the wall clock can be set apart from the steady one.
     void setClock(std::function<qint64()> msSinceEpoch);
+    void setClock(std::function<qint64()> msSinceEpoch, std::function<qint64()> steadyMs);
     qint64 nowMs() const;
+    qint64 steadyMs() const;
+    // A kept wall time as a time of the steady clock, and back.
+    qint64 steadyFrom(qint64 wallMs) const;
+    qint64 wallFrom(qint64 steadyMs) const;
+    // Milliseconds since `event` (a name of the caller's, say "order 1001
+    // placed"), kept at `wallMs`: on the steady clock from the first time
+    // this run asks.
+    qint64 msSince(const QString& event, qint64 wallMs) const;
 
     // Base URL the server answers on, for addresses of images in replies.
     // Addresses in the data's picture fields (see pictureFields()) follow it.
@@ -174,18 +200,31 @@ private:
     void forgetToken(const QString& token);
     void limitSessionsOf(const QString& userId);
     void sweepTokens();
+    qint64 idleMs(const QString& token, const ShopState::Token& record) const;
+    void dropToken(const QString& token); // from the tokens and the state
 
     QHash<QString, ShopState::Token> m_tokens;
-    qint64 m_nextTokenSweepMs = 0;
+    qint64 m_nextTokenSweepMs = std::numeric_limits<qint64>::min(); // steady
     struct IssuedCode {
         QString code;
         QString purpose;
         qint64 issuedMs = 0;
         int wrongTries = 0;
     };
-    QHash<QString, IssuedCode> m_codes; // number's key -> its last code
+    QHash<QString, IssuedCode> m_codes; // number's key -> its last code (issuedMs: steady)
     DemoCodeGuard m_codeGuard;
+    void keepCode(const QString& key);
+    void keepGuard(const QString& key);
+    void restoreCodes(const QList<ShopState::Contents::CodeState>& rows);
     std::function<qint64()> m_clock;
+    std::function<qint64()> m_steadyClock;
+    QElapsedTimer m_steadyStart;
+    mutable qint64 m_steadyFloor = std::numeric_limits<qint64>::min();
+    struct KeptTime {
+        qint64 wallMs = 0;
+        qint64 steadyMs = 0;
+    };
+    mutable QHash<QString, KeptTime> m_events; // see msSince()
     QHash<QString, QByteArray> m_uploads; // file name -> content type
     QString m_baseUrl;
     std::function<void(const QString&)> m_console;

@@ -1,19 +1,18 @@
 #include "ShopState.h"
 
-#include "DemoPictures.h"
+#include "ShopStateFailures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLockFile>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -28,10 +27,6 @@ namespace {
 
 // Bumped when the tables change shape; a newer database is refused.
 const QString kSchemaVersion = QStringLiteral("1");
-// Addresses of the shop's pictures are kept from the root ("/images/...")
-// and given the server's address when read.
-const QString kStoredAddress = QStringLiteral("/");
-const QLatin1String kServedFolders[] = {QLatin1String("images/"), QLatin1String("uploads/")};
 // Long enough for a reader that is just finishing, short enough that a
 // start against a database held by another program fails quickly.
 const int kBusyTimeoutMs = 500;
@@ -51,6 +46,20 @@ const Table kSchema[] = {
     {"uploads", "CREATE TABLE uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)"},
 };
 
+// Tables added since the first databases: made at the start when missing,
+// so that a folder of an earlier server opens as it did. New tables go here,
+// never into kSchema, whose tables are damage when missing.
+const Table kAddedTables[] = {
+    // Verification codes, the wrong tries of each number and of the shop
+    // (see DemoShop::issueCode()): one JSON object per kind and number.
+    {"code_state", "CREATE TABLE code_state (kind TEXT NOT NULL, number TEXT NOT NULL, value TEXT NOT NULL,"
+                   " PRIMARY KEY (kind, number)) WITHOUT ROWID"},
+};
+
+// Room a start asks of the folder: the log of a few changes and a
+// checkpoint's worth. Less than that, and the first changes would fail.
+constexpr qint64 kRoomNeeded = 4 * 1024 * 1024;
+
 // Columns added to the tokens since the first databases, which get them at
 // their next start: each session's last use and the token it replaces.
 const char* const kTokenColumns[][2] = {
@@ -67,6 +76,10 @@ int sqliteCode(const QSqlError& error)
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? (code & 0xff) : -1;
 }
+
+} // namespace
+
+namespace statefailures {
 
 QString damaged(const QString& file, const QString& what)
 {
@@ -99,6 +112,13 @@ QString openFailure(const QString& file, const QSqlError& error)
     }
 }
 
+} // namespace statefailures
+
+using statefailures::damaged;
+using statefailures::openFailure;
+
+namespace {
+
 // Why nothing can be written in `folder`, in a few words; empty when a
 // file can be.
 QString folderTrouble(const QString& folder)
@@ -129,6 +149,20 @@ QString folderTrouble(const QString& folder)
     default:
         return QString::fromLocal8Bit(std::strerror(problem));
     }
+}
+
+// Why the folder has too little room for the server to start; empty when
+// it has enough. Free space, not a write: a small write fits in the blocks
+// the log already holds, and the first real changes would fail.
+QString roomTrouble(const QString& folder)
+{
+    QStorageInfo storage(folder);
+    storage.refresh();
+    if (!storage.isValid() || storage.bytesAvailable() >= kRoomNeeded)
+        return {};
+    return QStringLiteral("it is full (%1 KB free; the server needs %2 MB to keep what members do)")
+        .arg(storage.bytesAvailable() / 1024)
+        .arg(kRoomNeeded / (1024 * 1024));
 }
 
 bool processRunning(qint64 pid)
@@ -176,6 +210,10 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
         }
         return false;
     }
+    if (const QString trouble = roomTrouble(path); !trouble.isEmpty()) {
+        *error = QStringLiteral("cannot use the shop's state folder %1: %2").arg(path, trouble);
+        return false;
+    }
     const QString database = dir.filePath(QLatin1String(kDatabaseName));
     if (start == Start::Reset) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -195,7 +233,27 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
     if (!openDatabase(database, error))
         return false;
     m_lock = std::move(lock);
+    removeUnrecordedUploads();
     return true;
+}
+
+// Files that a killed server wrote for a change it never committed, and
+// QSaveFile's half-written ones: nothing serves them, so they go.
+void ShopState::removeUnrecordedUploads()
+{
+    m_strayUploadsRemoved = 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT name FROM uploads")))
+        return;
+    QSet<QString> recorded;
+    while (query.next())
+        recorded.insert(query.value(0).toString());
+    const QDir folder(m_uploadsFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!recorded.contains(name) && QFile::remove(folder.filePath(name)))
+            ++m_strayUploadsRemoved;
+    }
 }
 
 bool ShopState::openInMemory(QString* error)
@@ -247,9 +305,14 @@ bool ShopState::checkAndPrepare(QString* error)
                              QSqlError(verdict, verdict, QSqlError::ConnectionError, QString::number(kCorrupt)));
         return false;
     }
-    // WAL: a writer killed halfway leaves the last committed state; NORMAL
-    // syncs at checkpoints, which loses nothing when only the process dies.
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+    // WAL: a writer killed halfway leaves the last committed state. FULL:
+    // each commit waits for the log to be on the disk, so that a change
+    // answered (an order, a payment, a member, a password) outlives a power
+    // cut or a disk gone read-only; NORMAL would lose the changes since the
+    // last checkpoint then. SQLite takes the level only between
+    // transactions, before it knows what a change will touch, so every
+    // change pays the one sync.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
         *error = openFailure(m_databaseFile, query.lastError());
         return false;
     }
@@ -280,6 +343,10 @@ bool ShopState::prepareSchema(QString* error)
         present << query.value(0).toString();
     if (present.isEmpty()) {
         for (const Table& table : kSchema) {
+            if (!query.exec(QString::fromLatin1(table.create)))
+                return fail(openFailure(m_databaseFile, query.lastError()));
+        }
+        for (const Table& table : kAddedTables) {
             if (!query.exec(QString::fromLatin1(table.create)))
                 return fail(openFailure(m_databaseFile, query.lastError()));
         }
@@ -318,6 +385,13 @@ bool ShopState::prepareSchema(QString* error)
     while (query.next())
         tokenColumns << query.value(0).toString();
     bool added = false;
+    for (const Table& table : kAddedTables) {
+        if (present.contains(QLatin1String(table.name)))
+            continue;
+        if (!query.exec(QString::fromLatin1(table.create)))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
     for (const auto& [name, type] : kTokenColumns) {
         if (tokenColumns.contains(QLatin1String(name)))
             continue;
@@ -335,12 +409,25 @@ bool ShopState::prepareSchema(QString* error)
     return true;
 }
 
-void ShopState::close()
+QString ShopState::close()
 {
     if (m_connection.isEmpty())
-        return;
+        return {};
+    const bool inFolder = m_lock != nullptr;
+    const QString database = m_databaseFile;
+    const QString lockFile = inFolder ? m_lock->fileName() : QString();
+    QString failure;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (inFolder) {
+            // The log folded in now, where its failure can be seen; closing
+            // the last connection would try it again, silently.
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+                failure = query.lastError().databaseText();
+            else if (query.next() && query.value(0).toInt() != 0)
+                failure = QStringLiteral("the database was busy");
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
@@ -349,6 +436,29 @@ void ShopState::close()
     m_uploadsFolder.clear();
     m_scratch.reset();
     m_lock.reset();
+    if (!inFolder)
+        return {};
+    const QString log = database + QStringLiteral("-wal");
+    const bool logLeft = QFileInfo(log).size() > 0;
+    const bool lockLeft = QFileInfo::exists(lockFile);
+    if (!logLeft && !lockLeft)
+        return {};
+    const QString folder = QFileInfo(database).absolutePath();
+    QString cause = folderTrouble(folder);
+    if (cause.isEmpty())
+        cause = roomTrouble(folder);
+    if (cause.isEmpty())
+        cause = failure.isEmpty() ? QStringLiteral("the files could not be changed") : failure;
+    QStringList said{QStringLiteral("the shop's state folder %1 took no more writes at the stop (%2).").arg(folder, cause)};
+    if (logLeft)
+        said << QStringLiteral("Every change that was answered is kept in %1, beside %2; the next start on a "
+                               "writable folder folds it in. Do not remove it.")
+                    .arg(log, database);
+    else
+        said << QStringLiteral("Every change that was answered is in %1.").arg(database);
+    if (lockLeft)
+        said << QStringLiteral("%1 was left behind; the next start takes it over.").arg(lockFile);
+    return said.join(QLatin1Char(' '));
 }
 
 QString ShopState::uploadsFolder()
@@ -359,345 +469,6 @@ QString ShopState::uploadsFolder()
             m_uploadsFolder = m_scratch->path();
     }
     return m_uploadsFolder;
-}
-
-namespace {
-
-// The address on the new base of a picture of the server on the old one;
-// nothing for any other text.
-std::optional<QString> rebasedAddress(const QString& text, const QString& from, const QString& to)
-{
-    if (!text.startsWith(from))
-        return std::nullopt;
-    const QStringView rest = QStringView(text).mid(from.size());
-    for (const QLatin1String folder : kServedFolders) {
-        if (rest.startsWith(folder))
-            return to + rest.toString();
-    }
-    return std::nullopt;
-}
-
-// The record with the addresses in its table's picture fields moved;
-// nothing when none moved, so that a walk over the data copies nothing.
-std::optional<QJsonObject> rebasedRecord(const QString& table, const QJsonObject& record, const QString& from,
-                                         const QString& to)
-{
-    std::optional<QJsonObject> copy;
-    for (const PictureField& field : pictureFields()) {
-        if (field.table != table || !record.contains(field.key))
-            continue;
-        const QJsonValue value = record.value(field.key);
-        std::optional<QJsonValue> moved;
-        if (field.inner.isEmpty()) {
-            if (auto address = rebasedAddress(value.toString(), from, to))
-                moved = *address;
-        } else {
-            QJsonArray elements = value.toArray();
-            for (qsizetype i = 0; i < elements.size(); ++i) {
-                QJsonObject element = elements.at(i).toObject();
-                if (auto address = rebasedAddress(element.value(field.inner).toString(), from, to)) {
-                    element.insert(field.inner, *address);
-                    elements.replace(i, element);
-                    moved = elements;
-                }
-            }
-        }
-        if (moved) {
-            if (!copy)
-                copy = record;
-            copy->insert(field.key, *moved);
-        }
-    }
-    return copy;
-}
-
-QJsonValue rebasedValue(const QString& table, const QJsonValue& value, const QString& from, const QString& to)
-{
-    if (from == to || !value.isObject())
-        return value;
-    if (auto copy = rebasedRecord(table, value.toObject(), from, to))
-        return *copy;
-    return value;
-}
-
-} // namespace
-
-QJsonObject ShopState::rebased(const QJsonObject& data, const QString& from, const QString& to)
-{
-    if (from == to)
-        return data;
-    QJsonObject copy = data;
-    for (const PictureField& field : pictureFields()) {
-        QJsonArray rows = copy.value(field.table).toArray();
-        bool changed = false;
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (auto row = rebasedRecord(QString(field.table), rows.at(i).toObject(), from, to)) {
-                rows.replace(i, *row);
-                changed = true;
-            }
-        }
-        if (changed)
-            copy.insert(field.table, rows);
-    }
-    return copy;
-}
-
-QString ShopState::encode(const QString& table, const QJsonValue& value) const
-{
-    const QJsonValue stored = rebasedValue(table, value, m_serverAddress, kStoredAddress);
-    // Records are objects; anything else goes in a one-element array.
-    const QJsonDocument document = stored.isObject() ? QJsonDocument(stored.toObject())
-                                                     : QJsonDocument(QJsonArray{stored});
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-}
-
-std::optional<QJsonValue> ShopState::decode(const QString& table, const QString& text) const
-{
-    QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parsed);
-    if (parsed.error != QJsonParseError::NoError || (document.isArray() && document.array().size() != 1))
-        return std::nullopt;
-    const QJsonValue stored = document.isObject() ? QJsonValue(document.object()) : document.array().at(0);
-    return rebasedValue(table, stored, kStoredAddress, m_serverAddress);
-}
-
-bool ShopState::read(Contents* contents, QString* error)
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    auto fail = [&] {
-        *error = openFailure(m_databaseFile, query.lastError());
-        return false;
-    };
-    *contents = Contents();
-    if (!query.exec(QStringLiteral("SELECT name, value FROM top_values")))
-        return fail();
-    // What no longer parses is damage: read past, its member or order would
-    // be gone without a word.
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        if (query.value(1).isNull()) {
-            contents->data.insert(name, QJsonArray());
-            continue;
-        }
-        const std::optional<QJsonValue> value = decode(QString(), query.value(1).toString());
-        if (!value) {
-            *error = damaged(m_databaseFile, QStringLiteral("the value \"%1\" does not parse").arg(name));
-            return false;
-        }
-        contents->data.insert(name, *value);
-    }
-    if (!query.exec(QStringLiteral("SELECT name, record FROM records ORDER BY name, pos")))
-        return fail();
-    QString table;
-    QJsonArray rows;
-    auto flush = [&] {
-        if (!table.isEmpty())
-            contents->data.insert(table, rows);
-    };
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        if (name != table) {
-            flush();
-            table = name;
-            rows = QJsonArray();
-        }
-        const std::optional<QJsonValue> row = decode(name, query.value(1).toString());
-        if (!row) {
-            *error = damaged(m_databaseFile,
-                             QStringLiteral("record %1 of \"%2\" does not parse").arg(rows.size() + 1).arg(name));
-            return false;
-        }
-        rows.append(*row);
-    }
-    flush();
-    if (!query.exec(QStringLiteral("SELECT token, user_id, used_ms, replaces FROM tokens")))
-        return fail();
-    while (query.next())
-        contents->tokens.insert(query.value(0).toString(),
-                                Token{query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toString()});
-    if (!query.exec(QStringLiteral("SELECT name, content_type FROM uploads")))
-        return fail();
-    while (query.next())
-        contents->uploads.insert(query.value(0).toString(), query.value(1).toByteArray());
-    if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded'")))
-        return fail();
-    contents->seeded = query.next();
-    return true;
-}
-
-void ShopState::begin()
-{
-    m_failed = false;
-    m_failure.clear();
-    m_addedFiles.clear();
-    m_clearUploads = false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        m_failed = true;
-        m_failure = db.lastError().text();
-    }
-}
-
-bool ShopState::commit(QString* error)
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!m_failed && !db.commit()) {
-        m_failed = true;
-        m_failure = db.lastError().text();
-    }
-    if (m_failed) {
-        *error = QStringLiteral("the shop's database %1 did not take a change: %2").arg(m_databaseFile, m_failure);
-        rollback();
-        return false;
-    }
-    if (m_clearUploads && !m_uploadsFolder.isEmpty()) {
-        // The seed replaced everything: pictures of the data before it go too.
-        const QDir folder(m_uploadsFolder);
-        for (const QString& name : folder.entryList(QDir::Files)) {
-            if (!m_addedFiles.contains(name))
-                QFile::remove(folder.filePath(name));
-        }
-    }
-    m_addedFiles.clear();
-    m_clearUploads = false;
-    return true;
-}
-
-void ShopState::rollback()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.rollback();
-    // Pictures written for the change that was not kept.
-    for (const QString& name : std::as_const(m_addedFiles))
-        QFile::remove(QDir(m_uploadsFolder).filePath(name));
-    m_addedFiles.clear();
-    m_clearUploads = false;
-    m_failed = false;
-}
-
-bool ShopState::exec(const QString& statement)
-{
-    return execBound(statement, {});
-}
-
-bool ShopState::execBound(const QString& statement, const QVariantList& values)
-{
-    if (m_failed)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    bool ok = query.prepare(statement);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    ok = ok && query.exec();
-    if (!ok) {
-        m_failed = true;
-        m_failure = query.lastError().text();
-    }
-    return ok;
-}
-
-void ShopState::replaceAll(const QJsonObject& data)
-{
-    for (const char* table : {"top_values", "records", "tokens", "uploads"})
-        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-    m_clearUploads = true;
-    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
-        if (it.value().isArray())
-            writeTable(it.key(), QJsonValue(QJsonValue::Undefined), it.value().toArray());
-        else
-            writeValue(it.key(), it.value());
-    }
-    exec(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('seeded', '1')"));
-}
-
-void ShopState::writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows)
-{
-    if (m_failed)
-        return;
-    QJsonArray old;
-    if (before.isArray()) {
-        old = before.toArray();
-    } else {
-        execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, NULL)"), {name});
-        execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
-    }
-    // Positions follow the array: a changed record is rewritten, records
-    // past the old end are added, those past the new end removed.
-    const qsizetype common = std::min(old.size(), rows.size());
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    bool prepared = false;
-    for (qsizetype i = 0; i < common && !m_failed; ++i) {
-        if (old.at(i) == rows.at(i))
-            continue;
-        if (!prepared)
-            prepared = query.prepare(QStringLiteral("UPDATE records SET record = ? WHERE name = ? AND pos = ?"));
-        query.addBindValue(encode(name, rows.at(i)));
-        query.addBindValue(name);
-        query.addBindValue(qint64(i));
-        if (!prepared || !query.exec()) {
-            m_failed = true;
-            m_failure = query.lastError().text();
-        }
-    }
-    if (rows.size() > common && !m_failed) {
-        prepared = query.prepare(QStringLiteral("INSERT INTO records (name, pos, record) VALUES (?, ?, ?)"));
-        for (qsizetype i = common; i < rows.size() && !m_failed; ++i) {
-            query.addBindValue(name);
-            query.addBindValue(qint64(i));
-            query.addBindValue(encode(name, rows.at(i)));
-            if (!prepared || !query.exec()) {
-                m_failed = true;
-                m_failure = query.lastError().text();
-            }
-        }
-    }
-    if (old.size() > common)
-        execBound(QStringLiteral("DELETE FROM records WHERE name = ? AND pos >= ?"), {name, qint64(common)});
-}
-
-void ShopState::writeValue(const QString& name, const QJsonValue& value)
-{
-    execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
-    execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(QString(), value)});
-}
-
-void ShopState::addToken(const QString& token, const Token& record)
-{
-    execBound(QStringLiteral("INSERT OR REPLACE INTO tokens (token, user_id, used_ms, replaces) VALUES (?, ?, ?, ?)"),
-              {token, record.userId, record.usedMs, record.replaces});
-}
-
-void ShopState::removeToken(const QString& token)
-{
-    execBound(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {token});
-}
-
-QString ShopState::addUpload(const QString& stem, const QString& extension, const QByteArray& data,
-                             const QByteArray& contentType)
-{
-    const QDir folder(uploadsFolder());
-    // Random, not counted: a name never comes back after --reset or a new
-    // folder, where a client's cache may still hold the picture it named.
-    QString name;
-    do {
-        const quint64 word = QRandomGenerator::system()->generate64();
-        name = QStringLiteral("%1_%2.%3").arg(stem).arg(word, 16, 16, QLatin1Char('0')).arg(extension);
-    } while (folder.exists(name));
-    if (m_failed)
-        return name;
-    QSaveFile file(folder.filePath(name));
-    if (m_uploadsFolder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
-        || !file.commit()) {
-        m_failed = true;
-        m_failure = QStringLiteral("cannot write %1: %2").arg(folder.filePath(name), file.errorString());
-        return name;
-    }
-    m_addedFiles.append(name);
-    execBound(QStringLiteral("INSERT INTO uploads (name, content_type) VALUES (?, ?)"),
-              {name, QString::fromLatin1(contentType)});
-    return name;
 }
 
 } // namespace shopserver

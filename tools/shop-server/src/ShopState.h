@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -47,8 +49,12 @@ public:
     bool openInMemory(QString* error);
     bool isOpen() const { return !m_connection.isEmpty(); }
     // Folds the write-ahead log into the database, closes it and frees the
-    // folder.
-    void close();
+    // folder. Empty when it did; else what was kept and where (the log and
+    // the lock left behind by a folder that took no more writes).
+    QString close();
+    // Files of uploads that a killed server left unrecorded, removed when
+    // the folder was opened.
+    int strayUploadsRemoved() const { return m_strayUploadsRemoved; }
     QString databaseFile() const { return m_databaseFile; } // ":memory:" in memory
 
     // A session token.
@@ -62,8 +68,18 @@ public:
         QJsonObject data;
         QHash<QString, Token> tokens;      // token -> its record
         QHash<QString, QByteArray> uploads; // file name -> content type
+        // Verification codes and their limits, see writeCodeState().
+        struct CodeState {
+            QString kind;
+            QString number;
+            QJsonObject value;
+        };
+        QList<CodeState> codeState;
         bool seeded = false;                // replaceAll() has run once
     };
+    // The tables of the data left out of read() and kept on disk only (see
+    // appendRecord(), readRecords()): what guests send, which may grow long.
+    static bool isKeptOnDisk(const QString& table);
     // False, with the error naming the database, when a value or record
     // does not parse.
     bool read(Contents* contents, QString* error);
@@ -78,13 +94,23 @@ public:
     static QJsonObject rebased(const QJsonObject& data, const QString& from, const QString& to);
 
     void begin();
-    bool commit(QString* error); // rolls back when a write failed
+    // Rolls back when a write failed. A change is committed with
+    // synchronous=FULL: once commit() returns, it is on the disk.
+    bool commit(QString* error);
     void rollback();
 
     // The seed: every value, record, token and picture before it goes.
     void replaceAll(const QJsonObject& data);
     void writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows);
     void writeValue(const QString& name, const QJsonValue& value);
+    // A record added at the end of a table kept on disk, and its records.
+    void appendRecord(const QString& name, const QJsonValue& row);
+    QJsonArray readRecords(const QString& name) const;
+    qint64 recordCount(const QString& name) const;
+    // The codes and their limits: a JSON object per kind ("code", "tries",
+    // ...) and number.
+    void writeCodeState(const QString& kind, const QString& number, const QJsonObject& value);
+    void removeCodeState(const QString& kind, const QString& number);
     void addToken(const QString& token, const Token& record); // or its new record
     void removeToken(const QString& token);
     // Writes the file and records it; answers its new name
@@ -97,6 +123,7 @@ private:
     bool openDatabase(const QString& file, QString* error);
     bool checkAndPrepare(QString* error);
     bool prepareSchema(QString* error);
+    void removeUnrecordedUploads();
     bool exec(const QString& statement);
     bool execBound(const QString& statement, const QVariantList& values);
     // A record of `table` (none for a top-level value) as stored, and back;
@@ -116,6 +143,7 @@ private:
     QString m_failure;
     QStringList m_addedFiles;
     bool m_clearUploads = false;
+    int m_strayUploadsRemoved = 0;
 };
 
 } // namespace shopserver

@@ -2,6 +2,7 @@
 // keeping what it is told in its state folder. SIGTERM or SIGINT stops it
 // cleanly: the request in hand is answered, the database closed and the
 // folder freed.
+#include "ConsoleText.h"
 #include "ShopServer.h"
 
 #include <QCommandLineParser>
@@ -44,9 +45,11 @@ bool stopOnSignals(QCoreApplication& app)
     return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
 }
 
+// Lines carry what clients sent (route keys, numbers): escaped, none can
+// pass for a line of the server's own or reach the terminal.
 void printLine(const QString& line)
 {
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", shopserver::consoleText(line).toLocal8Bit().constData());
     std::fflush(stdout);
 }
 
@@ -113,6 +116,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    if (const int stray = server.demo().state().strayUploadsRemoved())
+        printLine(QStringLiteral("removed %1 files of uploads that a stopped server had not recorded").arg(stray));
     // Seeded once: later starts keep what users changed.
     if (!server.demo().isLoaded()) {
         if (!server.demo().load(dataFile, &error)) {
@@ -132,7 +137,13 @@ int main(int argc, char** argv)
     // Stopped by a signal, between requests: what was answered is committed.
     const QString stateFile = server.demo().stateFile();
     server.stop();
-    server.demo().closeState();
+    const QString kept = server.demo().closeState();
+    if (!kept.isEmpty()) {
+        // Not a clean stop: said, and the exit code says it too.
+        printLine(QStringLiteral("shop server stopped (state %1), but not cleanly").arg(stateFile));
+        std::fprintf(stderr, "%s\n", qPrintable(kept));
+        return code == 0 ? 1 : code;
+    }
     printLine(QStringLiteral("shop server stopped (state %1)").arg(stateFile));
     return code;
 }
