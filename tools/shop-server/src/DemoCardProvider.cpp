@@ -104,7 +104,7 @@ void registerCardProviderRoutes(DemoShop& shop)
             return answer(QStringLiteral("2002"), QStringLiteral("订单已支付"));
         if (status == dorders::kStatusCancelled)
             return answer(QStringLiteral("2003"), QStringLiteral("订单已取消"));
-        if (status != dorders::kStatusAwaitingPayment || dorders::remainingTime(*order) == 0)
+        if (status != dorders::kStatusAwaitingPayment || dorders::remainingTime(shop, *order) == 0)
             return answer(QStringLiteral("2004"), QStringLiteral("订单已超时"));
         const QString due = DemoShop::text(order->value("pay_amount"));
         const auto sent = dorders::cents(fields.value("amount"));
@@ -123,7 +123,7 @@ void registerCardProviderRoutes(DemoShop& shop)
             {"amount", dorders::yuan(*dorders::cents(due))},
             {"merchant_id", kMerchantId},
             {"card_user_id", fields.value("user_id")},
-            {"paid_at", QString::number(QDateTime::currentSecsSinceEpoch())},
+            {"paid_at", QString::number(shop.nowMs() / 1000)},
         };
         QJsonArray trades = shop.table(kTrades);
         trades.append(trade);
