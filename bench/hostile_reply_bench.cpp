@@ -3,10 +3,12 @@
 // merchants list whose every text is 1 MB, a store whose texts, notice,
 // appraisals and replies are 1 MB each, and the personal centre's lists and
 // screens (messages, orders, profile, order detail, my appraisals) of 1 MB
-// texts. The figure is the longest time between two turns of the main event
-// loop, from the request to the page or rows shown and painted (for the
-// order list, also three repaints of the shown rows). The shop runs on a
-// thread of its own, so its work on the huge replies is not counted.
+// texts, about 6 MB a reply. The figure is the longest time between two
+// turns of the main event loop, from the request to the page or rows shown
+// and painted, or to the tip of a reply given up (the merchants page and
+// the store are past the app's cap); for the order list, also three
+// repaints of the shown rows. The shop runs on a thread of its own, so its
+// work on the huge replies is not counted.
 //
 // Then replies that never end, at 32 MB/s, for an API call and a picture;
 // six pictures trickling a byte every 0.25 s and a seventh of the same host;
@@ -14,10 +16,12 @@
 // the process's memory (peak_MB), when the reply was given up (given_up_s,
 // 0 when never within the limit) and when the seventh picture came.
 #include "ShopServer.h"
+#include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/shell/BaseNavigationController.h"
 #include "common/ServerHtml.h"
 #include "core/network/NetRequest.h"
+#include "personal/MemberProfile.h"
 #include "personal/appraise/AppraiseViewController.h"
 #include "personal/help/AboutMeViewController.h"
 #include "personal/order/OrderDetailViewController.h"
@@ -77,12 +81,13 @@ QJsonObject envelope(const QJsonValue& data)
     return QJsonObject{{"status", 1}, {"msg", ""}, {"data", data}, {"page_total", 1}};
 }
 
-// Ten records of `keys`, each text of them huge.
+// Records of `keys`, each text of them huge: as many as make about 6 MB,
+// under the app's cap on a reply, so that the rows are shown.
 QJsonArray hugeRows(const QStringList& keys, const QJsonObject& base = {})
 {
     const QString text(kHuge / 3, QChar(0x6D88));
     QJsonArray rows;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < qMax(1, 6 / int(keys.size())); ++i) {
         QJsonObject row = base;
         row.insert(QStringLiteral("order_id"), QString::number(i + 1));
         for (const QString& key : keys)
@@ -144,24 +149,21 @@ protected:
                     shopserver::Reply::json(envelope(hugeRows({"content", "add_time"}))));
         shop.script(QStringLiteral("member/get_order_list"),
                     shopserver::Reply::json(envelope(hugeRows(
-                        {"seller_name", "add_time", "goods_amount", "norebate", "pay_amount", "dod"},
+                        {"seller_name", "add_time", "goods_amount"},
                         QJsonObject{{"status", 20}, {"evaluation_status", "0"}}))));
         shop.script(QStringLiteral("member/get_comment_list"),
                     shopserver::Reply::json(envelope(hugeRows({"store_name", "add_time", "content"}))));
-        const QJsonObject profile = hugeRows({"nickname", "gender", "birthday", "phone_mob", "email", "address",
-                                              "addressAreas", "level_name", "consume_coupon", "dod"},
+        const QJsonObject profile = hugeRows({"nickname", "gender", "birthday", "phone_mob", "email", "address"},
                                              QJsonObject{{"mis_user_id", "1"}, {"user_id", "1"}})
                                         .at(0)
                                         .toObject();
         shop.script(QStringLiteral("member"), shopserver::Reply::json(envelope(profile)));
-        QJsonObject order = hugeRows({"order_sn", "add_time", "goods_amount", "norebate", "store_discount", "dod",
-                                      "chuprice", "pay_amount", "pay_time", "seller_name", "address",
-                                      "store_disvalue"},
+        QJsonObject order = hugeRows({"order_sn", "add_time", "goods_amount", "seller_name"},
                                      QJsonObject{{"status", 2}})
                                 .at(0)
                                 .toObject();
         order.insert(QStringLiteral("store_info"),
-                     hugeRows({"store_name", "store_disvalue", "address", "tel"}).at(0).toObject());
+                     hugeRows({"store_name", "address"}).at(0).toObject());
         shop.script(QStringLiteral("member/get_order_info"), shopserver::Reply::json(envelope(order)));
 
         EndlessServer api({"application/json", "{\"status\":1,\"data\":\"", kFloodChunk, 31, -1});
@@ -218,6 +220,15 @@ double longestStall(const std::function<void()>& start, const std::function<bool
 Window* g_window = nullptr;
 NavigationController* g_nav = nullptr;
 ShopThread* g_shop = nullptr;
+
+// A tip of the case before goes before the next begins.
+void waitForNoTips()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Helper::visibleTips(g_window).isEmpty() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // The process's resident memory, in MB.
 double residentMB()
@@ -298,13 +309,14 @@ BENCHMARK(BM_AboutPageOfOneHugeWord)->UseManualTime()->Iterations(1)->Unit(bench
 void BM_MerchantRowsOfHugeTexts(benchmark::State& state)
 {
     for (auto _ : state) {
+        waitForNoTips();
         BussinessViewController* merchants = nullptr;
         const double ms = longestStall(
             [&] {
                 merchants = new BussinessViewController;
                 g_nav->pushViewController(merchants, false);
             },
-            [&] { return !merchants->storeList().isEmpty(); });
+            [&] { return !merchants->storeList().isEmpty() || !Helper::visibleTips(g_window).isEmpty(); });
         state.SetIterationTime(ms / 1e3);
         g_nav->popToRootViewController(false);
     }
@@ -314,6 +326,7 @@ BENCHMARK(BM_MerchantRowsOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benc
 void BM_StoreOfHugeTexts(benchmark::State& state)
 {
     for (auto _ : state) {
+        waitForNoTips();
         StoreDetailViewController* detail = nullptr;
         const double ms = longestStall(
             [&] {
@@ -321,7 +334,9 @@ void BM_StoreOfHugeTexts(benchmark::State& state)
                 detail->setStoreId(QStringLiteral("1"));
                 g_nav->pushViewController(detail, false);
             },
-            [&] { return !detail->storeDetailInfoDict().comment().isEmpty(); });
+            [&] {
+                return !detail->storeDetailInfoDict().comment().isEmpty() || !Helper::visibleTips(g_window).isEmpty();
+            });
         state.SetIterationTime(ms / 1e3);
         g_nav->popToRootViewController(false);
     }
@@ -342,7 +357,7 @@ void BM_OrderListOfHugeTexts(benchmark::State& state)
 }
 BENCHMARK(BM_OrderListOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The rows shown again, as scrolling and switching tabs repaint them.
+// The rows shown again, as scrolling repaints them.
 void BM_OrderListRepaintedThrice(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -355,8 +370,9 @@ void BM_OrderListRepaintedThrice(benchmark::State& state)
             [&] { return !list->orderList().isEmpty(); });
         const double ms = longestStall(
             [&] {
-                for (int i = 0; i < 3; ++i) {
-                    list->tableView()->viewport()->update();
+                // Down a little and back, painting the rows each time.
+                for (const qreal y : {60.0, 120.0, 0.0}) {
+                    list->tableView()->setContentOffset(QPointF(0, y));
                     g_window->repaint();
                 }
             },
@@ -367,10 +383,21 @@ void BM_OrderListRepaintedThrice(benchmark::State& state)
 }
 BENCHMARK(BM_OrderListRepaintedThrice)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// 我的资料 shows the profile as it comes, asked for here as after the login.
 void BM_ProfileOfHugeTexts(benchmark::State& state)
 {
-    benchScreen<PersonalInfoViewController>(
-        state, [](PersonalInfoViewController* s) { return !s->dataInfo().isEmpty(); });
+    for (auto _ : state) {
+        PersonalInfoViewController* profile = nullptr;
+        const double ms = longestStall(
+            [&] {
+                profile = new PersonalInfoViewController;
+                g_nav->pushViewController(profile, false);
+                MemberProfile::request(profile, {}, {});
+            },
+            [&] { return !profile->dataInfo().isEmpty(); });
+        state.SetIterationTime(ms / 1e3);
+        g_nav->popToRootViewController(false);
+    }
 }
 BENCHMARK(BM_ProfileOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -400,7 +427,7 @@ BENCHMARK(BM_MyAppraisalsOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benc
 
 void report(benchmark::State& state, const Watched& watched)
 {
-    state.SetIterationTime(watched.seconds > 0 ? watched.seconds : 60);
+    state.SetIterationTime(watched.seconds > 0 ? watched.seconds : 40);
     state.counters["peak_MB"] = watched.peakMB;
     state.counters["given_up_s"] = watched.seconds;
     state.counters["settled_MB"] = watched.settledMB;
@@ -420,7 +447,7 @@ void BM_EndlessApiReply(benchmark::State& state)
                                                          {}, &owner, [](const NetReply&) {},
                                                          [&](const NetError&) { failed = true; });
             },
-            [&] { return failed; }, 60);
+            [&] { return failed; }, 40);
         report(state, watched);
         Config::instance().setApiBase(base);
     }
@@ -438,7 +465,7 @@ void BM_EndlessPicture(benchmark::State& state)
                 RemoteImageLoader::instance().loadImage(QUrl(g_shop->endlessPictureUrl + QStringLiteral("p.png")),
                                                         &context, [&](const QPixmap&, bool) { done = true; });
             },
-            [&] { return done; }, 60);
+            [&] { return done; }, 40);
         report(state, watched);
     }
 }
@@ -451,16 +478,20 @@ void BM_SeventhPictureAfterSixTrickling(benchmark::State& state)
     for (auto _ : state) {
         bool seventh = false;
         QObject context;
+        for (int i = 0; i < 6; ++i)
+            RemoteImageLoader::instance().loadImage(QUrl(g_shop->tricklingUrl + QStringLiteral("slow%1.png").arg(i)),
+                                                    &context, [](const QPixmap&, bool) {});
+        // The six hold their connections before the seventh is asked for.
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const Watched watched = watchMemory(
             [&] {
-                for (int i = 0; i < 6; ++i)
-                    RemoteImageLoader::instance().loadImage(
-                        QUrl(g_shop->tricklingUrl + QStringLiteral("slow%1.png").arg(i)), &context,
-                        [](const QPixmap&, bool) {});
                 RemoteImageLoader::instance().loadImage(QUrl(g_shop->tricklingUrl + QStringLiteral("whole.png")),
                                                         &context, [&](const QPixmap&, bool) { seventh = true; });
             },
-            [&] { return seventh; }, 60);
+            [&] { return seventh; }, 40);
         report(state, watched);
     }
 }
@@ -482,7 +513,7 @@ void BM_EightHugePngsShown(benchmark::State& state)
                         [&](const QPixmap&, bool) { ++shown; });
                 }
             },
-            [&] { return shown == 8; }, 60);
+            [&] { return shown == 8; }, 40);
         report(state, watched);
     }
 }
