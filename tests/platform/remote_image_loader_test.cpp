@@ -506,6 +506,8 @@ TEST_F(RemoteImageLoaderTest, PicturesAreDecodedAtMostAtTheSizeTheyAreShown)
         {"wide", QSize(4000, 1000), QSize(2668, 667)},
         {"smaller than the window", QSize(200, 100), QSize(200, 100)},
         {"tall but narrower than the window", QSize(300, 2000), QSize(300, 2000)},
+        // Covering the window would take it whole, 24 windows' worth: it fits it instead.
+        {"a strip", QSize(12000, 500), QSize(375, 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,7 +26,6 @@
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
-const qint64 kMemoryCostLimit = RemoteImageLoader::kMemoryBudget; // bytes of decoded pictures
 const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
 bool isHttp(const QUrl& url)
@@ -51,13 +50,19 @@ const char* formatOf(const QByteArray& data)
 }
 
 // The size a picture of `natural` size is decoded at to cover `bound`,
-// its proportions kept: never larger than it is.
+// its proportions kept: never larger than it is. A picture of extreme
+// proportions, which would cover it only at many times its area, fits it
+// instead.
 QSize decodedSize(const QSize& natural, const QSize& bound)
 {
     if (!natural.isValid() || natural.isEmpty() || !bound.isValid() || bound.isEmpty())
         return natural;
-    const double scale = std::min(1.0, std::max(double(bound.width()) / natural.width(),
-                                                double(bound.height()) / natural.height()));
+    const double across = double(bound.width()) / natural.width();
+    const double down = double(bound.height()) / natural.height();
+    double scale = std::min(1.0, std::max(across, down));
+    const double area = double(bound.width()) * bound.height();
+    if (natural.width() * scale * natural.height() * scale > 16 * area)
+        scale = std::min(1.0, std::min(across, down));
     if (scale >= 1.0)
         return natural;
     return QSize(std::max(1, qRound(natural.width() * scale)),
@@ -270,7 +275,7 @@ RemoteImageLoader& RemoteImageLoader::instance()
 }
 
 RemoteImageLoader::RemoteImageLoader(QObject* parent)
-    : QObject(parent), m_workers(new QThreadPool(this)), m_memory(kMemoryCostLimit)
+    : QObject(parent), m_workers(new QThreadPool(this)), m_memory(kMemoryBudget)
 {
     // The largest a picture is shown is the whole window (the photo viewer).
     const QScreen* screen = QGuiApplication::primaryScreen();
