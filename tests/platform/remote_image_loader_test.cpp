@@ -454,8 +454,10 @@ TEST_F(RemoteImageLoaderTest, ATricklingPictureIsGivenUpAtItsDeadlineAndOthersCo
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.hits.size() == 6; }));
     bool red = false;
-    loader().loadImage(QUrl(server.url("/red.png")), &context, [&](const QPixmap&, bool ok) { red = ok; });
-    EXPECT_TRUE(testsupport::waitUntil([&] { return red && failed == 6; }, 10000));
+    int redCalls = 0;
+    loader().loadImage(QUrl(server.url("/red.png")), &context, [&](const QPixmap&, bool ok) { red = ok; ++redCalls; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return red && failed == 6; }, 10000))
+        << "red " << red << " calls " << redCalls << ", failed " << failed << ", red asked " << server.hits.value("/red.png");
     EXPECT_TRUE(idle());
 }
 

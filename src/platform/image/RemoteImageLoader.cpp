@@ -26,6 +26,7 @@
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
+const int kQueuedTimeoutMs = 30000;
 const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
 bool isHttp(const QUrl& url)
@@ -199,7 +200,9 @@ private:
     // A picture is given up once its deadline passes, however its bytes
     // trickle in (each would otherwise hold one of the host's connections
     // for good), or once it is announced or grows past maxBytes. What was
-    // stored for it is then used, as after any failure.
+    // stored for it is then used, as after any failure. The deadline runs
+    // from when the request goes out: one queued behind six trickling
+    // pictures of its host would otherwise go with them.
     static void limit(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
     {
         auto* deadline = new QTimer(reply);
@@ -208,7 +211,12 @@ private:
             if (!reply->isFinished())
                 reply->abort();
         });
-        deadline->start(deadlineMs);
+        auto begin = [deadline, deadlineMs] {
+            if (!deadline->isActive())
+                deadline->start(deadlineMs);
+        };
+        connect(reply, &QNetworkReply::socketStartedConnecting, deadline, begin);
+        connect(reply, &QNetworkReply::requestSent, deadline, begin);
         auto checkSize = [reply, maxBytes] {
             if (reply->isFinished())
                 return;
@@ -224,6 +232,8 @@ private:
     {
         if (!m_network) {
             m_network = new QNetworkAccessManager(this);
+            // While a request waits for a connection, only this holds it.
+            m_network->setTransferTimeout(kQueuedTimeoutMs);
             m_cache = new ImageDiskCache(m_network);
             m_cache->setMaximumCacheSize(kDiskCacheLimit);
             m_network->setCache(m_cache);

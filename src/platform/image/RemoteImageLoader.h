@@ -32,9 +32,9 @@ class QThreadPool;
 // at most at the size of the window (a larger one is read scaled down).
 //
 // A picture from the web is given up when it is not whole within
-// kPictureDeadlineMs of its request, however its bytes trickle in, or once
-// it passes kMaxPictureBytes; the decoded pictures kept in memory cost at
-// most kMemoryBudget bytes.
+// kPictureDeadlineMs of its request going out, however its bytes trickle
+// in, or once it passes kMaxPictureBytes; the decoded pictures kept in
+// memory cost at most kMemoryBudget bytes.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
