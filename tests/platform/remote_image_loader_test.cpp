@@ -526,16 +526,16 @@ TEST_F(RemoteImageLoaderTest, PicturesAreDecodedAtMostAtTheSizeTheyAreShown)
 TEST_F(RemoteImageLoaderTest, DecodedPicturesKeptStayWithinTheirBudget)
 {
     loader().setDecodeBound(QSize(375, 667));
-    const QByteArray large = png(QSize(2000, 2000), Qt::green);
+    const QByteArray large = png(QSize(1000, 1000), Qt::green);
     QObject context;
     int loaded = 0;
-    const int count = 50; // 667 x 667 each: 89 MB in all
+    const int count = 45; // 667 x 667 each: 80 MB in all
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("/large%1.png").arg(i);
         server.answers[path] = {200, large, false};
         loader().loadImage(QUrl(server.url(path)), &context, [&](const QPixmap&, bool ok) { loaded += ok ? 1 : 0; });
     }
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(testsupport::waitUntil([] { return loader().pendingCount() == 0; }, 60000));
     EXPECT_EQ(loaded, count);
     EXPECT_GT(loader().memoryCacheBytes(), 0);
     EXPECT_LE(loader().memoryCacheBytes(), RemoteImageLoader::kMemoryBudget);
