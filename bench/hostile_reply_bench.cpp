@@ -1,15 +1,36 @@
 // How long the app's main thread stops answering when the shop sends a reply
 // meant to stall it: an about page of one word of 1 MB, a page of the
-// merchants list whose every text is 1 MB, and a store whose texts, notice,
-// appraisals and replies are 1 MB each. The figure is the longest time
-// between two turns of the main event loop, from the request to the page
-// or rows shown and painted. The shop runs on a thread of its own, so its
+// merchants list whose every text is 1 MB, a store whose texts, notice,
+// appraisals and replies are 1 MB each, and the personal centre's lists and
+// screens (messages, orders, profile, order detail, my appraisals) of 1 MB
+// texts, about 6 MB a reply. The figure is the longest time between two
+// turns of the main event loop, from the request to the page or rows shown
+// and painted, or to the tip of a reply given up (the merchants page and
+// the store are past the app's cap); for the order list, also three
+// repaints of the shown rows. The shop runs on a thread of its own, so its
 // work on the huge replies is not counted.
+//
+// Then replies that never end, at 32 MB/s, for an API call and a picture;
+// six pictures trickling a byte every 0.25 s and a seventh of the same host;
+// and eight 5000 x 5000 PNGs shown at once. Their figures are the growth of
+// the process's memory (peak_MB), when the reply was given up (given_up_s,
+// 0 when never within the limit) and when the seventh picture came.
 #include "ShopServer.h"
+#include "common/Helper.h"
 #include "core/AppDelegate.h"
 #include "core/shell/BaseNavigationController.h"
 #include "common/ServerHtml.h"
+#include "core/network/NetRequest.h"
+#include "personal/MemberProfile.h"
+#include "personal/appraise/AppraiseViewController.h"
 #include "personal/help/AboutMeViewController.h"
+#include "personal/order/OrderDetailViewController.h"
+#include "personal/order/OrderListViewController.h"
+#include "personal/profile/PersonalInfoViewController.h"
+#include "personal/settings/SystemMessagesViewController.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/RemoteImageLoader.h"
+#include "platform/table/TableView.h"
 #include "platform/Config.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
@@ -17,8 +38,12 @@
 #include "platform/ui/Window.h"
 #include "stores/BussinessViewController.h"
 #include "stores/detail/StoreDetailViewController.h"
+#include "support/EndlessServer.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,10 +76,49 @@ QJsonObject hugeStore()
     return QJsonObject{{"status", 1}, {"msg", ""}, {"data", store}};
 }
 
-// The demo shop on its own thread, with the two hostile replies.
+QJsonObject envelope(const QJsonValue& data)
+{
+    return QJsonObject{{"status", 1}, {"msg", ""}, {"data", data}, {"page_total", 1}};
+}
+
+// Records of `keys`, each text of them huge: as many as make about 6 MB,
+// under the app's cap on a reply, so that the rows are shown.
+QJsonArray hugeRows(const QStringList& keys, const QJsonObject& base = {})
+{
+    const QString text(kHuge / 3, QChar(0x6D88));
+    QJsonArray rows;
+    for (int i = 0; i < qMax(1, 6 / int(keys.size())); ++i) {
+        QJsonObject row = base;
+        row.insert(QStringLiteral("order_id"), QString::number(i + 1));
+        for (const QString& key : keys)
+            row.insert(key, text);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QByteArray hugePng()
+{
+    QImage image(5000, 5000, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+constexpr qint64 kFloodChunk = 1 << 20; // 1 MB every 31 ms: 32 MB/s
+
+// The demo shop on its own thread, with the hostile replies, and the
+// servers of answers that never end.
 class ShopThread : public QThread {
 public:
     QString baseUrl;
+    QString endlessApiUrl;
+    QString endlessPictureUrl;
+    QString tricklingUrl; // its paths holding "whole" answer a small picture
+    QString hugePngUrl;
     QSemaphore ready;
 
 protected:
@@ -81,6 +145,41 @@ protected:
             reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
         });
         shop.script(QStringLiteral("store/get_store_detail"), shopserver::Reply::json(hugeStore()));
+        shop.script(QStringLiteral("member/get_message_list"),
+                    shopserver::Reply::json(envelope(hugeRows({"content", "add_time"}))));
+        shop.script(QStringLiteral("member/get_order_list"),
+                    shopserver::Reply::json(envelope(hugeRows(
+                        {"seller_name", "add_time", "goods_amount"},
+                        QJsonObject{{"status", 20}, {"evaluation_status", "0"}}))));
+        shop.script(QStringLiteral("member/get_comment_list"),
+                    shopserver::Reply::json(envelope(hugeRows({"store_name", "add_time", "content"}))));
+        const QJsonObject profile = hugeRows({"nickname", "gender", "birthday", "phone_mob", "email", "address"},
+                                             QJsonObject{{"mis_user_id", "1"}, {"user_id", "1"}})
+                                        .at(0)
+                                        .toObject();
+        shop.script(QStringLiteral("member"), shopserver::Reply::json(envelope(profile)));
+        QJsonObject order = hugeRows({"order_sn", "add_time", "goods_amount", "seller_name"},
+                                     QJsonObject{{"status", 2}})
+                                .at(0)
+                                .toObject();
+        order.insert(QStringLiteral("store_info"),
+                     hugeRows({"store_name", "address"}).at(0).toObject());
+        shop.script(QStringLiteral("member/get_order_info"), shopserver::Reply::json(envelope(order)));
+
+        EndlessServer api({"application/json", "{\"status\":1,\"data\":\"", kFloodChunk, 31, -1});
+        EndlessServer picture({"image/png", "\x89PNG\r\n\x1a\n", kFloodChunk, 31, -1});
+        QImage small(40, 40, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray smallPng;
+        QBuffer smallBuffer(&smallPng);
+        smallBuffer.open(QIODevice::WriteOnly);
+        small.save(&smallBuffer, "PNG");
+        EndlessServer trickling({"image/png", "\x89PNG\r\n\x1a\n", 1, 250, 100000, "whole", smallPng});
+        EndlessServer huge({"image/png", "", 1, 250, -1, "whole", hugePng()});
+        endlessApiUrl = api.url();
+        endlessPictureUrl = picture.url();
+        tricklingUrl = trickling.url();
+        hugePngUrl = huge.url();
         baseUrl = started ? shop.baseUrl() : QString();
         ready.release();
         exec();
@@ -120,6 +219,76 @@ double longestStall(const std::function<void()>& start, const std::function<bool
 
 Window* g_window = nullptr;
 NavigationController* g_nav = nullptr;
+ShopThread* g_shop = nullptr;
+
+// A tip of the case before goes before the next begins.
+void waitForNoTips()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Helper::visibleTips(g_window).isEmpty() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The process's resident memory, in MB.
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs the event loop until `done` holds or `limitSeconds` pass; the peak
+// growth of resident memory on the way, and the seconds it took (0 when
+// `done` never held).
+struct Watched {
+    double peakMB = 0;
+    double seconds = 0;
+    double settledMB = 0; // growth half a second after
+};
+Watched watchMemory(const std::function<void()>& start, const std::function<bool()>& done, double limitSeconds)
+{
+    const double base = residentMB();
+    Watched result;
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    while (clock.elapsed() < limitSeconds * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        result.peakMB = qMax(result.peakMB, residentMB() - base);
+        if (done()) {
+            result.seconds = clock.elapsed() / 1000.0;
+            break;
+        }
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    result.settledMB = residentMB() - base;
+    return result;
+}
+
+// A screen of the personal centre, pushed and waited for until `shown`.
+template <typename Screen>
+void benchScreen(benchmark::State& state, const std::function<bool(Screen*)>& shown)
+{
+    for (auto _ : state) {
+        Screen* screen = nullptr;
+        const double ms = longestStall(
+            [&] {
+                screen = new Screen;
+                g_nav->pushViewController(screen, false);
+            },
+            [&] { return shown(screen); });
+        state.SetIterationTime(ms / 1e3);
+        g_nav->popToRootViewController(false);
+    }
+}
 
 void BM_AboutPageOfOneHugeWord(benchmark::State& state)
 {
@@ -140,13 +309,14 @@ BENCHMARK(BM_AboutPageOfOneHugeWord)->UseManualTime()->Iterations(1)->Unit(bench
 void BM_MerchantRowsOfHugeTexts(benchmark::State& state)
 {
     for (auto _ : state) {
+        waitForNoTips();
         BussinessViewController* merchants = nullptr;
         const double ms = longestStall(
             [&] {
                 merchants = new BussinessViewController;
                 g_nav->pushViewController(merchants, false);
             },
-            [&] { return !merchants->storeList().isEmpty(); });
+            [&] { return !merchants->storeList().isEmpty() || !Helper::visibleTips(g_window).isEmpty(); });
         state.SetIterationTime(ms / 1e3);
         g_nav->popToRootViewController(false);
     }
@@ -156,6 +326,7 @@ BENCHMARK(BM_MerchantRowsOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benc
 void BM_StoreOfHugeTexts(benchmark::State& state)
 {
     for (auto _ : state) {
+        waitForNoTips();
         StoreDetailViewController* detail = nullptr;
         const double ms = longestStall(
             [&] {
@@ -163,12 +334,190 @@ void BM_StoreOfHugeTexts(benchmark::State& state)
                 detail->setStoreId(QStringLiteral("1"));
                 g_nav->pushViewController(detail, false);
             },
-            [&] { return !detail->storeDetailInfoDict().comment().isEmpty(); });
+            [&] {
+                return !detail->storeDetailInfoDict().comment().isEmpty() || !Helper::visibleTips(g_window).isEmpty();
+            });
         state.SetIterationTime(ms / 1e3);
         g_nav->popToRootViewController(false);
     }
 }
 BENCHMARK(BM_StoreOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SystemMessagesOfHugeTexts(benchmark::State& state)
+{
+    benchScreen<SystemMessagesViewController>(
+        state, [](SystemMessagesViewController* s) { return s->tableView()->cellForRow({0, 0}) != nullptr; });
+}
+BENCHMARK(BM_SystemMessagesOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OrderListOfHugeTexts(benchmark::State& state)
+{
+    benchScreen<OrderListViewController>(state,
+                                         [](OrderListViewController* s) { return !s->orderList().isEmpty(); });
+}
+BENCHMARK(BM_OrderListOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The rows shown again, as scrolling repaints them.
+void BM_OrderListRepaintedThrice(benchmark::State& state)
+{
+    for (auto _ : state) {
+        OrderListViewController* list = nullptr;
+        longestStall(
+            [&] {
+                list = new OrderListViewController;
+                g_nav->pushViewController(list, false);
+            },
+            [&] { return !list->orderList().isEmpty(); });
+        const double ms = longestStall(
+            [&] {
+                // Down a little and back, painting the rows each time.
+                for (const qreal y : {60.0, 120.0, 0.0}) {
+                    list->tableView()->setContentOffset(QPointF(0, y));
+                    g_window->repaint();
+                }
+            },
+            [] { return true; });
+        state.SetIterationTime(ms / 1e3);
+        g_nav->popToRootViewController(false);
+    }
+}
+BENCHMARK(BM_OrderListRepaintedThrice)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 我的资料 shows the profile as it comes, asked for here as after the login.
+void BM_ProfileOfHugeTexts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PersonalInfoViewController* profile = nullptr;
+        const double ms = longestStall(
+            [&] {
+                profile = new PersonalInfoViewController;
+                g_nav->pushViewController(profile, false);
+                MemberProfile::request(profile, {}, {});
+            },
+            [&] { return !profile->dataInfo().isEmpty(); });
+        state.SetIterationTime(ms / 1e3);
+        g_nav->popToRootViewController(false);
+    }
+}
+BENCHMARK(BM_ProfileOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OrderDetailOfHugeTexts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        OrderDetailViewController* detail = nullptr;
+        const double ms = longestStall(
+            [&] {
+                detail = new OrderDetailViewController;
+                detail->setOrderId(QStringLiteral("1"));
+                g_nav->pushViewController(detail, false);
+            },
+            [&] { return !detail->orderDeatilArray().isEmpty(); });
+        state.SetIterationTime(ms / 1e3);
+        g_nav->popToRootViewController(false);
+    }
+}
+BENCHMARK(BM_OrderDetailOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MyAppraisalsOfHugeTexts(benchmark::State& state)
+{
+    benchScreen<AppraiseViewController>(state,
+                                        [](AppraiseViewController* s) { return !s->appraiseList().isEmpty(); });
+}
+BENCHMARK(BM_MyAppraisalsOfHugeTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void report(benchmark::State& state, const Watched& watched)
+{
+    state.SetIterationTime(watched.seconds > 0 ? watched.seconds : 40);
+    state.counters["peak_MB"] = watched.peakMB;
+    state.counters["given_up_s"] = watched.seconds;
+    state.counters["settled_MB"] = watched.settledMB;
+}
+
+// An API answer of 32 MB/s that never ends.
+void BM_EndlessApiReply(benchmark::State& state)
+{
+    const QString base = Config::instance().apiBase();
+    for (auto _ : state) {
+        bool failed = false;
+        Config::instance().setApiBase(g_shop->endlessApiUrl);
+        QObject owner;
+        const Watched watched = watchMemory(
+            [&] {
+                NetRequest::getInstance().getJsonWithUrl(QStringLiteral("plugins/appapi/index.php?app=home&act=get_agreement"),
+                                                         {}, &owner, [](const NetReply&) {},
+                                                         [&](const NetError&) { failed = true; });
+            },
+            [&] { return failed; }, 40);
+        report(state, watched);
+        Config::instance().setApiBase(base);
+    }
+}
+BENCHMARK(BM_EndlessApiReply)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A picture of 32 MB/s that never ends.
+void BM_EndlessPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bool done = false;
+        QObject context;
+        const Watched watched = watchMemory(
+            [&] {
+                RemoteImageLoader::instance().loadImage(QUrl(g_shop->endlessPictureUrl + QStringLiteral("p.png")),
+                                                        &context, [&](const QPixmap&, bool) { done = true; });
+            },
+            [&] { return done; }, 40);
+        report(state, watched);
+    }
+}
+BENCHMARK(BM_EndlessPicture)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Six pictures trickling a byte every 0.25 s, then a seventh of the same
+// host: when it comes.
+void BM_SeventhPictureAfterSixTrickling(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bool seventh = false;
+        QObject context;
+        for (int i = 0; i < 6; ++i)
+            RemoteImageLoader::instance().loadImage(QUrl(g_shop->tricklingUrl + QStringLiteral("slow%1.png").arg(i)),
+                                                    &context, [](const QPixmap&, bool) {});
+        // The six hold their connections before the seventh is asked for.
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const Watched watched = watchMemory(
+            [&] {
+                RemoteImageLoader::instance().loadImage(QUrl(g_shop->tricklingUrl + QStringLiteral("whole.png")),
+                                                        &context, [&](const QPixmap&, bool) { seventh = true; });
+            },
+            [&] { return seventh; }, 40);
+        report(state, watched);
+    }
+}
+BENCHMARK(BM_SeventhPictureAfterSixTrickling)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Eight 5000 x 5000 PNGs (83 KB each as sent) shown at once.
+void BM_EightHugePngsShown(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ImageView>> views;
+        int shown = 0;
+        const Watched watched = watchMemory(
+            [&] {
+                for (int i = 0; i < 8; ++i) {
+                    views.push_back(std::make_unique<ImageView>());
+                    views.back()->resize(120, 120);
+                    RemoteImageLoader::instance().setImageWithURL(
+                        views.back().get(), QUrl(g_shop->hugePngUrl + QStringLiteral("whole%1.png").arg(i)), QPixmap(),
+                        [&](const QPixmap&, bool) { ++shown; });
+                }
+            },
+            [&] { return shown == 8; }, 40);
+        report(state, watched);
+    }
+}
+BENCHMARK(BM_EightHugePngsShown)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -181,6 +530,7 @@ int main(int argc, char** argv)
     Config::instance().setHome(home.path());
     UserDefaults::standard().open(home.path());
     ShopThread shop;
+    g_shop = &shop;
     shop.start();
     shop.ready.acquire();
     if (shop.baseUrl.isEmpty()) {

@@ -2,10 +2,12 @@
 
 #include "common/Helper.h"
 #include "core/entity/UserEntityPart.h"
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/BaseViewController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/TextLayout.h"
 
 #include <memory>
 
@@ -86,6 +88,21 @@ QString MemberProfile::text(const QString& key) const
     return Json::text(m_data.value(key));
 }
 
+QString MemberProfile::shown(const QString& key) const
+{
+    return TextLayout::clipped(text(key));
+}
+
+QString MemberProfile::consumeCoupon() const
+{
+    return Money::text(m_data.value(QStringLiteral("consume_coupon")));
+}
+
+QString MemberProfile::dod() const
+{
+    return Money::text(m_data.value(QStringLiteral("dod")));
+}
+
 QString MemberProfile::displayName() const
 {
     // A missing telephone counts as none bound, so the name never shows empty
@@ -94,5 +111,5 @@ QString MemberProfile::displayName() const
         return phoneMob();
     if (!email().isEmpty())
         return email();
-    return misUserId();
+    return TextLayout::clipped(misUserId());
 }

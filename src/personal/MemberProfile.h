@@ -10,8 +10,9 @@ class QObject;
 
 // The signed-in member as GET "app=member" answers it (its "data" object).
 // Every key may be missing or of another type: the readers answer text,
-// empty when there is none. Read by the me tab, the profile screens and the
-// DOD screen.
+// empty when there is none. Amounts read through Money (empty when
+// unreadable); the texts screens show are cut to a row's worth. Read by the
+// me tab, the profile screens and the DOD screen.
 class MemberProfile {
 public:
     MemberProfile() = default;
@@ -47,26 +48,28 @@ public:
     QString misUserId() const { return text(QStringLiteral("mis_user_id")); }
     // The member's id at the bank-card payment plug-in (the session's "HRUserID").
     QString userId() const { return text(QStringLiteral("user_id")); }
-    QString phoneMob() const { return text(QStringLiteral("phone_mob")); }
-    QString email() const { return text(QStringLiteral("email")); }
+    QString phoneMob() const { return shown(QStringLiteral("phone_mob")); }
+    QString email() const { return shown(QStringLiteral("email")); }
     QString portrait() const { return text(QStringLiteral("portrait")); }
-    QString levelName() const { return text(QStringLiteral("level_name")); }
-    QString consumeCoupon() const { return text(QStringLiteral("consume_coupon")); }
+    QString levelName() const { return shown(QStringLiteral("level_name")); }
+    QString consumeCoupon() const;
     // The DOD balance.
-    QString dod() const { return text(QStringLiteral("dod")); }
+    QString dod() const;
     // The address of the member's recommendation QR picture.
     QString qrcode() const { return text(QStringLiteral("qrcode")); }
-    QString nickname() const { return text(QStringLiteral("nickname")); }
-    QString gender() const { return text(QStringLiteral("gender")); }
-    QString birthday() const { return text(QStringLiteral("birthday")); }
+    QString nickname() const { return shown(QStringLiteral("nickname")); }
+    QString gender() const { return shown(QStringLiteral("gender")); }
+    QString birthday() const { return shown(QStringLiteral("birthday")); }
     // Province, city and district names joined by ";".
-    QString addressAreas() const { return text(QStringLiteral("addressAreas")); }
-    QString address() const { return text(QStringLiteral("address")); }
+    QString addressAreas() const { return shown(QStringLiteral("addressAreas")); }
+    QString address() const { return shown(QStringLiteral("address")); }
 
     // The member as others know them, which is also the recommendation code:
     // the bound telephone, else the bound e-mail, else the server id.
     QString displayName() const;
 
 private:
+    QString shown(const QString& key) const;
+
     QJsonObject m_data;
 };

@@ -1,3 +1,4 @@
+#include "support/EndlessServer.h"
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
@@ -366,6 +367,75 @@ TEST_F(GatewayTest, RequestsTimeOutOnTheSchedulerClock)
         waitUntil([] { return false; }, 100);
         EXPECT_FALSE(outcome.succeeded);
         clock().advance(2);
+    }
+}
+
+// A hostile shop's answer that never ends held up to a gigabyte until the
+// time-out, and one that trickles must not outlive its deadline.
+TEST_F(GatewayTest, AnswersPastTheirCapOrDeadlineAreGivenUpWithTheTip)
+{
+    const QString tooLarge = QStringLiteral("请求失败：服务器返回的数据过大。");
+    const QString postTip = QStringLiteral("网络不给力,请开启您的网络");
+    struct Case {
+        const char* name;
+        EndlessServer::Answer answer;
+        double deadline;   // virtual seconds to advance; 0 when the cap decides
+        NetError::Kind kind;
+    };
+    const QList<Case> cases = {
+        {"announced past the cap", {"application/json", "{", 1, 1000, net::kMaxReplyBytes + 1}, 0,
+         NetError::Kind::TooLarge},
+        {"no length, flooding", {"application/json", "{\"data\":\"", 256 * 1024, 1, -1}, 0, NetError::Kind::TooLarge},
+        // A byte now and then never lets the request go on past its deadline.
+        {"trickling", {"application/json", "{\"data\":\"", 1, 20, -1}, 30, NetError::Kind::TimedOut},
+    };
+    const QString base = Config::instance().apiBase();
+    for (const bool viaPost : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (viaPost ? " via POST" : " via GET"));
+            EndlessServer endless(c.answer);
+            Config::instance().setApiBase(endless.url());
+            Outcome outcome;
+            auto& gateway = NetRequest::getInstance();
+            if (viaPost)
+                gateway.postJsonWithUrl(kSearchPath, {}, nullptr, recordSuccess(outcome), recordFailure(outcome));
+            else
+                gateway.getJsonWithUrl(kSearchPath, {}, nullptr, recordSuccess(outcome), recordFailure(outcome));
+            if (c.deadline > 0) {
+                const double seconds = viaPost ? 45 : c.deadline;
+                ASSERT_TRUE(waitUntil([&] { return endless.bytesSent() > 3; }));
+                clock().advance(seconds - 0.5);
+                // Bytes keep coming and the deadline stands.
+                const qint64 sent = endless.bytesSent();
+                waitUntil([&] { return endless.bytesSent() > sent + 2; });
+                EXPECT_FALSE(outcome.failed);
+                clock().advance(0.5);
+            }
+            EXPECT_TRUE(waitUntil([&] { return outcome.failed; }));
+            EXPECT_FALSE(outcome.succeeded);
+            EXPECT_EQ(outcome.error.kind, c.kind);
+            const QString tip = viaPost ? postTip : c.kind == NetError::Kind::TooLarge ? tooLarge : QStringLiteral("请求超时。");
+            EXPECT_EQ(outcome.tipsAtCallback, QStringList{tip});
+            // The client let go of the answer.
+            EXPECT_TRUE(waitUntil([&] { return endless.openAnswers() == 0; }));
+            Config::instance().setApiBase(base);
+            clock().advance(2);
+        }
+    }
+}
+
+// Qt's parser refuses a whole reply for one number a double cannot hold.
+TEST_F(GatewayTest, ANumberPastADoublesRangeLeavesTheRestOfTheReply)
+{
+    const QByteArray body = R"({"status":1,"data":[{"order_id":"1","goods_amount":1e400},{"order_id":"2"}]})";
+    for (const bool viaPost : {false, true}) {
+        SCOPED_TRACE(viaPost ? "POST" : "GET");
+        server.scriptOnce("home/search", Reply::jsonText(body));
+        const Outcome outcome = viaPost ? post(kSearchPath) : get(kSearchPath);
+        ASSERT_TRUE(outcome.succeeded);
+        EXPECT_EQ(Json::text(Json::at(outcome.reply, "data", 1, "order_id")), "2");
+        EXPECT_EQ(Json::text(Json::at(outcome.reply, "data", 0, "goods_amount")), "1e400");
+        EXPECT_TRUE(outcome.tipsAtCallback.isEmpty());
     }
 }
 

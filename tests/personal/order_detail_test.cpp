@@ -22,6 +22,7 @@
 #include "platform/table/TableView.h"
 #include "platform/ui/Window.h"
 
+#include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -355,4 +356,41 @@ TEST_F(OrderDetailTest, CallBarCallsTheStore)
     const QList<CallSellerView*> views = CallSellerView::visibleViews(window);
     ASSERT_EQ(views.size(), 1);
     EXPECT_EQ(views.first()->phoneNum(), "0755-85766408");
+}
+
+// Amounts the formatter cannot read show as missing ones; one of 10^400
+// made the parser refuse the whole reply, a blank screen.
+TEST_F(OrderDetailTest, UnreadableAmountsShowAsMissingOnesAndTheRestShows)
+{
+    QJsonObject data = detail(2);
+    data["goods_amount"] = "Infinity";
+    data["store_discount"] = "NaN";
+    data["dod"] = "0x1A";
+    data["chuprice"] = -9223372036854775808.0;
+    data["pay_amount"] = "@10^400@";
+    QJsonObject store = data["store_info"].toObject();
+    store["store_disvalue"] = "1e308";
+    data["store_info"] = store;
+    QByteArray body = QJsonDocument(QJsonObject{{"status", 1}, {"msg", "ok"}, {"data", data}}).toJson();
+    body.replace("\"@10^400@\"", "1" + QByteArray(400, '0'));
+    server.script(kInfo, Reply::jsonText(body));
+    auto* vc = new OrderDetailViewController;
+    vc->setOrderId("901");
+    nav->pushViewController(vc, false);
+    settle();
+
+    QMap<QString, QString> shown;
+    for (const OrderDetailViewController::Row& row : vc->orderDeatilArray())
+        shown.insert(row.title, row.info);
+    EXPECT_EQ(shown.value(QStringLiteral("订单号:")), "2016031163070901");
+    EXPECT_EQ(shown.value(QStringLiteral("应付金额:")), QStringLiteral("(不参与优惠0.00元)"));
+    EXPECT_EQ(shown.value(QStringLiteral("优惠金额:")), QStringLiteral("元"));
+    EXPECT_EQ(shown.value(QStringLiteral("可返DOD:")), QString());
+    EXPECT_EQ(shown.value(QStringLiteral("消费券:")), QStringLiteral("元"));
+    EXPECT_EQ(shown.value(QStringLiteral("实付金额:")), QStringLiteral("元"));
+    ASSERT_NE(vc->footView(), nullptr);
+    EXPECT_EQ(vc->footView()->payMoneyLabel()->text(), QString());
+    ASSERT_NE(vc->headerView(), nullptr);
+    EXPECT_EQ(vc->headerView()->discountLabel()->text(), QStringLiteral("折"));
+    EXPECT_EQ(vc->headerView()->shopNameLabel()->text(), QStringLiteral("粤香茶餐厅"));
 }

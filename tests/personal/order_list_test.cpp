@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -452,4 +453,21 @@ TEST_F(OrderListTest, ADeletedOrderLeavesTheListOnceTheShopAgrees)
         clock().advance(3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// One number 10^400 made the parser refuse the whole reply: an empty list
+// and no tip.
+TEST_F(OrderListTest, AnAmountPastADoublesRangeLeavesTheOrdersShown)
+{
+    const QJsonObject reply{{"status", 1}, {"msg", "ok"}, {"data", QJsonArray{order(1, 20), order(2, 20)}},
+                            {"page_total", 1}};
+    QByteArray body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    body.replace("\"100.00\"", "1e400");
+    server.script(kList, Reply::jsonText(body));
+    OrderListViewController* list = open();
+    EXPECT_EQ(ids(list), (QStringList{"1", "2"}));
+    auto* cell = qobject_cast<OrderListCell*>(list->tableView()->cellForRow({0, 1}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->consumeMoneyLabel()->accessibleName(), QStringLiteral("消费:元 (不参与优惠10.00元)"));
+    EXPECT_EQ(cell->shouldPayMoneyLabel()->text(), QStringLiteral("实付:86.50"));
 }

@@ -22,6 +22,7 @@
 #include "platform/services/ServiceLog.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Switch.h"
+#include "support/EndlessServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -412,6 +413,46 @@ TEST_F(MessagesTest, FailedPagesAreAskedAgainAndStaleOnesDropped)
     ASSERT_TRUE(server.release(kMessages));
     ASSERT_TRUE(settled());
     EXPECT_EQ(contents(list), seeded(0, 10));
+}
+
+// An answer that never ends, slowly or in a flood, was given up as an empty
+// list with no word of why.
+TEST_F(MessagesTest, AnAnswerThatNeverEndsIsGivenUpWithTheRequestsTip)
+{
+    struct Case {
+        const char* name;
+        EndlessServer::Answer answer;
+        double seconds; // virtual time to its deadline; 0 when its size decides
+        QString tip;
+    };
+    const QList<Case> cases = {
+        {"trickling", {"application/json", R"({"status":1,"data":[)", 1, 20, -1}, 30, "请求超时。"},
+        {"flooding", {"application/json", R"({"status":1,"data":[)", 256 * 1024, 1, -1}, 0,
+         "请求失败：服务器返回的数据过大。"},
+    };
+    const QString base = Config::instance().apiBase();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessServer endless(c.answer);
+        Config::instance().setApiBase(endless.url());
+        auto* list = new SystemMessagesViewController;
+        nav->pushViewController(list, false);
+        ASSERT_TRUE(waitUntil([&] { return endless.bytesSent() > 0; }));
+        if (c.seconds > 0) {
+            // Bytes keep coming, and the deadline stands.
+            clock().advance(c.seconds - 0.5);
+            waitUntil([&] { return false; }, 100);
+            EXPECT_TRUE(list->isLoading());
+            clock().advance(0.5);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }));
+        EXPECT_EQ(tips(), QStringList{c.tip});
+        EXPECT_TRUE(list->dataArray().isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return endless.openAnswers() == 0; }));
+        Config::instance().setApiBase(base);
+        nav->popViewController(false);
+        clock().advance(2);
+    }
 }
 
 TEST_F(MessagesTest, SettingsRowOpensTheList)

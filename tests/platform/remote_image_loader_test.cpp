@@ -2,8 +2,11 @@
 #include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Window.h"
+#include "support/EndlessServer.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QHash>
@@ -11,7 +14,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTcpServer>
+#include <QScreen>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +41,7 @@ public:
         bool held = false;
         QByteArray headers; // extra header lines, each ending in CRLF
         QByteArray etag;    // when set, a matching If-None-Match gets a 304
+        bool trickle = false; // the body one byte every 250 ms, never whole
     };
     QHash<QString, Answer> answers;
     QHash<QString, int> hits;
@@ -86,6 +92,14 @@ private:
     }
     void answer(QTcpSocket* socket, const Answer& a)
     {
+        if (a.trickle) {
+            socket->write("HTTP/1.1 200 X\r\nContent-Length: " + QByteArray::number(a.body.size() + 1000)
+                          + "\r\nConnection: close\r\n\r\n");
+            auto* tick = new QTimer(socket);
+            connect(tick, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+            tick->start(250);
+            return;
+        }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n" + a.headers
             + (a.etag.isEmpty() ? QByteArray() : "ETag: " + a.etag + "\r\n") + "Content-Length: "
             + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
@@ -104,6 +118,7 @@ protected:
     {
         AppTest::SetUp();
         loader().clearMemory();
+        defaultBound = loader().decodeBound();
         server.answers["/red.png"] = {200, png(QSize(12, 8), Qt::red), false};
         server.answers["/green.png"] = {200, png(QSize(6, 6), Qt::green), false};
         server.answers["/text"] = {200, "<html>not a picture</html>", false};
@@ -111,11 +126,18 @@ protected:
         placeholder = QPixmap(5, 5);
         placeholder.fill(Qt::blue);
     }
+    void TearDown() override
+    {
+        loader().setFetchLimits(RemoteImageLoader::kMaxPictureBytes, RemoteImageLoader::kPictureDeadlineMs);
+        loader().setDecodeBound(defaultBound);
+        AppTest::TearDown();
+    }
     static RemoteImageLoader& loader() { return RemoteImageLoader::instance(); }
     bool idle() { return testsupport::waitUntil([] { return loader().pendingCount() == 0; }); }
 
     PictureServer server;
     QPixmap placeholder;
+    QSize defaultBound;
 };
 
 QColor centre(const QPixmap& pixmap)
@@ -416,4 +438,105 @@ TEST(ImageDiskCacheLifetime, HeuristicWhenTheServerSaysNothing)
         else
             EXPECT_EQ(now.secsTo(expires), c.freshSecs);
     }
+}
+
+// Six pictures trickling a byte now and then held every connection to their
+// host for good, and no other picture of it ever came.
+TEST_F(RemoteImageLoaderTest, ATricklingPictureIsGivenUpAtItsDeadlineAndOthersCome)
+{
+    loader().setFetchLimits(RemoteImageLoader::kMaxPictureBytes, 1000);
+    int failed = 0;
+    QObject context;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = QStringLiteral("/slow%1.png").arg(i);
+        server.answers[path] = {200, png(QSize(4, 4), Qt::red), false, {}, {}, true};
+        loader().loadImage(QUrl(server.url(path)), &context, [&](const QPixmap&, bool ok) { failed += ok ? 0 : 1; });
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.hits.size() == 6; }));
+    bool red = false;
+    int redCalls = 0;
+    loader().loadImage(QUrl(server.url("/red.png")), &context, [&](const QPixmap&, bool ok) { red = ok; ++redCalls; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return red && failed == 6; }, 10000))
+        << "red " << red << " calls " << redCalls << ", failed " << failed << ", red asked " << server.hits.value("/red.png");
+    EXPECT_TRUE(idle());
+}
+
+// A picture that never ends held gigabytes.
+TEST_F(RemoteImageLoaderTest, APicturePastItsCapIsGivenUp)
+{
+    const qint64 cap = 1024 * 1024;
+    loader().setFetchLimits(cap, 20000);
+    struct Case {
+        const char* name;
+        EndlessServer::Answer answer;
+    };
+    const QList<Case> cases = {
+        {"flooding without a length", {"image/png", png(QSize(4, 4), Qt::red), 64 * 1024, 1, -1}},
+        {"announced past the cap", {"image/png", png(QSize(4, 4), Qt::red), 1, 1000, cap + 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessServer endless(c.answer);
+        bool done = false;
+        bool ok = true;
+        QObject context;
+        loader().loadImage(QUrl(endless.url("big.png")), &context, [&](const QPixmap&, bool success) {
+            done = true;
+            ok = success;
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return endless.openAnswers() == 0; }));
+    }
+}
+
+// 83 KB of PNG can be 5000 x 5000: decoded whole and kept, a home page of
+// them cost gigabytes.
+TEST_F(RemoteImageLoaderTest, PicturesAreDecodedAtMostAtTheSizeTheyAreShown)
+{
+    const qreal ratio = qApp->primaryScreen() ? qApp->primaryScreen()->devicePixelRatio() : 1.0;
+    EXPECT_EQ(defaultBound, (QSizeF(Window::kWidth, Window::kHeight) * ratio).toSize());
+    loader().setDecodeBound(QSize(375, 667));
+    struct Case {
+        const char* name;
+        QSize natural;
+        QSize decoded;
+    };
+    const QList<Case> cases = {
+        {"larger both ways", QSize(3000, 3000), QSize(667, 667)},
+        // Covering the window, as a picture filling it would.
+        {"wide", QSize(4000, 1000), QSize(2668, 667)},
+        {"smaller than the window", QSize(200, 100), QSize(200, 100)},
+        {"tall but narrower than the window", QSize(300, 2000), QSize(300, 2000)},
+        // Covering the window would take it whole, 24 windows' worth: it fits it instead.
+        {"a strip", QSize(12000, 500), QSize(375, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/%1x%2.png").arg(c.natural.width()).arg(c.natural.height());
+        server.answers[path] = {200, png(c.natural, Qt::green), false};
+        ImageView view;
+        loader().setImageWithURL(&view, QUrl(server.url(path)), placeholder);
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(view.image().size(), c.decoded);
+        EXPECT_EQ(centre(view.image()), QColor(Qt::green));
+    }
+}
+
+TEST_F(RemoteImageLoaderTest, DecodedPicturesKeptStayWithinTheirBudget)
+{
+    loader().setDecodeBound(QSize(375, 667));
+    const QByteArray large = png(QSize(1000, 1000), Qt::green);
+    QObject context;
+    int loaded = 0;
+    const int count = 45; // 667 x 667 each: 80 MB in all
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("/large%1.png").arg(i);
+        server.answers[path] = {200, large, false};
+        loader().loadImage(QUrl(server.url(path)), &context, [&](const QPixmap&, bool ok) { loaded += ok ? 1 : 0; });
+    }
+    ASSERT_TRUE(testsupport::waitUntil([] { return loader().pendingCount() == 0; }, 60000));
+    EXPECT_EQ(loaded, count);
+    EXPECT_GT(loader().memoryCacheBytes(), 0);
+    EXPECT_LE(loader().memoryCacheBytes(), RemoteImageLoader::kMemoryBudget);
 }

@@ -17,9 +17,24 @@ QNetworkAccessManager& networkManager()
     return *manager;
 }
 
-void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done)
+void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done,
+           qint64 maxBytes)
 {
     auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
+    // Qt keeps what arrives until the reply is read: past the cap it is
+    // given up rather than held.
+    auto checkSize = [reply, tooLarge, maxBytes] {
+        if (*tooLarge || reply->isFinished())
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
     auto reported = std::make_shared<bool>(false);
     Scheduler* scheduler = &Scheduler::instance();
     const Scheduler::TimerId timer = scheduler->after(timeoutSeconds, reply, [reply, timedOut] {
@@ -30,7 +45,7 @@ void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const
     });
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, reported, scheduler, timer, done = std::move(done)] {
+                     [reply, timedOut, tooLarge, reported, scheduler, timer, done = std::move(done)] {
         if (*reported)
             return;
         *reported = true;
@@ -39,9 +54,10 @@ void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const
 
         HttpResult result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        result.responded = status.isValid() && !*timedOut;
+        result.responded = status.isValid() && !*timedOut && !*tooLarge;
         result.status = result.responded ? status.toInt() : 0;
         result.timedOut = *timedOut;
+        result.tooLarge = *tooLarge;
         result.error = reply->error();
         result.errorString = reply->errorString();
         if (result.responded) {
@@ -73,6 +89,9 @@ NetError errorWithKind(NetError::Kind kind, const HttpResult& result)
         break;
     case NetError::Kind::BadJson:
         error.localizedDescription = QStringLiteral("未能读取数据，因为它的格式不正确。");
+        break;
+    case NetError::Kind::TooLarge:
+        error.localizedDescription = QStringLiteral("请求失败：服务器返回的数据过大。");
         break;
     case NetError::Kind::Transport:
         switch (result.error) {
@@ -107,6 +126,8 @@ NetError errorFor(const HttpResult& result)
 {
     if (result.timedOut)
         return errorWithKind(NetError::Kind::TimedOut, result);
+    if (result.tooLarge)
+        return errorWithKind(NetError::Kind::TooLarge, result);
     if (!result.responded)
         return errorWithKind(NetError::Kind::Transport, result);
     return errorWithKind(NetError::Kind::HttpStatus, result);

@@ -25,16 +25,24 @@ struct HttpResult {
     QByteArray body;
     QByteArray mimeType;     // lower case, without parameters; empty when absent
     bool timedOut = false;
+    bool tooLarge = false;   // given up once the answer passed its size cap
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
 
     bool isSuccessStatus() const { return responded && status >= 200 && status <= 299; }
 };
 
-// Takes the reply over: aborts it when no answer came within the time-out
-// (a timer on the Scheduler, so tests move it with their clock), then calls
-// done exactly once on the UI thread and frees the reply.
-void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done);
+// The most an API answer may hold: far above any page of ours, far below
+// what a reply that never ends would cost before its deadline.
+inline constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+
+// Takes the reply over: aborts it when it is not finished within the
+// time-out, counted from now whatever arrives meanwhile (a timer on the
+// Scheduler, so tests move it with their clock), or once its announced
+// length or what has arrived passes maxBytes; then calls done exactly once
+// on the UI thread and frees the reply.
+void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done,
+           qint64 maxBytes = kMaxReplyBytes);
 
 // The error a failed result stands for, with its user-facing description.
 NetError errorFor(const HttpResult& result);

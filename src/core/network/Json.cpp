@@ -1,8 +1,11 @@
 #include "core/network/Json.h"
 
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace Json {
 
@@ -116,7 +119,67 @@ double realFromText(const QString& text)
     return ok && std::isfinite(result) ? result : 0;
 }
 
+bool isNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The body with every number literal outside strings that a double cannot
+// hold (too large, or too small to be told from 0) put in quotes; the rest
+// byte for byte.
+QByteArray quoteOverflowingNumbers(const QByteArray& body)
+{
+    QByteArray out;
+    out.reserve(body.size() + 16);
+    bool inString = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (inString) {
+            out.append(c);
+            if (c == '\\' && i + 1 < body.size())
+                out.append(body.at(++i));
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out.append(c);
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            out.append(c);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < body.size() && isNumberByte(body.at(end)))
+            ++end;
+        const QByteArray literal = body.mid(i, end - i);
+        const std::string digits = literal.toStdString();
+        errno = 0;
+        const double number = std::strtod(digits.c_str(), nullptr);
+        if (std::isfinite(number) && errno != ERANGE)
+            out.append(literal);
+        else
+            out.append('"').append(literal).append('"');
+        i = end - 1;
+    }
+    return out;
+}
+
 } // namespace
+
+QJsonDocument parse(const QByteArray& body, QJsonParseError* error)
+{
+    QJsonParseError first{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &first);
+    if (first.error != QJsonParseError::IllegalNumber) {
+        if (error)
+            *error = first;
+        return document;
+    }
+    return QJsonDocument::fromJson(quoteOverflowingNumbers(body), error);
+}
 
 qint64 integer(const QJsonValue& value)
 {

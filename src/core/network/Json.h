@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -46,6 +47,12 @@ double real(const QJsonValue& value);
 // a fraction, "12"; others in their shortest exact form, "0.1"); true "1",
 // false "0"; null, object and array give a null QString (isEmpty() is true).
 QString text(const QJsonValue& value);
+
+// Parses a reply body as QJsonDocument::fromJson does, except that a
+// number a double cannot hold (10^400, 10^-400) does not cost the whole
+// reply: on that error the body is read again with each such number as a
+// string, which readers then take as unreadable. Other errors stand.
+QJsonDocument parse(const QByteArray& body, QJsonParseError* error = nullptr);
 
 // The object, or an empty object when the value is anything else.
 QJsonObject object(const QJsonValue& value);

@@ -20,6 +20,7 @@ struct NetError {
         HttpStatus,             // an answer outside 200-299
         UnacceptableContentType, // GET: not a JSON content type
         BadJson,                // GET: the body did not parse as JSON
+        TooLarge,               // the answer grew past the request's size cap
     };
     Kind kind = Kind::Transport;
     int httpStatus = 0; // 0 when no HTTP answer came

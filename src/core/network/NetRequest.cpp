@@ -36,7 +36,7 @@ bool parseGetBody(const QByteArray& body, NetReply* reply)
         return true;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = Json::parse(body, &error);
     if (error.error != QJsonParseError::NoError)
         return false;
     *reply = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
@@ -47,7 +47,7 @@ bool parseGetBody(const QByteArray& body, NetReply* reply)
 NetReply parsePostBody(const QByteArray& body)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = Json::parse(body, &error);
     if (error.error != QJsonParseError::NoError)
         return QJsonValue(QJsonValue::Null);
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());

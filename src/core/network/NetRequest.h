@@ -23,12 +23,15 @@ public:
 
     // GET API base + path (escaped, see net::escapeUrlText), the parameters
     // form-encoded into the query; header "Accept: application/json"; JSON
-    // accepted as application/json, text/json, text/javascript or text/html;
-    // 30 s time-out. Failure: trace, tip with the error's description, fail.
+    // accepted as application/json, text/json, text/javascript or text/html
+    // (a number past a double's range reads as a string, see Json::parse);
+    // the whole answer within 30 s and net::kMaxReplyBytes, or it is given
+    // up. Failure: trace, tip with the error's description, fail.
     void getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                         NetSuccess success, NetFailure fail = {});
 
-    // Form POST to the escaped path on the API base URL; 45 s time-out. Any
+    // Form POST to the escaped path on the API base URL; the whole answer
+    // within 45 s and net::kMaxReplyBytes, or it is given up. Any
     // 2xx answer succeeds; a body that is not JSON reaches success as null.
     // Failure: trace, tip "网络不给力,请开启您的网络", fail.
     void postJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,

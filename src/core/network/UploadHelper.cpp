@@ -85,7 +85,7 @@ void UploadHelper::send(const QString& url, const QByteArray& body, QObject* own
             return;
         }
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(result.body, &error);
+        const QJsonDocument document = Json::parse(result.body, &error);
         NetReply reply(QJsonValue::Null);
         if (error.error == QJsonParseError::NoError)
             reply = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());

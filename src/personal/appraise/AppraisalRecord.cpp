@@ -1,6 +1,7 @@
 #include "personal/appraise/AppraisalRecord.h"
 
 #include "core/network/Json.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QJsonArray>
 
@@ -10,9 +11,13 @@ AppraisalRecord AppraisalRecord::fromValue(const QJsonValue& value)
 }
 
 QString AppraisalRecord::storeId() const { return Json::text(Json::at(m_record, QStringLiteral("store_id"))); }
-QString AppraisalRecord::storeName() const { return Json::text(Json::at(m_record, QStringLiteral("store_name"))); }
-QString AppraisalRecord::addTime() const { return Json::text(Json::at(m_record, QStringLiteral("add_time"))); }
-QString AppraisalRecord::content() const { return Json::text(Json::at(m_record, QStringLiteral("content"))); }
+// Texts are cut where laying them out would hold the app (see TextLayout).
+QString AppraisalRecord::storeName() const { return TextLayout::clipped(Json::text(Json::at(m_record, QStringLiteral("store_name")))); }
+QString AppraisalRecord::addTime() const { return TextLayout::clipped(Json::text(Json::at(m_record, QStringLiteral("add_time")))); }
+QString AppraisalRecord::content() const
+{
+    return TextLayout::clipped(Json::text(Json::at(m_record, QStringLiteral("content"))), TextLayout::kParagraphLimit);
+}
 double AppraisalRecord::markAll() const { return Json::real(Json::at(m_record, QStringLiteral("mark_all"))); }
 
 QStringList AppraisalRecord::photoUrls() const

@@ -2,6 +2,7 @@
 
 #include "core/network/Json.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 
 #include <QFontMetrics>
@@ -46,7 +47,7 @@ MyDODCell::MyDODCell(QWidget* parent)
 
 void MyDODCell::setData(const QJsonObject& dodDic)
 {
-    m_contentLabel->setText(Json::text(Json::at(dodDic, QStringLiteral("dod_desc"))));
+    m_contentLabel->setText(description(dodDic));
     resizeEvent(nullptr);
 }
 
@@ -54,6 +55,11 @@ void MyDODCell::prepareForReuse()
 {
     TableViewCell::prepareForReuse();
     m_contentLabel->clear();
+}
+
+QString MyDODCell::description(const QJsonObject& dodDic)
+{
+    return TextLayout::clipped(Json::text(Json::at(dodDic, QStringLiteral("dod_desc"))), TextLayout::kParagraphLimit);
 }
 
 int MyDODCell::heightFor(const QString& text, int width)

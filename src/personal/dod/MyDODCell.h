@@ -15,6 +15,9 @@ public:
     void setData(const QJsonObject& dodDic);
     void prepareForReuse() override;
 
+    // The explanation as the row shows it: a long text is cut where laying
+    // it out would hold the screen.
+    static QString description(const QJsonObject& dodDic);
     // The row's height for the explanation at the table's width.
     static int heightFor(const QString& text, int width);
 

@@ -123,5 +123,5 @@ QWidget* MyDODViewController::cellForRow(TableView* table, const IndexPath&)
 int MyDODViewController::heightForRow(TableView* table, const IndexPath&)
 {
     const int width = table && table->width() > 0 ? table->width() : Window::kWidth;
-    return MyDODCell::heightFor(Json::text(Json::at(m_dodDic, QStringLiteral("dod_desc"))), width);
+    return MyDODCell::heightFor(MyDODCell::description(m_dodDic), width);
 }

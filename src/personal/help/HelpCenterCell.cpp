@@ -3,6 +3,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -28,8 +29,10 @@ HelpCenterCell::HelpCenterCell(QWidget* parent) : TableViewCell(parent)
 
 void HelpCenterCell::loadData(const QString& title)
 {
-    m_titleLabel->setText(title);
-    setAccessibleName(title);
+    // A server's title of any size shows a row's worth.
+    const QString shown = TextLayout::clipped(title);
+    m_titleLabel->setText(shown);
+    setAccessibleName(shown);
 }
 
 QString HelpCenterCell::title() const

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 
@@ -34,7 +35,7 @@ void OrderDetailCell::setRow(const QString& title, const QString& info)
     stopTimer();
     m_nowTime = 0;
     m_titleLabel->setText(title);
-    m_contentLabel->setText(info);
+    m_contentLabel->setText(TextLayout::clipped(info));
 }
 
 void OrderDetailCell::setCountdown(const QString& title, qint64 seconds)

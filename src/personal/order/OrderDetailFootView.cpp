@@ -2,6 +2,7 @@
 
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
 #include "personal/appraise/EvaluateViewController.h"
@@ -42,7 +43,7 @@ OrderDetailFootView::OrderDetailFootView(const QJsonObject& orderInfo, QWidget* 
     m_payMoneyCaption->setText(m_orderType == OrderDetailInfo::AwaitingPayment ? QStringLiteral("需支付:")
                                                                                   : QStringLiteral("实付金额:"));
     m_payMoneyLabel = makeLabel(m_payMoneyBgView, 18, Brand::color(), Qt::AlignRight);
-    m_payMoneyLabel->setText(order.text(QStringLiteral("pay_amount")));
+    m_payMoneyLabel->setText(Money::text(orderInfo.value(QStringLiteral("pay_amount"))));
     Accessibility::makeFigure(m_payMoneyLabel, m_payMoneyCaption);
 
     m_gotoPayMoneyButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 16, QStringLiteral("去支付"), QPixmap(), this);

@@ -1,6 +1,7 @@
 #include "personal/order/OrderDetailHeaderView.h"
 
 #include "common/lists/RXStarRatingView.h"
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
 #include "core/shell/Screens.h"
@@ -9,6 +10,7 @@
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -88,9 +90,9 @@ void OrderDetailHeaderView::showStore(const QJsonObject& store, const QString& n
     const QString logo = text(store, "store_logo");
     if (!logo.isEmpty())
         RemoteImageLoader::instance().setImageWithURL(m_foodIcon, logoUrl(logo), Images::named(placeholder));
-    m_shopNameLabel->setText(Json::text(store.value(nameKey)));
-    m_discountLabel->setText(QStringLiteral("%1折").arg(text(store, "store_disvalue")));
-    m_addressLabel->setText(text(store, "address"));
+    m_shopNameLabel->setText(TextLayout::clipped(Json::text(store.value(nameKey))));
+    m_discountLabel->setText(QStringLiteral("%1折").arg(Money::text(store.value(QStringLiteral("store_disvalue")))));
+    m_addressLabel->setText(TextLayout::clipped(text(store, "address")));
 }
 
 void OrderDetailHeaderView::headerViewButtonClicked()

@@ -5,6 +5,7 @@
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"
 #include "core/entity/UserEntityPart.h"
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
@@ -116,6 +117,8 @@ void OrderDetailViewController::buildRows()
 {
     const OrderDetailInfo& order = m_orderDetailInfo;
     auto info = [&](const char* key) { return order.text(QLatin1String(key)); };
+    // Amounts read through Money: what it cannot read shows as a missing one.
+    auto amount = [&](const char* key) { return Money::text(order.record().value(QLatin1String(key))); };
     const qint64 status = order.status();
     m_orderDeatilArray.clear();
     m_orderDeatilArray << Row{QStringLiteral("订单号:"), info("order_sn")};
@@ -123,12 +126,12 @@ void OrderDetailViewController::buildRows()
     if (status == OrderDetailInfo::AwaitingPayment)
         m_orderDeatilArray << Row{QStringLiteral("剩余时间:"), info("remaining_time"), true};
     m_orderDeatilArray << Row{QStringLiteral("应付金额:"),
-                              QStringLiteral("%1(不参与优惠%2元)").arg(info("goods_amount"), info("norebate"))};
-    m_orderDeatilArray << Row{QStringLiteral("优惠金额:"), QStringLiteral("%1元").arg(info("store_discount"))};
-    m_orderDeatilArray << Row{QStringLiteral("可返DOD:"), OrderDetailInfo::dodText(info("dod"))};
-    m_orderDeatilArray << Row{QStringLiteral("消费券:"), QStringLiteral("%1元").arg(info("chuprice"))};
+                              QStringLiteral("%1(不参与优惠%2元)").arg(amount("goods_amount"), amount("norebate"))};
+    m_orderDeatilArray << Row{QStringLiteral("优惠金额:"), QStringLiteral("%1元").arg(amount("store_discount"))};
+    m_orderDeatilArray << Row{QStringLiteral("可返DOD:"), OrderDetailInfo::dodText(amount("dod"))};
+    m_orderDeatilArray << Row{QStringLiteral("消费券:"), QStringLiteral("%1元").arg(amount("chuprice"))};
     if (status == OrderDetailInfo::Paid) {
-        m_orderDeatilArray << Row{QStringLiteral("实付金额:"), QStringLiteral("%1元").arg(info("pay_amount"))};
+        m_orderDeatilArray << Row{QStringLiteral("实付金额:"), QStringLiteral("%1元").arg(amount("pay_amount"))};
         m_orderDeatilArray << Row{QStringLiteral("支付方式:"), OrderDetailInfo::paymentName(info("payment_code"))};
         m_orderDeatilArray << Row{QStringLiteral("支付时间:"), info("pay_time")};
     }

@@ -79,7 +79,7 @@ void OrderListCell::setRecord(const OrderListItem& item)
     m_shouldPayMoneyLabel->setText(QStringLiteral("实付:%1").arg(item.payAmount()));
     m_returnDODLabel->setText(QStringLiteral("可返DOD：%1").arg(item.dod()));
     m_timeLabel->setText(item.addTime());
-    m_shopNameLabel->setText(item.sellerName());
+    m_shopNameLabel->setText(item.shownSellerName());
     loadPicture(m_shopIcon, item.storeLogoMin());
     loadPicture(m_orderIcon, item.storeLogo());
     applyState(item);

@@ -1,6 +1,8 @@
 #include "personal/order/OrderListItem.h"
 
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
+#include "platform/ui/TextLayout.h"
 
 OrderListItem OrderListItem::fromValue(const QJsonValue& value)
 {
@@ -10,6 +12,21 @@ OrderListItem OrderListItem::fromValue(const QJsonValue& value)
 QString OrderListItem::text(const QString& key) const
 {
     return Json::text(m_record.value(key));
+}
+
+QString OrderListItem::amount(const QString& key) const
+{
+    return Money::text(m_record.value(key));
+}
+
+QString OrderListItem::shownSellerName() const
+{
+    return TextLayout::clipped(sellerName());
+}
+
+QString OrderListItem::addTime() const
+{
+    return TextLayout::clipped(text(QStringLiteral("add_time")));
 }
 
 qint64 OrderListItem::status() const

@@ -5,7 +5,9 @@
 #include <QVariantMap>
 
 // One order of the "get_order_list" reply. Keys may be missing or of
-// another type; the readers answer empty text and 0.
+// another type; the readers answer empty text and 0. Amounts read through
+// Money (empty when unreadable), and the texts a card shows are cut to a
+// row's worth.
 class OrderListItem {
 public:
     // The list's own states ("status").
@@ -22,17 +24,18 @@ public:
     QString orderSn() const { return text(QStringLiteral("order_sn")); }
     QString sellerId() const { return text(QStringLiteral("seller_id")); }
     QString sellerName() const { return text(QStringLiteral("seller_name")); }
+    QString shownSellerName() const;
     qint64 status() const;
     QString evaluationStatus() const { return text(QStringLiteral("evaluation_status")); }
     bool isAppraised() const { return evaluationStatus() == QLatin1String("1"); }
     // Whole seconds left to pay: a fraction of a second is no time at all,
     // the same reading for the button's colour as for its tap.
     qint64 secondsLeft() const;
-    QString goodsAmount() const { return text(QStringLiteral("goods_amount")); }
-    QString norebate() const { return text(QStringLiteral("norebate")); }
-    QString payAmount() const { return text(QStringLiteral("pay_amount")); }
-    QString dod() const { return text(QStringLiteral("dod")); }
-    QString addTime() const { return text(QStringLiteral("add_time")); }
+    QString goodsAmount() const { return amount(QStringLiteral("goods_amount")); }
+    QString norebate() const { return amount(QStringLiteral("norebate")); }
+    QString payAmount() const { return amount(QStringLiteral("pay_amount")); }
+    QString dod() const { return amount(QStringLiteral("dod")); }
+    QString addTime() const;
     QString storeLogoMin() const { return text(QStringLiteral("store_logo_min")); }
     QString storeLogo() const { return text(QStringLiteral("store_logo")); }
 
@@ -41,5 +44,7 @@ public:
     QVariantMap pendingOrder() const;
 
 private:
+    QString amount(const QString& key) const;
+
     QJsonObject m_record;
 };

@@ -12,6 +12,7 @@
 #include "platform/table/TableView.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QJsonArray>
 
@@ -264,7 +265,7 @@ QWidget* OrderListViewController::cellForRow(TableView* table, const IndexPath& 
         if (guard)
             guard->buttonClicked(code, row);
     });
-    Accessibility::makeButton(cell, QStringLiteral("订单 %1 %2").arg(item.sellerName(), item.orderSn()), [guard, row] {
+    Accessibility::makeButton(cell, QStringLiteral("订单 %1 %2").arg(item.shownSellerName(), TextLayout::clipped(item.orderSn())), [guard, row] {
         if (guard)
             guard->openDetail(row);
     });

@@ -1,10 +1,12 @@
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "platform/ui/Labels.h"
 
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
 #include "core/shell/Brand.h"
 #include "personal/pay/PayOrderRecord.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -42,9 +44,9 @@ PayMoneyHeaderView::PayMoneyHeaderView(const QVariantMap& orderInfo, QWidget* pa
     Accessibility::foldCaption(m_timeLeftLabel);
     Accessibility::foldCaption(m_timeRightLabel);
 
-    m_moneyLabel->setText(PayOrderRecord::text(orderInfo, QStringLiteral("pay_amount")));
-    m_orderNumLabel->setText(PayOrderRecord::text(orderInfo, QStringLiteral("order_sn")));
-    m_shopNameLaebl->setText(PayOrderRecord::storeNameForHeader(orderInfo));
+    m_moneyLabel->setText(Money::text(PayOrderRecord::text(orderInfo, QStringLiteral("pay_amount")), QStringLiteral("")));
+    m_orderNumLabel->setText(TextLayout::clipped(PayOrderRecord::text(orderInfo, QStringLiteral("order_sn"))));
+    m_shopNameLaebl->setText(TextLayout::clipped(PayOrderRecord::storeNameForHeader(orderInfo)));
     QLabel* values[] = {m_moneyLabel, m_shopNameLaebl, m_orderNumLabel};
     for (int i = 0; i < 3; ++i)
         Accessibility::makeFigure(values[i], m_captions[i]);

@@ -2,6 +2,7 @@
 
 #include "core/network/Json.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 
@@ -20,8 +21,8 @@ PayTableViewCell::PayTableViewCell(QWidget* parent)
 
 void PayTableViewCell::setData(const QJsonObject& data)
 {
-    m_titleLabel->setText(Json::text(Json::at(data, QStringLiteral("title"))));
-    m_infoLabel->setText(Json::text(Json::at(data, QStringLiteral("info"))));
+    m_titleLabel->setText(TextLayout::clipped(Json::text(Json::at(data, QStringLiteral("title")))));
+    m_infoLabel->setText(TextLayout::clipped(Json::text(Json::at(data, QStringLiteral("info")))));
 }
 
 void PayTableViewCell::prepareForReuse()

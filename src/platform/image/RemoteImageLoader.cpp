@@ -3,25 +3,30 @@
 #include "platform/Config.h"
 #include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
+#include "platform/ui/Window.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
-const int kTransferTimeoutMs = 30000;
-const int kMemoryCostLimit = 64 * 1024 * 1024;      // bytes of decoded pictures
+const int kQueuedTimeoutMs = 30000;
 const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
 bool isHttp(const QUrl& url)
@@ -45,10 +50,30 @@ const char* formatOf(const QByteArray& data)
     return nullptr;
 }
 
+// The size a picture of `natural` size is decoded at to cover `bound`,
+// its proportions kept: never larger than it is. A picture of extreme
+// proportions, which would cover it only at many times its area, fits it
+// instead.
+QSize decodedSize(const QSize& natural, const QSize& bound)
+{
+    if (!natural.isValid() || natural.isEmpty() || !bound.isValid() || bound.isEmpty())
+        return natural;
+    const double across = double(bound.width()) / natural.width();
+    const double down = double(bound.height()) / natural.height();
+    double scale = std::min(1.0, std::max(across, down));
+    const double area = double(bound.width()) * bound.height();
+    if (natural.width() * scale * natural.height() * scale > 16 * area)
+        scale = std::min(1.0, std::min(across, down));
+    if (scale >= 1.0)
+        return natural;
+    return QSize(std::max(1, qRound(natural.width() * scale)),
+                 std::max(1, qRound(natural.height() * scale)));
+}
+
 // Decoded in a worker and left in the form the screen draws (opaque, or
 // premultiplied where a pixel is see-through), so that turning it into a
 // pixmap on the UI thread neither converts nor copies it.
-QImage decodePicture(const QByteArray& data)
+QImage decodePicture(const QByteArray& data, const QSize& bound)
 {
     if (data.isEmpty())
         return QImage();
@@ -60,12 +85,21 @@ QImage decodePicture(const QByteArray& data)
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, format);
         reader.setAutoDetectImageFormat(false);
+        // A picture far larger than the screen (83 KB of PNG can be
+        // 5000 x 5000) is read at the size it can be shown.
+        const QSize natural = reader.size();
+        const QSize scaled = decodedSize(natural, bound);
+        if (scaled != natural)
+            reader.setScaledSize(scaled);
         image = reader.read();
     }
     if (image.isNull())
         image = QImage::fromData(data);
     if (image.isNull())
         return image;
+    const QSize scaled = decodedSize(image.size(), bound);
+    if (scaled != image.size())
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -102,7 +136,7 @@ public:
 
     // Fresh stored copies come from the cache without asking, stale ones
     // are revalidated; a failure falls back to whatever copy is stored.
-    void get(const QUrl& url, const QString& folder, Done done)
+    void get(const QUrl& url, const QString& folder, qint64 maxBytes, int deadlineMs, Done done)
     {
         useFolder(folder);
         // Qt may drop the stored copy when an answer is an error, before the
@@ -111,6 +145,7 @@ public:
         Stored stored = storedCopy(url);
         stored.clearings = m_clearings;
         QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+        limit(reply, maxBytes, deadlineMs);
         connect(reply, &QNetworkReply::finished, this,
                 [this, url, reply, stored = std::move(stored), done = std::move(done)] {
                     reply->deleteLater();
@@ -162,11 +197,43 @@ public:
     }
 
 private:
+    // A picture is given up once its deadline passes, however its bytes
+    // trickle in (each would otherwise hold one of the host's connections
+    // for good), or once it is announced or grows past maxBytes. What was
+    // stored for it is then used, as after any failure. The deadline runs
+    // from when the request goes out: one queued behind six trickling
+    // pictures of its host would otherwise go with them.
+    static void limit(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
+    {
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        });
+        auto begin = [deadline, deadlineMs] {
+            if (!deadline->isActive())
+                deadline->start(deadlineMs);
+        };
+        connect(reply, &QNetworkReply::socketStartedConnecting, deadline, begin);
+        connect(reply, &QNetworkReply::requestSent, deadline, begin);
+        auto checkSize = [reply, maxBytes] {
+            if (reply->isFinished())
+                return;
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))
+                reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+        connect(reply, &QNetworkReply::readyRead, reply, checkSize);
+    }
+
     void useFolder(const QString& folder)
     {
         if (!m_network) {
             m_network = new QNetworkAccessManager(this);
-            m_network->setTransferTimeout(kTransferTimeoutMs);
+            // While a request waits for a connection, only this holds it.
+            m_network->setTransferTimeout(kQueuedTimeoutMs);
             m_cache = new ImageDiskCache(m_network);
             m_cache->setMaximumCacheSize(kDiskCacheLimit);
             m_network->setCache(m_cache);
@@ -218,8 +285,12 @@ RemoteImageLoader& RemoteImageLoader::instance()
 }
 
 RemoteImageLoader::RemoteImageLoader(QObject* parent)
-    : QObject(parent), m_workers(new QThreadPool(this)), m_memory(kMemoryCostLimit)
+    : QObject(parent), m_workers(new QThreadPool(this)), m_memory(kMemoryBudget)
 {
+    // The largest a picture is shown is the whole window (the photo viewer).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    m_decodeBound = (QSizeF(Window::kWidth, Window::kHeight) * ratio).toSize();
     m_workers->setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
 }
 
@@ -315,9 +386,9 @@ void RemoteImageLoader::start(QObject* target, const QUrl& given, const QPixmap&
 void RemoteImageLoader::readLocalFile(const QUrl& url)
 {
     // A local file is its own cache: read it as it is now.
-    m_workers->start([this, url] {
+    m_workers->start([this, url, bound = m_decodeBound] {
         QFile file(url.toLocalFile());
-        const QImage image = file.open(QIODevice::ReadOnly) ? decodePicture(file.readAll()) : QImage();
+        const QImage image = file.open(QIODevice::ReadOnly) ? decodePicture(file.readAll(), bound) : QImage();
         QMetaObject::invokeMethod(this, [this, url, image] { deliver(url, image); }, Qt::QueuedConnection);
     });
 }
@@ -330,9 +401,9 @@ void RemoteImageLoader::readStored(const QUrl& url)
     // new one or none.
     const QString folder = diskFolder();
     const int clearings = m_clearings;
-    m_workers->start([this, url, folder, clearings] {
-        const QImage image =
-            decodePicture(ImageDiskCache::readFresh(url, folder, clearings, QDateTime::currentDateTimeUtc()));
+    m_workers->start([this, url, folder, clearings, bound = m_decodeBound] {
+        const QImage image = decodePicture(
+            ImageDiskCache::readFresh(url, folder, clearings, QDateTime::currentDateTimeUtc()), bound);
         QMetaObject::invokeMethod(
             this,
             [this, url, image] {
@@ -351,8 +422,8 @@ void RemoteImageLoader::fetch(const QUrl& url)
 {
     const QString folder = diskFolder();
     Fetcher* f = fetcher();
-    QMetaObject::invokeMethod(f, [this, f, url, folder] {
-        f->get(url, folder, [this, url](const QByteArray& data) { decodeFetched(url, data); });
+    QMetaObject::invokeMethod(f, [this, f, url, folder, maxBytes = m_maxBytes, deadlineMs = m_deadlineMs] {
+        f->get(url, folder, maxBytes, deadlineMs, [this, url](const QByteArray& data) { decodeFetched(url, data); });
     });
 }
 
@@ -360,8 +431,8 @@ void RemoteImageLoader::fetch(const QUrl& url)
 void RemoteImageLoader::decodeFetched(const QUrl& url, const QByteArray& data)
 {
     Fetcher* f = m_fetcher;
-    m_workers->start([this, f, url, data] {
-        const QImage image = decodePicture(data);
+    m_workers->start([this, f, url, data, bound = m_decodeBound] {
+        const QImage image = decodePicture(data, bound);
         auto done = [this, url, image] {
             remember(url, image);
             deliver(url, image);
@@ -465,4 +536,20 @@ void RemoteImageLoader::clearDiskCache(std::function<void()> done)
 void RemoteImageLoader::clearMemory()
 {
     m_memory.clear();
+}
+
+qint64 RemoteImageLoader::memoryCacheBytes() const
+{
+    return m_memory.totalCost();
+}
+
+void RemoteImageLoader::setFetchLimits(qint64 maxBytes, int deadlineMs)
+{
+    m_maxBytes = maxBytes;
+    m_deadlineMs = deadlineMs;
+}
+
+void RemoteImageLoader::setDecodeBound(const QSize& bound)
+{
+    m_decodeBound = bound;
 }

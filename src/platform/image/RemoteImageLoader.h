@@ -28,11 +28,21 @@ class QThreadPool;
 // with its validators (ETag, Last-Modified) once stale; a 304 keeps the
 // stored copy. When the server cannot be reached or refuses, the stored
 // copy is used however stale. Fresh copies are read straight from the
-// cache's files in a small worker pool, which also decodes every picture.
+// cache's files in a small worker pool, which also decodes every picture,
+// at most at the size of the window (a larger one is read scaled down).
+//
+// A picture from the web is given up when it is not whole within
+// kPictureDeadlineMs of its request going out, however its bytes trickle
+// in, or once it passes kMaxPictureBytes; the decoded pictures kept in
+// memory cost at most kMemoryBudget bytes.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
     using Completion = std::function<void(const QPixmap& image, bool ok)>;
+
+    static constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
+    static constexpr int kPictureDeadlineMs = 20000;
+    static constexpr qint64 kMemoryBudget = 64 * 1024 * 1024;
 
     static RemoteImageLoader& instance();
 
@@ -58,6 +68,14 @@ public:
     // Empties the disk cache before it returns.
     void clearDiskCache(std::function<void()> done = {});
     void clearMemory();
+    // Bytes of the decoded pictures kept in memory.
+    qint64 memoryCacheBytes() const;
+
+    // For tests: the cap and deadline of the fetches started after it.
+    void setFetchLimits(qint64 maxBytes, int deadlineMs);
+    // For tests: the box, in pixels, a picture is decoded to cover at most.
+    void setDecodeBound(const QSize& bound);
+    QSize decodeBound() const { return m_decodeBound; }
 
 signals:
     void idle();
@@ -89,5 +107,8 @@ private:
     QString m_diskPath;
     int m_clearings = 0; // the workers' readers start afresh after each clearing
     QCache<QString, QImage> m_memory;
+    QSize m_decodeBound;
+    qint64 m_maxBytes = kMaxPictureBytes;
+    int m_deadlineMs = kPictureDeadlineMs;
     QHash<QString, std::vector<Waiter>> m_inflight;
 };

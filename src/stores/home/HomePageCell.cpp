@@ -2,6 +2,7 @@
 
 #include "common/lists/CollectionCell.h"
 #include "core/AppDelegate.h"
+#include "core/helpers/Money.h"
 #include "platform/ui/Labels.h"
 
 #include "common/lists/RXStarRatingView.h"
@@ -9,6 +10,7 @@
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/TextLayout.h"
 #include "stores/home/HomeViewsCommon.h"
 
 #include <QLabel>
@@ -62,20 +64,22 @@ QString HomePageCell::shortAddress(const QString& address, const QString& city)
 
 QString HomePageCell::discountText(const QVariant& discount)
 {
-    if (!discount.isValid() || discount.isNull())
+    // An unreadable discount shows as none.
+    const QString amount = Money::text(QJsonValue::fromVariant(discount));
+    if (amount.isEmpty())
         return QString();
-    return discount.toString() + QStringLiteral("折");
+    return amount + QStringLiteral("折");
 }
 
 void HomePageCell::setInfoDic(const QVariantMap& infoDic)
 {
-    const QString name = HomeViews::textOf(infoDic, QStringLiteral("store_name"));
+    const QString name = TextLayout::clipped(HomeViews::textOf(infoDic, QStringLiteral("store_name")));
     m_storeNameLabel->setText(name);
     // The row is pressed by a screen reader under the store's name.
     setAccessibleName(name);
     const AppDelegate* app = AppDelegate::shared();
-    m_addressLabel->setText(shortAddress(HomeViews::textOf(infoDic, QStringLiteral("address")),
-                                         app ? app->currentCity() : QString()));
+    m_addressLabel->setText(TextLayout::clipped(shortAddress(HomeViews::textOf(infoDic, QStringLiteral("address")),
+                                                             app ? app->currentCity() : QString())));
     m_discountLabel->setText(discountText(infoDic.value(QStringLiteral("store_disvalue"))));
     RemoteImageLoader::instance().setImageWithURL(
         m_pictureImageView, QUrl(HomeViews::textOf(infoDic, QStringLiteral("store_logo"))), placeholder());

@@ -2,6 +2,7 @@
 
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
+#include "core/helpers/Money.h"
 #include "core/shell/Brand.h"
 #include "platform/image/ImageView.h"
 #include "platform/ui/Accessibility.h"
@@ -166,7 +167,7 @@ void OrderPayHeaderView::setData(const QVariantMap& bill)
     m_couponRate = order::textOf(bill.value(QStringLiteral("percentage")));
     m_calculator.setDodPrice(order::textOf(bill.value(QStringLiteral("dod"))));
     m_coupon = order::textOf(bill.value(QStringLiteral("consume_coupon")));
-    m_discountLabel->setText(QStringLiteral("折扣:%1折").arg(order::textOf(discount)));
+    m_discountLabel->setText(QStringLiteral("折扣:%1折").arg(Money::text(QJsonValue::fromVariant(discount))));
 }
 
 void OrderPayHeaderView::layoutRows()
