@@ -79,10 +79,11 @@ QString spokenFigure(const Traits* traits, const QLabel* label)
 // A reader holds the state it first read of an object and takes only
 // "showing" from the events that follow (Qt tells no more as a widget is
 // hidden and shown), so a state read as "not visible" would keep the object
-// from it for good. So no widget read here says it is not visible: one
-// hidden from readers, or hidden on screen (a screen under the top of its
-// stack), has nothing to say instead: no name, no area, nothing under it.
-// Readers are told "showing" as it goes and comes back.
+// from it for good. So a reader never meets a widget that could say so: a
+// widget hidden from readers keeps its state and has nothing to say instead
+// (no name, no area, nothing under it), and the widgets hidden on screen (a
+// screen under the top of its stack) are not among a plain widget's
+// children. Readers are told "showing" as either goes and comes back.
 class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ControlInterface(QWidget* widget)
@@ -109,7 +110,6 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = false;
         const Traits* t = traits();
         if (t && t->folded) {
             s.invisible = true;
@@ -138,19 +138,16 @@ public:
         return QAccessibleWidget::text(type);
     }
 
-    // A hidden widget has nothing under it for a reader to walk into.
-    int childCount() const override { return hidden() ? 0 : QAccessibleWidget::childCount(); }
-    QAccessibleInterface* child(int index) const override
-    {
-        return hidden() ? nullptr : QAccessibleWidget::child(index);
-    }
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override { return shownChildren().value(index); }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return hidden() ? -1 : QAccessibleWidget::indexOfChild(child);
+        return int(shownChildren().indexOf(const_cast<QAccessibleInterface*>(child)));
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        return hidden() ? nullptr : QAccessibleWidget::childAt(x, y);
+        QAccessibleInterface* at = hidden() ? nullptr : QAccessibleWidget::childAt(x, y);
+        return at && shownChildren().contains(at) ? at : nullptr;
     }
 
     QStringList actionNames() const override
@@ -221,11 +218,26 @@ public:
 
 private:
     Traits* traits() const { return traitsOf(widget()); }
-    // Hidden from readers, or not on screen.
     bool hidden() const
     {
         const Traits* t = traits();
-        return (t && t->hidden) || !widget()->isVisible();
+        return t && t->hidden;
+    }
+    // The children a reader meets: none when hidden from readers, and none
+    // hidden on screen.
+    QList<QAccessibleInterface*> shownChildren() const
+    {
+        QList<QAccessibleInterface*> shown;
+        if (hidden())
+            return shown;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            auto* w = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+            if (child && !(w && w->isHidden()))
+                shown << child;
+        }
+        return shown;
     }
     QString spoken() const
     {

@@ -91,8 +91,8 @@ void makeGroup(QWidget* widget);
 // that search results cover. Readers are told "showing" false, then true,
 // for the object they know; one that reads it meanwhile finds it with
 // nothing to say and nothing under it, but not "not visible" (a reader
-// keeps the state it read, and no event would mend that). Widgets hidden
-// on screen are read the same way. Nothing changes for touch or the keyboard. For containers and widgets
+// keeps the state it read, and no event would mend that). Nothing changes
+// for touch or the keyboard. For containers and widgets
 // marked here: one that Qt reads in its own way (a label, a field) stays as
 // it is.
 void setHiddenFromReaders(QWidget* widget, bool hidden);
