@@ -58,6 +58,7 @@ enum class Step {
     Loading,     // a loading overlay over the top screen
     OwnedSheet,  // a sheet that goes with the top screen
     Push,
+    PushTwice,   // two screens at once: the first is hidden before a reader looks
     Pop,
     TopGoes,     // the overlay on top goes
     BottomGoes,  // the overlay under it goes first
@@ -145,6 +146,10 @@ protected:
         case Step::Push:
             push();
             break;
+        case Step::PushTwice:
+            push();
+            push();
+            break;
         case Step::Pop:
             nav->popViewController(false);
             words.removeLast();
@@ -213,6 +218,10 @@ TEST_F(ReaderCoverTest, WhatAnOverlayCoveredIsReadAgainOnceItGoes)
         {"an alert over a sheet, the sheet first", {Step::Sheet, Step::Alert, Step::BottomGoes, Step::TopGoes}, true},
         {"a tip under a sheet", {Step::Tip, Step::Sheet, Step::TopGoes, Step::TopGoes}, true},
         {"a sheet deleted outright", {Step::Sheet, Step::TopDeleted}, true},
+        // A reader first reads the screen pushed under the next one as it
+        // gets round to the event that hid it.
+        {"two screens pushed under a sheet, then back to the first",
+         {Step::Sheet, Step::PushTwice, Step::TopGoes, Step::Pop}, true},
         // A sheet whose screen is popped goes with the screen.
         {"a sheet that goes with its screen", {Step::Push, Step::OwnedSheet, Step::Pop}, true},
     };

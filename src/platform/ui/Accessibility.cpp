@@ -79,10 +79,11 @@ QString spokenFigure(const Traits* traits, const QLabel* label)
 // A reader holds the state it first read of an object and takes only
 // "showing" from the events that follow (Qt tells no more as a widget is
 // hidden and shown), so a state read as "not visible" would keep the object
-// from it for good. So a reader never meets a widget that could say so: a
-// widget hidden from readers keeps its state and has nothing to say instead
-// (no name, no area, nothing under it), and the widgets hidden on screen (a
-// screen under the top of its stack) are not among a plain widget's
+// from it for good; and a reader reads the state of what an event names
+// (the screen hidden under the next one, say) when it gets round to it. So
+// no widget read here says it is not visible: one hidden from readers, or
+// hidden on screen, has nothing to say instead (no name, no area, nothing
+// under it), and widgets hidden on screen are not among a plain widget's
 // children. Readers are told "showing" as either goes and comes back.
 class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -110,6 +111,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = false;
         const Traits* t = traits();
         if (t && t->folded) {
             s.invisible = true;
@@ -218,10 +220,11 @@ public:
 
 private:
     Traits* traits() const { return traitsOf(widget()); }
+    // Hidden from readers, or not on screen.
     bool hidden() const
     {
         const Traits* t = traits();
-        return t && t->hidden;
+        return (t && t->hidden) || !widget()->isVisible();
     }
     // The children a reader meets: none when hidden from readers, and none
     // hidden on screen.
@@ -485,6 +488,21 @@ bool isHiddenFromReaders(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
     return traits && traits->hidden;
+}
+
+void setVisibleToReaders(QWidget* widget, bool visible)
+{
+    if (!widget)
+        return;
+    if (visible || !widget->parentWidget() || widget->isHidden()) {
+        widget->setVisible(visible);
+        return;
+    }
+    UnheardEvents unheard([widget](const QAccessibleEvent& event) {
+        auto* w = qobject_cast<QWidget*>(event.object());
+        return event.type() == QAccessible::ObjectHide && w && w != widget && widget->isAncestorOf(w);
+    });
+    widget->hide();
 }
 
 namespace {

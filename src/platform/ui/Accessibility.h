@@ -98,6 +98,14 @@ void makeGroup(QWidget* widget);
 void setHiddenFromReaders(QWidget* widget, bool hidden);
 bool isHiddenFromReaders(const QWidget* widget);
 
+// Shows or hides `widget` (a screen leaving the top of its stack), telling
+// readers of the widget alone as it hides, not of each widget under it: a
+// reader reads the state of what an event names when it gets round to it,
+// finds it not visible, and keeps that after the screen is back (Qt tells
+// readers only "showing" again). Under a hidden widget a reader meets
+// nothing, so it needs to hear of no more.
+void setVisibleToReaders(QWidget* widget, bool visible);
+
 // While it lives, the events `drop` picks are not sent to readers; all
 // others go as usual. For what Qt says that did not happen as a reader
 // takes it: that a control whose focus is cleared has the focus, or that

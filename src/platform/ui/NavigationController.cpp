@@ -568,7 +568,7 @@ void NavigationController::layoutChildren()
 {
     stopSlide();
     m_bar->setGeometry(0, 0, width(), NavigationBar::kHeight);
-    m_bar->setVisible(!m_barHidden);
+    Accessibility::setVisibleToReaders(m_bar, !m_barHidden);
     const int top = contentTop();
     for (ViewController* vc : m_stack)
         vc->setGeometry(0, top, width(), qMax(0, height() - top));
@@ -579,7 +579,7 @@ void NavigationController::showOnlyTop()
 {
     ViewController* top = topViewController();
     for (ViewController* vc : m_stack)
-        vc->setVisible(vc == top);
+        Accessibility::setVisibleToReaders(vc, vc == top);
     if (top)
         top->raise();
     m_bar->raise();
