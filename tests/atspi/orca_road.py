@@ -95,8 +95,12 @@ def review(log, title):
     road.key("KP_Add")
     time.sleep(0.12)
     road.key("KP_Add")
-    text = log.wait_for(r"Handler is Speak entire window using flat review[^\n]*\n(.|\n)*?TOTAL PROCESSING")
-    whole = OrcaLog.spoken(text[text.index("Speak entire window"):])
+    # Key releases are logged in between; the review's lines come after
+    # its zones are clustered, and its handler's processing time after them.
+    text = log.wait_for(r"Speak entire window using flat review(.|\n)*?Zones clustered into"
+                        r"(.|\n)*?SPEECH OUTPUT(.|\n)*?TOTAL PROCESSING")
+    text = text[text.index("Zones clustered into", text.index("Speak entire window")):]
+    whole = OrcaLog.spoken(text[:text.index("TOTAL PROCESSING")])
     print("\n== %s" % title)
     print("  where am I: %s" % " | ".join(where))
     print("  whole window: %s" % " | ".join(whole))
