@@ -8,7 +8,8 @@ packages=(cmake g++ make pkg-config
   libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-noto-cjk qt6-translations-l10n
   strace  # a test watches which files the shop server syncs
-  xvfb xdotool dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi)
+  xvfb xdotool dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  orca qt6-base-private-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

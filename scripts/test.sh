@@ -14,10 +14,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   # through a base of another size, which the size check would stop at.
   export ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
-  # The AT-SPI road is left out here: with the browser engine's accessibility
-  # on, the sanitized app ends when its first web page opens, inside the
-  # engine and with no report. The road itself runs in-process in this suite.
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -E '^AtspiPayingRoad$'
+  # The AT-SPI roads (and Orca's) are left out here: with the browser
+  # engine's accessibility on, the sanitized app ends when its first web page
+  # opens, inside the engine and with no report. The road itself runs
+  # in-process in this suite.
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -E '^(AtspiPayingRoad|OrcaPayingRoad)$'
   exit 0
 fi
 bash scripts/build.sh

@@ -73,6 +73,11 @@ class Desktop:
         raise Failure("no X server would start")
 
     def start_accessibility_bus(self):
+        # The launcher puts the bus's socket in the runtime folder, one per
+        # user unless given: a road run beside this one would take it over.
+        runtime = os.path.join(self.home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         # The launcher owns org.a11y.Bus on the session bus once it is ready.
         for _ in range(100):

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Reads the app over AT-SPI as a screen reader does, on a private X server
-# and session bus: the road to a paid order and a banner page's store.
-# Usage: tests/atspi/run.sh [build dir]
+# and session bus: the road to a paid order and a banner page's store; with
+# "orca", the paying road as GNOME Orca says it.
+# Usage: tests/atspi/run.sh [build dir] [orca]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
-log="$build/atspi-road.log"
+if [ "${2:-}" = "orca" ]; then
+  log="$build/atspi-orca-road.log"
+  command=("$here/orca_road.py" --build "$build" --log "$log" --orca-log "$build/orca-debug.log")
+else
+  log="$build/atspi-road.log"
+  command=("$here/paying_road.py" --build "$build" --log "$log")
+fi
 status=0
 timeout -k 10 "${HEYUEFANG_ATSPI_TIMEOUT:-300}" \
-  dbus-run-session -- /usr/bin/python3 -B "$here/paying_road.py" --build "$build" --log "$log" </dev/null || status=$?
+  dbus-run-session -- /usr/bin/python3 -B "${command[@]}" </dev/null || status=$?
 if [ "$status" -ne 0 ]; then
   [ "$status" -eq 124 ] && echo "the AT-SPI road timed out"
   echo "app and shop server console: $log"

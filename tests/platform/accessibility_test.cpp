@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        // As the app's Window does.
+        Accessibility::installInterfaces();
         window = showKeyWindow();
     }
     QWidget* window = nullptr;
@@ -160,12 +162,17 @@ TEST_F(AccessibilityTest, WhatIsHiddenFromReadersIsNotMetUntilItIsBack)
     auto* row = new QPushButton(QStringLiteral("深圳市"), list);
     list->show();
     ASSERT_TRUE(findAccessible(window, QStringLiteral("深圳市"), QAccessible::Button));
-    const QAccessible::Role role = QAccessible::queryAccessibleInterface(list)->role();
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(list);
+    const QAccessible::Role role = known->role();
 
     Accessibility::setHiddenFromReaders(list, true);
     EXPECT_TRUE(Accessibility::isHiddenFromReaders(list));
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
-    EXPECT_TRUE(iface->state().invisible);
+    // The same object readers knew, its state as Qt gives it (a reader keeps
+    // a state it read and is told only "showing" again), and nothing in it.
+    EXPECT_EQ(iface, known);
+    EXPECT_FALSE(iface->state().invisible);
+    EXPECT_TRUE(iface->rect().isEmpty());
     EXPECT_EQ(iface->childCount(), 0);
     EXPECT_EQ(iface->role(), role);
     EXPECT_FALSE(findAccessible(window, QStringLiteral("深圳市")));

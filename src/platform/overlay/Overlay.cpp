@@ -63,6 +63,14 @@ Overlay::Overlay(QWidget* parent) : QWidget(parent)
         attach(parent);
 }
 
+Overlay::~Overlay()
+{
+    if (m_removed)
+        return;
+    m_removed = true;
+    coverForReaders(parentWidget());
+}
+
 void Overlay::attach(QWidget* view)
 {
     if (!view)

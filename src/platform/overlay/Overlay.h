@@ -13,6 +13,8 @@ class Overlay : public QWidget {
     Q_OBJECT
 public:
     explicit Overlay(QWidget* parent = nullptr);
+    // One deleted without being removed gives back what it covered.
+    ~Overlay() override;
 
     // Puts the overlay over `view` (covering it) on top of its siblings.
     void attach(QWidget* view);

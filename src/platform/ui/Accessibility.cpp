@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -70,93 +71,126 @@ QString spokenFigure(const Traits* traits, const QLabel* label)
 
 // A figure is one element whose name and text both read caption and figure,
 // since readers speak a label's name in one place and its text in another.
+//
+// Plain widgets (screens, views) are read through it from the start, marked
+// or not: the traits are looked up as they are read, so marking a widget
+// later keeps the object readers already know.
+//
+// A reader holds the state it first read of an object and takes only
+// "showing" from the events that follow (Qt tells no more as a widget is
+// hidden and shown), so a state read as "not visible" would keep the object
+// from it for good; and a reader reads the state of what an event names
+// (the screen hidden under the next one, say) when it gets round to it. So
+// no widget read here says it is not visible: one hidden from readers, or
+// hidden on screen, has nothing to say instead (no name, no area, nothing
+// under it), and widgets hidden on screen are not among a plain widget's
+// children. Readers are told "showing" as either goes and comes back.
 class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    ControlInterface(QWidget* widget, Traits* traits)
-        : QAccessibleWidget(widget, traits->role)
-        , m_traits(traits)
+    explicit ControlInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
     {
     }
 
-    QAccessible::Role role() const override { return m_traits ? m_traits->role : QAccessible::Client; }
+    QAccessible::Role role() const override
+    {
+        const Traits* t = traits();
+        return t ? t->role : QAccessible::Client;
+    }
 
     QRect rect() const override
     {
-        if (!m_traits || m_traits->area.isEmpty() || !widget()->isVisible())
+        const Traits* t = traits();
+        if (hidden())
+            return QRect();
+        if (!t || t->area.isEmpty() || !widget()->isVisible())
             return QAccessibleWidget::rect();
-        return QRect(widget()->mapToGlobal(m_traits->area.topLeft()), m_traits->area.size());
+        return QRect(widget()->mapToGlobal(t->area.topLeft()), t->area.size());
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (m_traits && (m_traits->folded || m_traits->hidden)) {
+        s.invisible = false;
+        const Traits* t = traits();
+        if (t && t->folded) {
             s.invisible = true;
             s.focusable = false;
         }
-        if (m_traits && m_traits->checkable) {
+        if (t && t->checkable) {
             s.checkable = true;
-            s.checked = m_traits->checked;
+            s.checked = t->checked;
         }
         return s;
     }
 
-    QString text(QAccessible::Text t) const override
+    QString text(QAccessible::Text type) const override
     {
-        if (m_traits && m_traits->figure) {
-            if (t == QAccessible::Name)
+        const Traits* t = traits();
+        if (hidden())
+            return QString();
+        if (t && t->figure) {
+            if (type == QAccessible::Name)
                 return spoken();
-            if (t == QAccessible::Value) {
+            if (type == QAccessible::Value) {
                 auto* label = qobject_cast<QLabel*>(widget());
                 return label ? label->text() : QString();
             }
         }
-        return QAccessibleWidget::text(t);
+        return QAccessibleWidget::text(type);
     }
 
-    // A hidden widget has nothing under it for a reader to walk into.
-    int childCount() const override { return m_traits && m_traits->hidden ? 0 : QAccessibleWidget::childCount(); }
-    QAccessibleInterface* child(int index) const override
-    {
-        return m_traits && m_traits->hidden ? nullptr : QAccessibleWidget::child(index);
-    }
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override { return shownChildren().value(index); }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return m_traits && m_traits->hidden ? -1 : QAccessibleWidget::indexOfChild(child);
+        return int(shownChildren().indexOf(const_cast<QAccessibleInterface*>(child)));
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        return m_traits && m_traits->hidden ? nullptr : QAccessibleWidget::childAt(x, y);
+        QAccessibleInterface* at = hidden() ? nullptr : QAccessibleWidget::childAt(x, y);
+        return at && shownChildren().contains(at) ? at : nullptr;
     }
 
     QStringList actionNames() const override
     {
-        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice || m_traits->plain)
+        const Traits* t = traits();
+        if (!t)
+            return QAccessibleWidget::actionNames();
+        if (t->figure || t->folded || t->notice || t->plain || hidden())
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
-        if (m_traits->checkable)
+        if (t->checkable)
             names << QAccessibleActionInterface::toggleAction();
         return names;
     }
 
     void doAction(const QString& actionName) override
     {
-        if (!m_traits || m_traits->figure || m_traits->folded || m_traits->notice || m_traits->plain
-            || !widget()->isEnabled())
+        const Traits* t = traits();
+        if (!t) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (t->figure || t->folded || t->notice || t->plain || hidden() || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
             return;
         // The action may take the widget away.
-        if (auto press = m_traits->press)
+        if (auto press = t->press)
             press();
     }
 
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& actionName) const override
+    {
+        return traits() ? QStringList() : QAccessibleWidget::keyBindingsForAction(actionName);
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface && m_traits && m_traits->figure)
+        const Traits* t = traits();
+        if (type == QAccessible::TextInterface && t && t->figure && !hidden())
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
@@ -185,25 +219,59 @@ public:
     }
 
 private:
+    Traits* traits() const { return traitsOf(widget()); }
+    // Hidden from readers, or not on screen.
+    bool hidden() const
+    {
+        const Traits* t = traits();
+        return (t && t->hidden) || !widget()->isVisible();
+    }
+    // The children a reader meets: none when hidden from readers, and none
+    // hidden on screen.
+    QList<QAccessibleInterface*> shownChildren() const
+    {
+        QList<QAccessibleInterface*> shown;
+        if (hidden())
+            return shown;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            auto* w = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+            if (child && !(w && w->isHidden()))
+                shown << child;
+        }
+        return shown;
+    }
     QString spoken() const
     {
-        return m_traits ? spokenFigure(m_traits, qobject_cast<QLabel*>(widget())) : QString();
+        const Traits* t = traits();
+        return t ? spokenFigure(t, qobject_cast<QLabel*>(widget())) : QString();
     }
-
-    QPointer<Traits> m_traits;
 };
+
+// Widgets Qt has no interface of its own for.
+QAccessibleInterface* plainWidgetFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QWidget") && object && object->isWidgetType())
+        return new ControlInterface(static_cast<QWidget*>(object));
+    return nullptr;
+}
 
 Traits* ensureTraits(QWidget* widget)
 {
     if (Traits* traits = traitsOf(widget))
         return traits;
+    Accessibility::installInterfaces();
     auto* traits = new Traits(widget);
     widget->setProperty(kTraitsProperty, QVariant::fromValue<QObject*>(traits));
-    // Qt asks its own widget factory before any other for plain widgets, so
-    // the interface is put in the cache by hand, in place of any made before.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+    // A widget whose interface Qt made (a push button, or a plain widget
+    // read before the factory was there) gets this one in its place.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && dynamic_cast<ControlInterface*>(made))
+        return traits;
+    if (made)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    QAccessible::registerAccessibleInterface(new ControlInterface(widget, traits));
+    QAccessible::registerAccessibleInterface(new ControlInterface(widget));
     return traits;
 }
 
@@ -223,6 +291,16 @@ QAccessible::Role roleFor(Accessibility::Role role)
 } // namespace
 
 namespace Accessibility {
+
+void installInterfaces()
+{
+    // After the application's own factories, so that it is asked first.
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    QAccessible::installFactory(&plainWidgetFactory);
+}
 
 void makeControl(QWidget* widget, Role role, const QString& name, std::function<void()> press)
 {
@@ -384,7 +462,7 @@ void setHiddenFromReaders(QWidget* widget, bool hidden)
         // Qt reads in its own way (a label's text, a field's) is left as it
         // is rather than lose that.
         QAccessibleInterface* before = QAccessible::queryAccessibleInterface(widget);
-        if (before && typeid(*before) != typeid(QAccessibleWidget))
+        if (before && typeid(*before) != typeid(QAccessibleWidget) && !dynamic_cast<ControlInterface*>(before))
             return;
         const QAccessible::Role role = before ? before->role() : QAccessible::Client;
         traits = ensureTraits(widget);
@@ -394,9 +472,15 @@ void setHiddenFromReaders(QWidget* widget, bool hidden)
     if (traits->hidden == hidden)
         return;
     traits->hidden = hidden;
-    if (QAccessible::isActive() && widget->isVisible()) {
-        QAccessibleEvent event(widget, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&event);
+    // A widget off screen is told of by Qt as it shows again.
+    if (!QAccessible::isActive() || !widget->isVisible())
+        return;
+    QAccessibleEvent event(widget, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+    // A reader that read it meanwhile took it as nameless.
+    if (!hidden && !widget->accessibleName().isEmpty()) {
+        QAccessibleEvent named(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
     }
 }
 
@@ -404,6 +488,21 @@ bool isHiddenFromReaders(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
     return traits && traits->hidden;
+}
+
+void setVisibleToReaders(QWidget* widget, bool visible)
+{
+    if (!widget)
+        return;
+    if (visible || !widget->parentWidget() || widget->isHidden()) {
+        widget->setVisible(visible);
+        return;
+    }
+    UnheardEvents unheard([widget](const QAccessibleEvent& event) {
+        auto* w = qobject_cast<QWidget*>(event.object());
+        return event.type() == QAccessible::ObjectHide && w && w != widget && widget->isAncestorOf(w);
+    });
+    widget->hide();
 }
 
 namespace {

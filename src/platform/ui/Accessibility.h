@@ -20,6 +20,12 @@ class QWidget;
 //     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 namespace Accessibility {
 
+// Readers meet plain widgets (screens, views) through this layer's own
+// interface from the start, so that marking one later (hiding it under a
+// sheet, say) keeps the object a reader knows. Installed by the first
+// Window, once the application's own interfaces are.
+void installInterfaces();
+
 enum class Role { Button, CheckBox, RadioButton };
 
 // Makes `widget` a control of `role`. An empty `name` keeps the widget's
@@ -82,12 +88,23 @@ void makeGroup(QWidget* widget);
 
 // Takes `widget` and everything under it out of what readers meet, or puts
 // it back, while it stays on screen: what a sheet or alert covers, a list
-// that search results cover. Readers are told as if it were hidden or
-// shown. Nothing changes for touch or the keyboard. For containers and
-// widgets marked here: one that Qt reads in its own way (a label, a field)
-// stays as it is.
+// that search results cover. Readers are told "showing" false, then true,
+// for the object they know; one that reads it meanwhile finds it with
+// nothing to say and nothing under it, but not "not visible" (a reader
+// keeps the state it read, and no event would mend that). Nothing changes
+// for touch or the keyboard. For containers and widgets
+// marked here: one that Qt reads in its own way (a label, a field) stays as
+// it is.
 void setHiddenFromReaders(QWidget* widget, bool hidden);
 bool isHiddenFromReaders(const QWidget* widget);
+
+// Shows or hides `widget` (a screen leaving the top of its stack), telling
+// readers of the widget alone as it hides, not of each widget under it: a
+// reader reads the state of what an event names when it gets round to it,
+// finds it not visible, and keeps that after the screen is back (Qt tells
+// readers only "showing" again). Under a hidden widget a reader meets
+// nothing, so it needs to hear of no more.
+void setVisibleToReaders(QWidget* widget, bool visible);
 
 // While it lives, the events `drop` picks are not sent to readers; all
 // others go as usual. For what Qt says that did not happen as a reader

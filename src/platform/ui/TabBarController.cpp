@@ -1,5 +1,6 @@
 #include "platform/ui/TabBarController.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 
 #include <QLabel>
@@ -399,7 +400,7 @@ void TabBarController::showOnlySelected()
 {
     ViewController* selected = selectedViewController();
     for (ViewController* vc : m_controllers)
-        vc->setVisible(vc == selected);
+        Accessibility::setVisibleToReaders(vc, vc == selected);
     m_tabBar->raise();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/KeyWindow.h"
 #include "platform/Scheduler.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/ViewController.h"
 
@@ -18,6 +19,7 @@ Window::Window(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    Accessibility::installInterfaces();
     KeyboardNavigation::instance();
 }
 
