@@ -51,6 +51,13 @@ const Table kSchema[] = {
     {"uploads", "CREATE TABLE uploads (name TEXT PRIMARY KEY, content_type TEXT NOT NULL)"},
 };
 
+// Tables added since the first databases: made at the next start when
+// missing, since nothing was kept in them before.
+const Table kLaterTables[] = {
+    {"answers", "CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
+                " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL)"},
+};
+
 // Columns added to the tokens since the first databases, which get them at
 // their next start: each session's last use and the token it replaces.
 const char* const kTokenColumns[][2] = {
@@ -283,6 +290,10 @@ bool ShopState::prepareSchema(QString* error)
             if (!query.exec(QString::fromLatin1(table.create)))
                 return fail(openFailure(m_databaseFile, query.lastError()));
         }
+        for (const Table& table : kLaterTables) {
+            if (!query.exec(QString::fromLatin1(table.create)))
+                return fail(openFailure(m_databaseFile, query.lastError()));
+        }
         query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?)"));
         query.addBindValue(kSchemaVersion);
         if (!query.exec())
@@ -318,6 +329,13 @@ bool ShopState::prepareSchema(QString* error)
     while (query.next())
         tokenColumns << query.value(0).toString();
     bool added = false;
+    for (const Table& table : kLaterTables) {
+        if (present.contains(QLatin1String(table.name)))
+            continue;
+        if (!query.exec(QString::fromLatin1(table.create)))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
     for (const auto& [name, type] : kTokenColumns) {
         if (tokenColumns.contains(QLatin1String(name)))
             continue;
@@ -600,7 +618,7 @@ bool ShopState::execBound(const QString& statement, const QVariantList& values)
 
 void ShopState::replaceAll(const QJsonObject& data)
 {
-    for (const char* table : {"top_values", "records", "tokens", "uploads"})
+    for (const char* table : {"top_values", "records", "tokens", "uploads", "answers"})
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     m_clearUploads = true;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
@@ -672,6 +690,29 @@ void ShopState::addToken(const QString& token, const Token& record)
 void ShopState::removeToken(const QString& token)
 {
     execBound(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {token});
+}
+
+std::optional<ShopState::KeptAnswer> ShopState::keptAnswer(const QString& slot, qint64 sinceMs) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT status, content_type, body FROM answers WHERE slot = ? AND kept_ms >= ?"));
+    query.addBindValue(slot);
+    query.addBindValue(sinceMs);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return KeptAnswer{query.value(0).toInt(), query.value(1).toByteArray(), query.value(2).toByteArray()};
+}
+
+void ShopState::keepAnswer(const QString& slot, qint64 keptMs, const KeptAnswer& answer)
+{
+    execBound(QStringLiteral("INSERT OR REPLACE INTO answers (slot, kept_ms, status, content_type, body)"
+                             " VALUES (?, ?, ?, ?, ?)"),
+              {slot, keptMs, answer.status, answer.contentType, answer.body});
+}
+
+void ShopState::forgetAnswersBefore(qint64 ms)
+{
+    execBound(QStringLiteral("DELETE FROM answers WHERE kept_ms < ?"), {ms});
 }
 
 QString ShopState::addUpload(const QString& stem, const QString& extension, const QByteArray& data,
