@@ -46,13 +46,16 @@ public:
     // Route 1.
     void hRPayWithOrderParameter(const PayOrderParameter& orderParameter, PayResultBlock responseBlock);
     // Route 2: the shop server signs the order, the wallet pays it.
+    // `paid` runs instead when the shop says the order is paid already.
     void getAliPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
-                                         std::function<void(const QString& signedOrder)> completion);
+                                         std::function<void(const QString& signedOrder)> completion,
+                                         std::function<void()> paid = {});
     void aliPayWithSign(const QString& sign, PayResultBlock responseBlock);
     // Route 3: the shop server prepares the pay request, the messaging
     // application pays it.
     void getWeixinPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
-                                            std::function<void(const QJsonObject& signDic)> completion);
+                                            std::function<void(const QJsonObject& signDic)> completion,
+                                            std::function<void()> paid = {});
     void weixinPayWithSignDic(const QJsonObject& signDic, PayResultBlock responseBlock);
 
     // The services' answers.
