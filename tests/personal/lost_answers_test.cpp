@@ -59,10 +59,10 @@ protected:
     }
 
     // The route has had `tries` requests and the screen on top is done with them.
-    bool done(const QString& route, int tries)
+    bool done(const QString& route, int tries, QPointer<BaseViewController> screen = {})
     {
         return waitFor([&] {
-            auto* top = qobject_cast<BaseViewController*>(nav->topViewController());
+            BaseViewController* top = screen ? screen.data() : qobject_cast<BaseViewController*>(nav->topViewController());
             return server.requestCount(route) >= tries && !(top && top->isLoading());
         });
     }
@@ -348,28 +348,35 @@ TEST_F(LostAnswersTest, AGuestsAccountAndPasswordAreToldAsTheShopMadeThem)
         server.clearRequests();
         server.holdDemoAnswers(c.route, c.silent ? tries : 1);
         const bool registering = c.route == "member/register";
-        const QString code = server.demo().issueCode(c.phone, registering ? "register" : "password");
-        const QString password = QStringLiteral("pw%1").arg(rows("users"));
+        QString code;
+        const QString password = QStringLiteral("secret%1").arg(rows("users") * 10 + int(c.silent));
         const int usersBefore = rows("users");
         std::function<void()> submit;
+        QPointer<BaseViewController> form;
         if (registering) {
             auto* screen = push(new EnterRegistViewController);
+            form = screen;
+            // A whole number sends its code by itself; the member waits for it.
             screen->phoneTextField()->setText(c.phone);
+            ASSERT_TRUE(waitUntil([&] { return settled() && !screen->isLoading(); }));
+            code = server.demo().issueCode(c.phone, "register");
             screen->codeTextField()->setText(code);
             screen->setPasswordField()->setText(password);
             screen->switchBtn()->setChecked(true);
             submit = [screen] { screen->registButton()->click(); };
         } else {
+            code = server.demo().issueCode(c.phone, "password");
             auto* screen = new FindPswViewController;
             screen->setPhoneNumber(c.phone);
             screen->setCodeNumber(code);
             push(screen);
+            form = screen;
             screen->forgetView()->pswTextfield()->setText(password);
             screen->forgetView()->repeatPswTextfield()->setText(password);
             submit = [screen] { screen->forgetView()->referButton()->click(); };
         }
         submit();
-        ASSERT_TRUE(done(c.route, c.silent ? tries : 2));
+        ASSERT_TRUE(done(c.route, c.silent ? tries : 2, form));
         EXPECT_EQ(tips().contains(kUnknown), c.silent) << tips().join(' ').toStdString();
         if (c.silent) {
             // He asks again once the shop answers: the same key, not a new
@@ -378,7 +385,7 @@ TEST_F(LostAnswersTest, AGuestsAccountAndPasswordAreToldAsTheShopMadeThem)
             server.holdDemoAnswers(c.route, 0);
             clearTips();
             submit();
-            ASSERT_TRUE(done(c.route, tries + 1));
+            ASSERT_TRUE(done(c.route, tries + 1, form));
         }
         const QStringList keys = keysOf(c.route);
         EXPECT_EQ(keys, QStringList(keys.size(), keys.value(0)));
