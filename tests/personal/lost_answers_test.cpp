@@ -15,6 +15,9 @@
 #include "account/register/EnterRegistViewController.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"
+#include "personal/appraise/AppraisalPhotos.h"
+#include "personal/appraise/EvaluateFootView.h"
+#include "personal/appraise/EvaluateViewController.h"
 #include "personal/collection/CollectionViewController.h"
 #include "personal/help/FeedbackViewController.h"
 #include "personal/order/OrderDetailFootView.h"
@@ -22,6 +25,8 @@
 #include "personal/profile/EditInfoCell.h"
 #include "personal/profile/EditInfoViewController.h"
 #include "personal/profile/EditPhoneNumViewController.h"
+#include "platform/overlay/ActionSheet.h"
+#include "platform/services/ImagePicker.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Switch.h"
 #include "shopserver/ShopClient.h"
@@ -30,6 +35,7 @@
 #include "stores/order/SureOrderViewController.h"
 #include "platform/table/TableView.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,6 +253,47 @@ TEST_F(LostAnswersTest, EachWriteIsToldAsTheShopDidItAndDoneOnce)
                   "li.hua@example.com");
     };
 
+    // 评价 of a paid order, with two photos.
+    EvaluateFootView* form = nullptr;
+    QPointer<EvaluateViewController> appraising;
+    QString appraised;
+    int appraisalsBefore = 0;
+    auto appraise = [&] {
+        appraised = QString::number(7100 + rows("orders"));
+        QJsonObject order{{"order_id", appraised}, {"order_sn", "20240105" + appraised}, {"user_id", "1"},
+                          {"store_id", "51"}, {"seller_id", "51"}, {"seller_name", QStringLiteral("粤香茶餐厅")},
+                          {"store_name", QStringLiteral("粤香茶餐厅")}, {"pay_amount", "85.00"}, {"status", 20},
+                          {"evaluation_status", "0"}};
+        QJsonArray orders = server.demo().table("orders");
+        orders.append(order);
+        server.demo().setTable("orders", orders);
+        order.remove("user_id");
+        appraisalsBefore = rows("store_comments");
+        appraising = new EvaluateViewController;
+        appraising->setOrderInfo(order.toVariantMap());
+        push(appraising.data());
+        form = appraising->footView();
+        for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+            const int before = form->photos()->count();
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(colour);
+            ImagePicker::setScriptedPicks({image});
+            form->addImageButtonClicked();
+            ASSERT_TRUE(ActionSheet::tapButton(window, QStringLiteral("相册")));
+            ASSERT_TRUE(waitUntil([&] { return form->photos()->count() == before + 1 && !form->photos()->thumbnail(before).isNull(); }));
+        }
+        form->starRatingView(form->scroeStarView(), 0.8f);
+        form->contenTextView()->setText(QStringLiteral("味道不错"));
+        posted.clear();
+        form->referButton()->click();
+    };
+    auto oneAppraisal = [&] {
+        EXPECT_EQ(rows("store_comments"), appraisalsBefore + 1) << "kept once";
+        const QJsonObject kept = server.demo().table("store_comments").last().toObject();
+        EXPECT_EQ(DemoShopText(kept["order_id"]), appraised);
+        EXPECT_TRUE(posted.contains("RefreshInfo")) << "待评价 reads its list again";
+    };
+
     const QList<Row> cases = {
         {"提交订单", "order/sub_order", false, submitOrder,
          [&] {
@@ -288,6 +335,26 @@ TEST_F(LostAnswersTest, EachWriteIsToldAsTheShopDidItAndDoneOnce)
              EXPECT_EQ(rows("feedbacks"), feedbacksBefore + 1) << "not a second copy";
              EXPECT_TRUE(feedback->textView()->text().isEmpty());
          }},
+        {"评价 提交", "member/add_comment", false, appraise,
+         [&] {
+             oneAppraisal();
+             EXPECT_TRUE(!appraising || nav->topViewController() != appraising) << "the form is done";
+         }},
+        {"评价 提交, the shop silent", "member/add_comment", true, appraise,
+         [&] {
+             oneAppraisal();
+             ASSERT_TRUE(appraising);
+             EXPECT_EQ(nav->topViewController(), appraising.data());
+             // Asked again: the same appraisal, not 该订单已评价.
+             server.releaseAll();
+             server.holdDemoAnswers("member/add_comment", 0);
+             clearTips();
+             form->referButton()->click();
+             done("member/add_comment", tries + 1);
+             EXPECT_EQ(rows("store_comments"), appraisalsBefore + 1);
+             EXPECT_FALSE(tips().contains(QStringLiteral("该订单已评价")));
+             EXPECT_TRUE(!appraising || nav->topViewController() != appraising) << "the form is done";
+         }},
         {"完善邮箱", "home/bind_mobile_email", false, bindEmail,
          [&] {
              bound();
@@ -323,6 +390,7 @@ TEST_F(LostAnswersTest, EachWriteIsToldAsTheShopDidItAndDoneOnce)
         nav->popToRootViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    ImagePicker::setScriptedPicks({});
 }
 
 // Registration and the forgotten password, as a guest: the account made and
