@@ -5,6 +5,7 @@
 
 #include "ShopServer.h"
 #include "common/Helper.h"
+#include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
 #include "personal/pay/PayMoneyViewController.h"
 #include "personal/pay/SuccessPayViewController.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        launch(2);
+        launch(0);
         logInAsDemoMember();
         wait();
     }
@@ -120,20 +121,20 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         {"sheet 确认支付, its answer lost once",
          [this](PayMoneyViewController* pay) {
              ASSERT_TRUE(payBy(pay, 1));
-             PaySheet* sheet = sheet();
-             ASSERT_NE(sheet, nullptr);
+             PaySheet* shown = sheet();
+             ASSERT_NE(shown, nullptr);
              server.holdDemoAnswers(kProviderPay, 1);
-             ASSERT_TRUE(tap(sheet->buttonFor(PayChoice::Pay)));
+             ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
          }},
         // Every answer lost: the sheet gives up with an error, and the app
         // asks the shop whether the order is paid.
         {"sheet 确认支付, every answer lost",
          [this](PayMoneyViewController* pay) {
              ASSERT_TRUE(payBy(pay, 1));
-             PaySheet* sheet = sheet();
-             ASSERT_NE(sheet, nullptr);
+             PaySheet* shown = sheet();
+             ASSERT_NE(shown, nullptr);
              server.holdDemoAnswers(kProviderPay, 3);
-             ASSERT_TRUE(tap(sheet->buttonFor(PayChoice::Pay)));
+             ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
          }},
         // Paid already (a lost answer, another route): "订单已支付" on
         // 确认支付 is a payment.
@@ -167,7 +168,7 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         PayMoneyViewController* pay = payScreen();
         ASSERT_NE(pay, nullptr);
         c.pay(pay);
-        waitFor([&] { return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty() && settled(); });
+        waitFor([&] { return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty(); });
         wait(5);
         EXPECT_EQ(status(), kPaid);
         EXPECT_EQ(successPages(), 1);

@@ -143,7 +143,7 @@ void MessagingPayService::payAtProvider(const QString& prepayId, int attempt)
             });
             return;
         }
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject answer = answered ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
         const bool paid = reply->error() == QNetworkReply::NoError
             && answer.value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
         if (!paid)
