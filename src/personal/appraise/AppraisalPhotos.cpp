@@ -121,10 +121,12 @@ void AppraisalPhotos::send(int index)
         kField, kFileName, kMimeType, m_photos[index].png, values, m_photos[index].key, this,
         [this, index](const NetReply& reply) {
             const bool ok = Json::integer(Json::at(reply, QStringLiteral("status"))) == 1;
-            if (!ok)
+            const QString fileId = ok ? Json::text(Json::at(reply, QStringLiteral("data"), QStringLiteral("file_id")))
+                                      : QString();
+            // Answered without an id: the next try is a new upload.
+            if (fileId.isEmpty())
                 m_photos[index].key.clear();
-            answered(index, ok ? Json::text(Json::at(reply, QStringLiteral("data"), QStringLiteral("file_id")))
-                               : QString());
+            answered(index, fileId);
         },
         [this, index](const NetError&) {
             m_photos[index].key.clear();
