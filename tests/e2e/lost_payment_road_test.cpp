@@ -170,6 +170,8 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         c.pay(pay);
         waitFor([&] { return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty(); });
         wait(5);
+        // The card provider's notice reaches the shop on its own time.
+        waitFor([&] { return status() == kPaid; }, 70);
         EXPECT_EQ(status(), kPaid);
         EXPECT_EQ(successPages(), 1);
         EXPECT_TRUE(qobject_cast<SuccessPayViewController*>(nav->topViewController())) << "the success page on top";

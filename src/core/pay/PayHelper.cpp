@@ -157,7 +157,7 @@ void PayHelper::getAliPaySignWithOrderParameter(const PayOrderParameter& orderPa
         return;
     NetRequest::getInstance().getJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=order&act=pay"), orderParameter, WriteKey::make(), nullptr,
-        [this, completion, paid](const NetReply& reply) {
+        [this, completion, paid, orderParameter](const NetReply& reply) {
             m_preparing = false;
             if (!isSuccess(reply)) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
@@ -165,10 +165,26 @@ void PayHelper::getAliPaySignWithOrderParameter(const PayOrderParameter& orderPa
                     paid();
                 return;
             }
+            if (m_paidOrders.contains(orderParameter.value(QStringLiteral("orderId")).toString())) {
+                DTRACE(QStringLiteral("payment: the order was paid meanwhile"));
+                return;
+            }
             if (completion)
                 completion(unescapedOrderText(Json::text(Json::at(reply, "data"))));
         },
         [this](const NetError&) { m_preparing = false; }, [this] { m_preparing = false; });
+}
+
+void PayHelper::orderPaid(const QString& orderSn)
+{
+    if (orderSn.isEmpty())
+        return;
+    m_paidOrders.insert(orderSn);
+    if (m_wxPayRequestBlock) {
+        m_wxPayRequestBlock = nullptr;
+        MessagingPayService::instance().abandon();
+        restoreNavigationBarLook();
+    }
 }
 
 bool PayHelper::beginPreparing()
@@ -238,7 +254,7 @@ void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orde
     // same for the tries of one.
     NetRequest::getInstance().postJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=wxpay"), orderParameter, WriteKey::make(), nullptr,
-        [this, completion, paid](const NetReply& reply) {
+        [this, completion, paid, orderParameter](const NetReply& reply) {
             m_preparing = false;
             if (!isSuccess(reply)) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
@@ -249,6 +265,11 @@ void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orde
             if (!Json::at(reply, "data").isObject()) {
                 // Nothing to hand to the messaging application.
                 Helper::showTip(kNoPayRequest);
+                return;
+            }
+            // Paid by another route while this was prepared: nothing to ask.
+            if (m_paidOrders.contains(orderParameter.value(QStringLiteral("orderId")).toString())) {
+                DTRACE(QStringLiteral("payment: the order was paid meanwhile"));
                 return;
             }
             const QJsonObject data = Json::object(Json::at(reply, "data"));

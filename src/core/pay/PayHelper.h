@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -68,6 +69,10 @@ public:
     // "&quot;" first, then "&amp;".
     static QString unescapedOrderText(const QString& text);
 
+    // The order is paid (by any route): a messaging sheet still open goes
+    // without an answer, and a preparation of it answered later shows none.
+    void orderPaid(const QString& orderSn);
+
     PayResultBlock aliPayRequestBlock() const { return m_aliPayRequestBlock; }
     void setAliPayRequestBlock(PayResultBlock block) { m_aliPayRequestBlock = std::move(block); }
     PayResultBlock wxPayRequestBlock() const { return m_wxPayRequestBlock; }
@@ -87,4 +92,5 @@ private:
     PayResultBlock m_wxPayRequestBlock;
     PayResultBlock m_hrPayRequestBlock;
     bool m_preparing = false;
+    QSet<QString> m_paidOrders;
 };

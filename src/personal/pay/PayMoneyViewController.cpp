@@ -313,6 +313,7 @@ void PayMoneyViewController::openSuccessPage()
     if (m_paid)
         return;
     m_paid = true;
+    PayHelper::getInstance().orderPaid(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn")));
     QVariantMap record = m_orderInfo;
     record.insert(QStringLiteral("paywayName"), m_currentPayWayName);
     // The calendar year: a date shown to the customer.
