@@ -155,6 +155,8 @@ void PayHelper::getAliPaySignWithOrderParameter(const PayOrderParameter& orderPa
 {
     if (!beginPreparing())
         return;
+    // Asked to pay it now: a payment of it ended before counts no more.
+    m_paidOrders.remove(orderParameter.value(QStringLiteral("orderId")).toString());
     NetRequest::getInstance().getJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=order&act=pay"), orderParameter, WriteKey::make(), nullptr,
         [this, completion, paid, orderParameter](const NetReply& reply) {
@@ -250,6 +252,7 @@ void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orde
 {
     if (!beginPreparing())
         return;
+    m_paidOrders.remove(orderParameter.value(QStringLiteral("orderId")).toString());
     // A prepared request asks for no money by itself: a new key per tap, the
     // same for the tries of one.
     NetRequest::getInstance().postJsonWithUrl(

@@ -70,7 +70,8 @@ public:
     static QString unescapedOrderText(const QString& text);
 
     // The order is paid (by any route): a messaging sheet still open goes
-    // without an answer, and a preparation of it answered later shows none.
+    // without an answer, and a preparation of it started before and answered
+    // later shows none.
     void orderPaid(const QString& orderSn);
 
     PayResultBlock aliPayRequestBlock() const { return m_aliPayRequestBlock; }
