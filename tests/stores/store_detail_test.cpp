@@ -454,7 +454,7 @@ TEST_F(StoreDetailTest, ASecondHeartTapWhileTheFirstIsOutSendsNothing)
     EXPECT_EQ(tips(), QStringList{QStringLiteral("取消收藏成功")});
     // The scripted answer changed nothing at the shop: the heart, read
     // again, shows the favourite the shop still holds.
-    EXPECT_EQ(screen->collectImageName(), QStringLiteral("nav_collect"));
+    EXPECT_TRUE(waitUntil([&] { return screen->collectImageName() == QStringLiteral("nav_collect"); }));
 
     // Answered, the heart works again.
     clock().advance(5);
