@@ -180,7 +180,8 @@ void NetRequest::handleUnknown(const net::HttpResult& result, const net::Owner& 
 void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key,
                                 QObject* owner, NetSuccess success, NetFailure fail, NetUnknown unknown)
 {
-    QVariantMap keyed = parameters;
+    // Every try the same, the session's token included, as the first.
+    QVariantMap keyed = parametersWith(parameters);
     keyed.insert(QStringLiteral("request_key"), key);
     net::RepeatedWrite::start(
         [this, url, keyed](auto done) { sendGet(url, keyed, std::move(done)); },
@@ -196,7 +197,8 @@ void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameter
 void NetRequest::postJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key,
                                  QObject* owner, NetSuccess success, NetFailure fail, NetUnknown unknown)
 {
-    QVariantMap keyed = parameters;
+    // Every try the same, the session's token included, as the first.
+    QVariantMap keyed = parametersWith(parameters);
     keyed.insert(QStringLiteral("request_key"), key);
     net::RepeatedWrite::start(
         [this, url, keyed](auto done) { sendPost(url, keyed, std::move(done)); },
