@@ -8,6 +8,7 @@
 #include "core/AppSettings.h"
 #include "core/helpers/DesHelper.h"
 #include "core/network/NetRequest.h"
+#include "core/network/RepeatedWrite.h"
 
 #include <QJsonObject>
 #include <QPushButton>
@@ -263,8 +264,9 @@ TEST_F(ForgotPasswordTest, ARefusedOrLostNewPasswordKeepsStepTwo)
     };
     const QList<Case> cases = {
         {"refused", Reply::json(QJsonObject{{"status", 0}, {"msg", "验证码错误或已过期"}}), "验证码错误或已过期"},
-        // A dropped connection is tried again by the network layer; every try drops.
-        {"no answer", Reply::closed(), "网络不给力,请开启您的网络"},
+        // A dropped connection may have been carried out: asked again with
+        // its key, every try dropped, the outcome is not known.
+        {"no answer", Reply::closed(), QString::fromUtf8(kUnknownOutcomeTip)},
     };
     FindPswViewController* step2 = reachStep2();
     ASSERT_NE(step2, nullptr);
@@ -274,6 +276,9 @@ TEST_F(ForgotPasswordTest, ARefusedOrLostNewPasswordKeepsStepTwo)
         fill(step2, kNewPassword, kNewPassword);
         tap(step2->forgetView()->referButton());
         EXPECT_TRUE(step2->isLoading());
+        // The pauses between tries pass.
+        for (int second = 0; second < 10 && !testsupport::waitUntil([&] { return !tips().isEmpty(); }, 50); ++second)
+            clock().advance(1);
         ASSERT_TRUE(waitForTip());
         EXPECT_EQ(tips(), QStringList{c.tip});
         EXPECT_FALSE(step2->isLoading());

@@ -411,6 +411,9 @@ TEST_F(RegisterScreenTest, TransportFailuresHideTheOverlayAndKeepTheTexts)
             fill(screen, code, kPassword);
             type(screen->phoneTextField(), phone);
         }
+        // A write (the registration) is asked again after pauses: they pass.
+        for (int second = 0; second < 10 && !waitUntil([&] { return !tips().isEmpty(); }, 50); ++second)
+            clock().advance(1);
         ASSERT_TRUE(waitForTip());
         EXPECT_EQ(tips().size(), 1);
         EXPECT_FALSE(screen->isLoading());

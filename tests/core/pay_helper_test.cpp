@@ -309,13 +309,25 @@ TEST_F(PayHelperTest, WalletRouteSignsAtTheServerThenPays)
     // A refused signing: its message, no payment, no callback.
     clearTips();
     walletRequests.clear();
-    server.script("order/pay", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("订单已支付")}}));
+    server.script("order/pay", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("支付金额有误")}}));
     Outcome refused;
     pay(remoteOrder("SN9", "12.00"), PayTypeWallet, refused);
     ASSERT_TRUE(waitUntil([&] { return !Helper::visibleTips().isEmpty(); }));
-    EXPECT_EQ(Helper::visibleTips(), QStringList{QStringLiteral("订单已支付")});
+    EXPECT_EQ(Helper::visibleTips(), QStringList{QStringLiteral("支付金额有误")});
     EXPECT_TRUE(walletRequests.isEmpty());
     EXPECT_EQ(refused.calls, 0);
+
+    // An order paid already is what a payment comes to: its message, no
+    // payment, the success callback.
+    clearTips();
+    server.script("order/pay", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("订单已支付")}}));
+    Outcome paidAlready;
+    pay(remoteOrder("SN9", "12.00"), PayTypeWallet, paidAlready);
+    ASSERT_TRUE(waitUntil([&] { return paidAlready.calls > 0; }));
+    EXPECT_EQ(Helper::visibleTips(), QStringList{QStringLiteral("订单已支付")});
+    EXPECT_TRUE(walletRequests.isEmpty());
+    EXPECT_EQ(paidAlready.callback, "success");
+    EXPECT_EQ(paidAlready.calls, 1);
 }
 
 // The messaging application answers by opening the app's URL; the answer
@@ -460,12 +472,15 @@ TEST_F(PayHelperTest, PaySheetsAgainstTheDemoShop)
     EXPECT_EQ(server.requestCount("/plugins/appapi/pay_huarong/notify_url.php"), 0);
     EXPECT_FALSE(paid("D2"));
 
-    // The wallet: a paid order or a wrong amount is refused by the shop.
+    // The wallet: a paid order is told as paid, a wrong amount is refused
+    // by the shop.
     clearTips();
-    Outcome refused;
-    pay(remoteOrder("D1", "88.00"), PayTypeWallet, refused);
+    Outcome paidAlready;
+    pay(remoteOrder("D1", "88.00"), PayTypeWallet, paidAlready);
     ASSERT_TRUE(waitUntil([&] { return !Helper::visibleTips().isEmpty(); }));
     EXPECT_EQ(Helper::visibleTips(), QStringList{QStringLiteral("订单已支付")});
+    EXPECT_EQ(paidAlready.callback, "success");
+    Outcome refused;
     clearTips();
     pay(remoteOrder("D2", "2.00"), PayTypeWallet, refused);
     ASSERT_TRUE(waitUntil([&] { return !Helper::visibleTips().isEmpty(); }));

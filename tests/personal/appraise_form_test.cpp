@@ -418,7 +418,8 @@ TEST_F(AppraisalFormTest, OneSubmissionAtATime)
     heldPost.hold = true;
     server.script(kComment, heldPost);
     ASSERT_TRUE(waitUntil([&] { return server.heldCount(kComment) == 1; }));
-    EXPECT_FALSE(screen->isLoading()) << "the post itself goes without it";
+    // The post may be asked again when its answer is lost: the overlay stays.
+    EXPECT_TRUE(screen->isLoading());
     form->referButtonClicked();
     QTest::qWait(50);
     EXPECT_EQ(server.requestCount(kComment), 1);

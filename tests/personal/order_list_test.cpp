@@ -445,6 +445,11 @@ TEST_F(OrderListTest, ADeletedOrderLeavesTheListOnceTheShopAgrees)
         server.script(kDelete, c.reply); // a retry of a dropped connection is not held
         server.releaseAll();
         settle();
+        // A dropped delete is asked again after pauses, then read again.
+        for (int second = 0; second < 10 && list->isLoading(); ++second) {
+            clock().advance(1);
+            settle();
+        }
         EXPECT_FALSE(list->isLoading());
         EXPECT_EQ(ids(list), c.left);
         EXPECT_EQ(list->tableView()->numberOfRows(0), c.left.size());

@@ -384,7 +384,8 @@ TEST_F(ProfileTest, SubmitSendsTheCurrentValuesAndOnlyAnAcceptedOneLeaves)
         const shopserver::Request request = server.lastRequest(kProfile);
         for (auto it = expected.begin(); it != expected.end(); ++it)
             EXPECT_EQ(request.param(it.key()), it.value().toString()) << it.key().toStdString();
-        EXPECT_EQ(request.params().size(), expected.size() + 3) << "and the token, app and act";
+        EXPECT_FALSE(request.param("request_key").isEmpty());
+        EXPECT_EQ(request.params().size(), expected.size() + 4) << "and the token, app, act and the submit's key";
 
         if (c.refusal) {
             EXPECT_EQ(tips(), QStringList{"资料保存失败"});

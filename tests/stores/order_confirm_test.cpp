@@ -156,6 +156,8 @@ TEST_F(OrderConfirmTest, BillIsSubmittedWithTheFiguresTheCustomerSaw)
     for (auto it = sent.form.begin(); it != sent.form.end(); ++it)
         form.insert(it.key(), it.value());
     const qint64 subtime = form.take("subtime").toString().toLongLong();
+    // The order's key, the same for every try of this tap.
+    EXPECT_EQ(form.take("request_key").toString().size(), 32);
     EXPECT_GE(subtime, before);
     EXPECT_LE(subtime, QDateTime::currentMSecsSinceEpoch());
     const QVariantMap expected{

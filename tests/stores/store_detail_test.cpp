@@ -452,7 +452,9 @@ TEST_F(StoreDetailTest, ASecondHeartTapWhileTheFirstIsOutSendsNothing)
     ASSERT_TRUE(server.release(kCollect));
     ASSERT_TRUE(waitForAnswers());
     EXPECT_EQ(tips(), QStringList{QStringLiteral("取消收藏成功")});
-    EXPECT_EQ(screen->collectImageName(), QStringLiteral("nav_noCollect"));
+    // The scripted answer changed nothing at the shop: the heart, read
+    // again, shows the favourite the shop still holds.
+    EXPECT_TRUE(waitUntil([&] { return screen->collectImageName() == QStringLiteral("nav_collect"); }));
 
     // Answered, the heart works again.
     clock().advance(5);

@@ -58,8 +58,9 @@ void FindPswViewController::referButtonClicked()
     };
     showLoading();
     NetRequest::getInstance().postJsonWithUrl(
-        kNewPasswordPath, parameters, this,
+        kNewPasswordPath, parameters, m_resetKey.keyFor(parameters), this,
         [this](const NetReply& reply) {
+            m_resetKey.settle();
             hideLoading();
             Helper::showTip(Json::text(Json::at(reply, QStringLiteral("msg"))));
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
@@ -67,7 +68,11 @@ void FindPswViewController::referButtonClicked()
             // Back once, to the login screen that started the road.
             AccountForm::popToNearestLogin(navigationController(), m_phoneNumber);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_resetKey.settle();
+            hideLoading();
+        },
+        [this] { hideLoading(); });
 }
 
 void FindPswViewController::viewWillAppear(bool animated)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class ForgetPswView;
@@ -38,4 +39,5 @@ private:
     QString m_titleStr;
     bool m_boolClick = false;
     ForgetPswView* m_forgetView = nullptr;
+    WriteKey m_resetKey;
 };

@@ -78,8 +78,9 @@ void ForgetResetViewController::confirmButtonClicked()
     };
     showLoading();
     NetRequest::getInstance().postJsonWithUrl(
-        kResetPath, parameters, this,
+        kResetPath, parameters, m_resetKey.keyFor(parameters), this,
         [this](const NetReply& reply) {
+            m_resetKey.settle();
             hideLoading();
             if (Json::integer(Json::at(reply, QStringLiteral("code"))) != 1)
                 return;
@@ -90,7 +91,11 @@ void ForgetResetViewController::confirmButtonClicked()
             // Back once, to the nearest login screen.
             AccountForm::popToNearestLogin(navigationController(), m_phone);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_resetKey.settle();
+            hideLoading();
+        },
+        [this] { hideLoading(); });
 }
 
 void ForgetResetViewController::mousePressEvent(QMouseEvent* event)

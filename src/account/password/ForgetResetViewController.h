@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class CustomButton;
@@ -32,4 +33,5 @@ private:
     QLineEdit* m_passwordTextField = nullptr;
     QLineEdit* m_passwordRepeatTextField = nullptr;
     CustomButton* m_confirmButton = nullptr;
+    WriteKey m_resetKey;
 };

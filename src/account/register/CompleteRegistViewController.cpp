@@ -69,8 +69,9 @@ void CompleteRegistViewController::registBtnClicked()
     };
     showLoading();
     NetRequest::getInstance().getJsonWithUrl(
-        kRegisterPath, parameters, this,
+        kRegisterPath, parameters, m_registerKey.keyFor(parameters), this,
         [this, password](const NetReply& reply) {
+            m_registerKey.settle();
             hideLoading();
             const QString msg = Json::text(Json::at(reply, QStringLiteral("msg")));
             Helper::showTip(msg);
@@ -84,5 +85,9 @@ void CompleteRegistViewController::registBtnClicked()
             };
             LoginHelper::loginWithUserName(m_userName, password, this, toRoot, toRoot);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_registerKey.settle();
+            hideLoading();
+        },
+        [this] { hideLoading(); });
 }

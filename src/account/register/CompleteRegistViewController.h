@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class CustomButton;
@@ -38,4 +39,5 @@ private:
     QLineEdit* m_repeatPswField = nullptr;
     QLineEdit* m_commandTextField = nullptr;
     CustomButton* m_registButton = nullptr;
+    WriteKey m_registerKey;
 };

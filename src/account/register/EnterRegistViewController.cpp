@@ -250,6 +250,12 @@ void EnterRegistViewController::goToNextBtnClicked()
     if (m_registering)
         return;
     m_registering = true;
+    // A registration whose answer was lost is asked for again as it was: its
+    // code is spent when it was done, so it is not checked first.
+    if (m_registerKey.pendingFor(registerParameters(phone, code, password, m_refereesField->text()))) {
+        requestRegister(phone, code, password, m_refereesField->text());
+        return;
+    }
     requestCheckCode(phone, code, password, m_refereesField->text());
 }
 
@@ -274,19 +280,28 @@ void EnterRegistViewController::requestCheckCode(const QString& phone, const QSt
         [this](const NetError&) { m_registering = false; });
 }
 
-void EnterRegistViewController::requestRegister(const QString& phone, const QString& code,
-                                                const QString& password, const QString& referee)
+QVariantMap EnterRegistViewController::registerParameters(const QString& phone, const QString& code,
+                                                      const QString& password, const QString& referee)
 {
-    const QVariantMap parameters{
+    return {
         {QStringLiteral("user_name"), phone},
         {QStringLiteral("password"), NetRequest::MD5(password)},
         {QStringLiteral("valid_code"), code},
         {QStringLiteral("isfrom"), QStringLiteral("5")},
         {QStringLiteral("share_man"), referee},
     };
+}
+
+void EnterRegistViewController::requestRegister(const QString& phone, const QString& code,
+                                                const QString& password, const QString& referee)
+{
+    const QVariantMap parameters = registerParameters(phone, code, password, referee);
+    showLoading();
     NetRequest::getInstance().getJsonWithUrl(
-        kRegisterPath, parameters, this,
+        kRegisterPath, parameters, m_registerKey.keyFor(parameters), this,
         [=, this](const NetReply& reply) {
+            m_registerKey.settle();
+            hideLoading();
             m_registering = false;
             Helper::showTip(message(reply));
             // The server's word for done is this text, whatever the status.
@@ -295,7 +310,15 @@ void EnterRegistViewController::requestRegister(const QString& phone, const QStr
             UsageStatistics::event(QStringLiteral("registerEvent"), phone);
             login(phone, password);
         },
-        [this](const NetError&) { m_registering = false; });
+        [this](const NetError&) {
+            m_registerKey.settle();
+            hideLoading();
+            m_registering = false;
+        },
+        [this] {
+            hideLoading();
+            m_registering = false;
+        });
 }
 
 void EnterRegistViewController::login(const QString& phone, const QString& password)

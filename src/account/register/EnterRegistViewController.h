@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class CustomButton;
@@ -66,6 +67,8 @@ private:
     void requestGetCode();
     void requestCheckCode(const QString& phone, const QString& code, const QString& password,
                           const QString& referee);
+    static QVariantMap registerParameters(const QString& phone, const QString& code, const QString& password,
+                                          const QString& referee);
     void requestRegister(const QString& phone, const QString& code, const QString& password,
                          const QString& referee);
     void login(const QString& phone, const QString& password);
@@ -80,6 +83,7 @@ private:
     // a second registration.
     bool m_sending = false;
     bool m_registering = false;
+    WriteKey m_registerKey;
 
     QLineEdit* m_phoneTextField = nullptr;
     QLineEdit* m_codeTextField = nullptr;

@@ -154,8 +154,9 @@ void RegisterViewController::requestRegister()
     };
     showLoading();
     NetRequest::getInstance().postJsonWithUrl(
-        kRegisterPath, parameters, this,
+        kRegisterPath, parameters, m_registerKey.keyFor(parameters), this,
         [this, phone](const NetReply& reply) {
+            m_registerKey.settle();
             hideLoading();
             // Any other code: the gateway's reply check shows the "info".
             if (code(reply) != 1)
@@ -169,7 +170,11 @@ void RegisterViewController::requestRegister()
             session.setUserIdentity(Json::text(Json::at(data, QStringLiteral("token"))));
             session.updateUserEntity(Json::object(data).toVariantMap());
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_registerKey.settle();
+            hideLoading();
+        },
+        [this] { hideLoading(); });
 }
 
 void RegisterViewController::mousePressEvent(QMouseEvent* event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class CustomButton;
@@ -48,4 +49,5 @@ private:
     QLabel* m_exlainAttributedLabel = nullptr;
     CustomButton* m_registerButton = nullptr;
     VerifyCodeCountdown* m_countdown = nullptr;
+    WriteKey m_registerKey;
 };

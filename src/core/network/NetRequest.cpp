@@ -5,6 +5,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/network/HttpTransfer.h"
 #include "core/network/NetRequestClient.h"
+#include "core/network/RepeatedWrite.h"
 #include "platform/Config.h"
 #include "platform/Reachability.h"
 #include "platform/Trace.h"
@@ -74,8 +75,8 @@ QVariantMap NetRequest::parametersWith(const QVariantMap& parameters) const
     return all;
 }
 
-void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
-                                NetSuccess success, NetFailure fail)
+void NetRequest::sendGet(const QString& url, const QVariantMap& parameters,
+                         std::function<void(const net::HttpResult&)> done)
 {
     const QVariantMap all = parametersWith(parameters);
     QString address = net::escapeUrlText(Config::instance().apiBase() + url);
@@ -93,55 +94,121 @@ void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameter
         request.setRawHeader("x-auth-token", authToken.toUtf8());
 
     QNetworkReply* reply = net::networkManager().get(request);
-    net::watch(reply, kGetTimeout,
-               [this, owner = net::Owner(owner), success = std::move(success),
-                fail = std::move(fail)](const net::HttpResult& result) {
-        NetReply parsed;
-        std::optional<NetError> error;
-        if (!result.isSuccessStatus())
-            error = net::errorFor(result);
-        else if (!isAcceptedJsonType(result.mimeType) && !(result.mimeType.isEmpty() && result.body.isEmpty()))
-            error = net::errorWithKind(NetError::Kind::UnacceptableContentType, result);
-        else if (!parseGetBody(result.body, &parsed))
-            error = net::errorWithKind(NetError::Kind::BadJson, result);
+    net::watch(reply, kGetTimeout, std::move(done));
+}
 
-        if (error) {
-            DTRACE(QStringLiteral("[Get Error]: %1").arg(error->localizedDescription));
-            Helper::showTip(error->localizedDescription);
-            if (fail && !owner.isGone())
-                fail(*error);
-            return;
-        }
-        if (!success || owner.isGone())
-            return;
-        success(parsed);
-        requestErrorSolution(parsed);
-    });
+void NetRequest::handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
+                           const NetFailure& fail)
+{
+    NetReply parsed;
+    std::optional<NetError> error;
+    if (!result.isSuccessStatus())
+        error = net::errorFor(result);
+    else if (!isAcceptedJsonType(result.mimeType) && !(result.mimeType.isEmpty() && result.body.isEmpty()))
+        error = net::errorWithKind(NetError::Kind::UnacceptableContentType, result);
+    else if (!parseGetBody(result.body, &parsed))
+        error = net::errorWithKind(NetError::Kind::BadJson, result);
+
+    if (error) {
+        DTRACE(QStringLiteral("[Get Error]: %1").arg(error->localizedDescription));
+        Helper::showTip(error->localizedDescription);
+        if (fail && !owner.isGone())
+            fail(*error);
+        return;
+    }
+    if (!success || owner.isGone())
+        return;
+    success(parsed);
+    requestErrorSolution(parsed);
+}
+
+void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
+                                NetSuccess success, NetFailure fail)
+{
+    sendGet(url, parameters,
+            [this, owner = net::Owner(owner), success = std::move(success),
+             fail = std::move(fail)](const net::HttpResult& result) { handleGet(result, owner, success, fail); });
+}
+
+void NetRequest::sendPost(const QString& url, const QVariantMap& parameters,
+                          std::function<void(const net::HttpResult&)> done)
+{
+    NetRequestClient& client = NetRequestClient::getInstance();
+    client.setTimeoutInterval(kPostTimeout);
+    client.POST(net::escapeUrlText(url), net::formEncode(parametersWith(parameters)), std::move(done));
+}
+
+void NetRequest::handlePost(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
+                            const NetFailure& fail)
+{
+    if (!result.isSuccessStatus()) {
+        const NetError error = net::errorFor(result);
+        DTRACE(QStringLiteral("[Post Error]: %1").arg(error.localizedDescription));
+        Helper::showTip(QStringLiteral("网络不给力,请开启您的网络"));
+        if (fail && !owner.isGone())
+            fail(error);
+        return;
+    }
+    if (!success || owner.isGone())
+        return;
+    const NetReply parsed = parsePostBody(result.body);
+    success(parsed);
+    requestErrorSolution(parsed);
 }
 
 void NetRequest::postJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                                  NetSuccess success, NetFailure fail)
 {
-    NetRequestClient& client = NetRequestClient::getInstance();
-    client.setTimeoutInterval(kPostTimeout);
-    const QString path = net::escapeUrlText(url);
-    client.POST(path, net::formEncode(parametersWith(parameters)),
-                [this, owner = net::Owner(owner), success = std::move(success),
-                 fail = std::move(fail)](const net::HttpResult& result) {
-        if (!result.isSuccessStatus()) {
-            const NetError error = net::errorFor(result);
-            DTRACE(QStringLiteral("[Post Error]: %1").arg(error.localizedDescription));
-            Helper::showTip(QStringLiteral("网络不给力,请开启您的网络"));
-            if (fail && !owner.isGone())
-                fail(error);
-            return;
-        }
-        if (!success || owner.isGone())
-            return;
-        const NetReply parsed = parsePostBody(result.body);
-        success(parsed);
-        requestErrorSolution(parsed);
-    });
+    sendPost(url, parameters,
+             [this, owner = net::Owner(owner), success = std::move(success),
+              fail = std::move(fail)](const net::HttpResult& result) { handlePost(result, owner, success, fail); });
+}
+
+void NetRequest::handleUnknown(const net::HttpResult& result, const net::Owner& owner, const NetFailure& fail,
+                               const NetUnknown& unknown)
+{
+    DTRACE(QStringLiteral("[Write Unknown]: %1").arg(net::errorFor(result).localizedDescription));
+    Helper::showTip(QString::fromUtf8(kUnknownOutcomeTip));
+    if (owner.isGone())
+        return;
+    if (unknown)
+        unknown();
+    else if (fail)
+        fail(net::errorFor(result));
+}
+
+void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key,
+                                QObject* owner, NetSuccess success, NetFailure fail, NetUnknown unknown)
+{
+    // Every try the same, the session's token included, as the first.
+    QVariantMap keyed = parametersWith(parameters);
+    keyed.insert(QStringLiteral("request_key"), key);
+    net::RepeatedWrite::start(
+        [this, url, keyed](auto done) { sendGet(url, keyed, std::move(done)); },
+        [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail),
+         unknown = std::move(unknown)](net::RepeatedWrite::Outcome outcome, const net::HttpResult& result) {
+            if (outcome == net::RepeatedWrite::Outcome::Unknown)
+                handleUnknown(result, owner, fail, unknown);
+            else
+                handleGet(result, owner, success, fail);
+        });
+}
+
+void NetRequest::postJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key,
+                                 QObject* owner, NetSuccess success, NetFailure fail, NetUnknown unknown)
+{
+    // Every try the same, the session's token included, as the first.
+    QVariantMap keyed = parametersWith(parameters);
+    keyed.insert(QStringLiteral("request_key"), key);
+    net::RepeatedWrite::start(
+        [this, url, keyed](auto done) { sendPost(url, keyed, std::move(done)); },
+        [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail),
+         unknown = std::move(unknown)](net::RepeatedWrite::Outcome outcome, const net::HttpResult& result) {
+            if (outcome == net::RepeatedWrite::Outcome::Unknown)
+                handleUnknown(result, owner, fail, unknown);
+            else
+                handlePost(result, owner, success, fail);
+        });
 }
 
 QString NetRequest::MD5(const QString& text)

@@ -1,10 +1,15 @@
 #pragma once
+#include "core/network/HttpTransfer.h"
 #include "core/network/NetReply.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+
+// A keyed write went unanswered after its last try, and one try may have
+// reached the shop: whether it was done is not known yet.
+using NetUnknown = std::function<void()>;
 
 // The one gateway to the shop server. Every request carries the session
 // token ("token", overridden by a caller's own "token"), goes to the API
@@ -37,6 +42,21 @@ public:
     void postJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                          NetSuccess success, NetFailure fail = {});
 
+    // Writes the member may have to ask again (orders, payments, profile
+    // changes...): as the calls above, with `key` (see WriteKey) sent as
+    // "request_key". The shop answers a repeated key as it answered the
+    // first time, without doing the write again; so when no answer comes (a
+    // time-out, a dropped connection, the shop still busy with an earlier
+    // try) the write is sent again with the same key, as RepeatedWrite says,
+    // and only the answer or the last failure is handled, as above. When no
+    // try was answered and one may have reached the shop: trace, tip
+    // kUnknownOutcomeTip, unknown (fail when no unknown is given). A first
+    // try that never reached the shop (refused) fails at once, as above.
+    void getJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key, QObject* owner,
+                        NetSuccess success, NetFailure fail, NetUnknown unknown);
+    void postJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key, QObject* owner,
+                         NetSuccess success, NetFailure fail, NetUnknown unknown);
+
     // 32 lower-case hex digits of the MD5 of the text's UTF-8 bytes, up to
     // the first NUL.
     static QString MD5(const QString& text);
@@ -59,4 +79,12 @@ public:
 private:
     NetRequest() = default;
     QVariantMap parametersWith(const QVariantMap& parameters) const;
+    void sendGet(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
+    void sendPost(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
+    void handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
+                   const NetFailure& fail);
+    void handlePost(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
+                    const NetFailure& fail);
+    void handleUnknown(const net::HttpResult& result, const net::Owner& owner, const NetFailure& fail,
+                       const NetUnknown& unknown);
 };

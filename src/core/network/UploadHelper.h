@@ -1,5 +1,5 @@
 #pragma once
-#include "core/network/NetReply.h"
+#include "core/network/NetRequest.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,6 +25,17 @@ public:
     static void uploadMulti(const QString& name, const QString& filename, const QString& mimeType,
                             const QByteArray& data, const QVariantMap& parmas, QObject* owner,
                             NetSuccess succeed, NetFailure fail);
+
+    // As the two above, with `key` (see WriteKey) as "request_key" in the
+    // URL, sent again while the answer is lost, as NetRequest's keyed writes
+    // are; no tip here either: unknown when no try was answered and one may
+    // have reached the shop (fail when no unknown is given).
+    static void upload(const QString& name, const QString& filename, const QString& mimeType,
+                       const QByteArray& data, const QVariantMap& parmas, const QString& key, QObject* owner,
+                       NetSuccess succeed, NetFailure fail, NetUnknown unknown);
+    static void uploadMulti(const QString& name, const QString& filename, const QString& mimeType,
+                            const QByteArray& data, const QVariantMap& parmas, const QString& key, QObject* owner,
+                            NetSuccess succeed, NetFailure fail, NetUnknown unknown);
 
     // The request body: the file part, then one part per text field (keys
     // in ascending order), then the closing boundary.

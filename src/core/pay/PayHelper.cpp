@@ -5,6 +5,7 @@
 #include "core/shell/Brand.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/network/RepeatedWrite.h"
 #include "platform/Config.h"
 #include "platform/Trace.h"
 #include "platform/services/WalletPayService.h"
@@ -69,6 +70,10 @@ const QString kNoPayRequest = QStringLiteral("获取支付信息失败,请稍后
 
 bool isSuccess(const QJsonValue& reply) { return Json::integer(Json::at(reply, "status")) == 1; }
 
+// The order was paid meanwhile (by another route, or by a try whose answer
+// was lost): that is what a payment would have come to.
+bool isPaidAlready(const QJsonValue& reply) { return Json::text(Json::at(reply, "msg")) == QStringLiteral("订单已支付"); }
+
 } // namespace
 
 PayHelper& PayHelper::getInstance()
@@ -90,14 +95,14 @@ void PayHelper::invokeToPayWithOrderDic(const PayOrderParameter& orderDic, int p
 {
     if (payType == PayTypeMessaging) {
         PayResultBlock step = resultStep(0, -2, success, fail, cancel, &PayHelper::restoreNavigationBarLook);
-        getWeixinPaySignWithOrderParameter(orderDic, [this, step](const QJsonObject& signDic) {
-            weixinPayWithSignDic(signDic, step);
-        });
+        getWeixinPaySignWithOrderParameter(
+            orderDic, [this, step](const QJsonObject& signDic) { weixinPayWithSignDic(signDic, step); },
+            [step] { step(0); });
     } else if (payType == PayTypeWallet) {
         PayResultBlock step = resultStep(9000, 6001, success, fail, cancel, &PayHelper::restoreNavigationBarLook);
-        getAliPaySignWithOrderParameter(orderDic, [this, step](const QString& signedOrder) {
-            aliPayWithSign(signedOrder, step);
-        });
+        getAliPaySignWithOrderParameter(
+            orderDic, [this, step](const QString& signedOrder) { aliPayWithSign(signedOrder, step); },
+            [step] { step(9000); });
     } else if (payType == PayTypeBankCard) {
         hRPayWithOrderParameter(orderDic,
                                 resultStep(1, 2, success, fail, cancel, &PayHelper::restoreNavigationBarLook));
@@ -145,22 +150,43 @@ QString PayHelper::unescapedOrderText(const QString& text)
 }
 
 void PayHelper::getAliPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
-                                                std::function<void(const QString& signedOrder)> completion)
+                                                std::function<void(const QString& signedOrder)> completion,
+                                                std::function<void()> paid)
 {
     if (!beginPreparing())
         return;
+    // Asked to pay it now: a payment of it ended before counts no more.
+    m_paidOrders.remove(orderParameter.value(QStringLiteral("orderId")).toString());
     NetRequest::getInstance().getJsonWithUrl(
-        QStringLiteral("plugins/appapi/index.php?app=order&act=pay"), orderParameter, nullptr,
-        [this, completion](const NetReply& reply) {
+        QStringLiteral("plugins/appapi/index.php?app=order&act=pay"), orderParameter, WriteKey::make(), nullptr,
+        [this, completion, paid, orderParameter](const NetReply& reply) {
             m_preparing = false;
             if (!isSuccess(reply)) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
+                if (isPaidAlready(reply) && paid)
+                    paid();
+                return;
+            }
+            if (m_paidOrders.contains(orderParameter.value(QStringLiteral("orderId")).toString())) {
+                DTRACE(QStringLiteral("payment: the order was paid meanwhile"));
                 return;
             }
             if (completion)
                 completion(unescapedOrderText(Json::text(Json::at(reply, "data"))));
         },
-        [this](const NetError&) { m_preparing = false; });
+        [this](const NetError&) { m_preparing = false; }, [this] { m_preparing = false; });
+}
+
+void PayHelper::orderPaid(const QString& orderSn)
+{
+    if (orderSn.isEmpty())
+        return;
+    m_paidOrders.insert(orderSn);
+    if (m_wxPayRequestBlock) {
+        m_wxPayRequestBlock = nullptr;
+        MessagingPayService::instance().abandon();
+        restoreNavigationBarLook();
+    }
 }
 
 bool PayHelper::beginPreparing()
@@ -221,16 +247,22 @@ void PayHelper::handleWalletResult(const QVariantMap& result, const PayResultBlo
 // Route 3 ------------------------------------------------------------------
 
 void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
-                                                   std::function<void(const QJsonObject& signDic)> completion)
+                                                   std::function<void(const QJsonObject& signDic)> completion,
+                                                   std::function<void()> paid)
 {
     if (!beginPreparing())
         return;
+    m_paidOrders.remove(orderParameter.value(QStringLiteral("orderId")).toString());
+    // A prepared request asks for no money by itself: a new key per tap, the
+    // same for the tries of one.
     NetRequest::getInstance().postJsonWithUrl(
-        QStringLiteral("plugins/appapi/index.php?app=wxpay"), orderParameter, nullptr,
-        [this, completion](const NetReply& reply) {
+        QStringLiteral("plugins/appapi/index.php?app=wxpay"), orderParameter, WriteKey::make(), nullptr,
+        [this, completion, paid, orderParameter](const NetReply& reply) {
             m_preparing = false;
             if (!isSuccess(reply)) {
                 Helper::showTip(Json::text(Json::at(reply, "msg")));
+                if (isPaidAlready(reply) && paid)
+                    paid();
                 return;
             }
             if (!Json::at(reply, "data").isObject()) {
@@ -238,12 +270,17 @@ void PayHelper::getWeixinPaySignWithOrderParameter(const PayOrderParameter& orde
                 Helper::showTip(kNoPayRequest);
                 return;
             }
+            // Paid by another route while this was prepared: nothing to ask.
+            if (m_paidOrders.contains(orderParameter.value(QStringLiteral("orderId")).toString())) {
+                DTRACE(QStringLiteral("payment: the order was paid meanwhile"));
+                return;
+            }
             const QJsonObject data = Json::object(Json::at(reply, "data"));
             DTRACE(Json::text(data.value(QStringLiteral("package1"))));
             if (completion)
                 completion(data);
         },
-        [this](const NetError&) { m_preparing = false; });
+        [this](const NetError&) { m_preparing = false; }, [this] { m_preparing = false; });
 }
 
 void PayHelper::weixinPayWithSignDic(const QJsonObject& signDic, PayResultBlock responseBlock)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -46,13 +47,16 @@ public:
     // Route 1.
     void hRPayWithOrderParameter(const PayOrderParameter& orderParameter, PayResultBlock responseBlock);
     // Route 2: the shop server signs the order, the wallet pays it.
+    // `paid` runs instead when the shop says the order is paid already.
     void getAliPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
-                                         std::function<void(const QString& signedOrder)> completion);
+                                         std::function<void(const QString& signedOrder)> completion,
+                                         std::function<void()> paid = {});
     void aliPayWithSign(const QString& sign, PayResultBlock responseBlock);
     // Route 3: the shop server prepares the pay request, the messaging
     // application pays it.
     void getWeixinPaySignWithOrderParameter(const PayOrderParameter& orderParameter,
-                                            std::function<void(const QJsonObject& signDic)> completion);
+                                            std::function<void(const QJsonObject& signDic)> completion,
+                                            std::function<void()> paid = {});
     void weixinPayWithSignDic(const QJsonObject& signDic, PayResultBlock responseBlock);
 
     // The services' answers.
@@ -64,6 +68,11 @@ public:
     // The signed order text as the server escapes it, made plain again:
     // "&quot;" first, then "&amp;".
     static QString unescapedOrderText(const QString& text);
+
+    // The order is paid (by any route): a messaging sheet still open goes
+    // without an answer, and a preparation of it started before and answered
+    // later shows none.
+    void orderPaid(const QString& orderSn);
 
     PayResultBlock aliPayRequestBlock() const { return m_aliPayRequestBlock; }
     void setAliPayRequestBlock(PayResultBlock block) { m_aliPayRequestBlock = std::move(block); }
@@ -84,4 +93,5 @@ private:
     PayResultBlock m_wxPayRequestBlock;
     PayResultBlock m_hrPayRequestBlock;
     bool m_preparing = false;
+    QSet<QString> m_paidOrders;
 };

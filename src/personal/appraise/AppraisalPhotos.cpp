@@ -2,6 +2,7 @@
 
 #include "core/helpers/ImageHelpers.h"
 #include "core/network/Json.h"
+#include "core/network/RepeatedWrite.h"
 #include "core/network/UploadHelper.h"
 
 #include <QBuffer>
@@ -36,6 +37,12 @@ QStringList AppraisalPhotos::fileIds() const
         if (!photo.fileId.isEmpty())
             ids << photo.fileId;
     return ids;
+}
+
+bool AppraisalPhotos::outcomeUnknown() const
+{
+    return std::any_of(m_photos.begin(), m_photos.end(),
+                       [](const Photo& photo) { return photo.fileId.isEmpty() && !photo.key.isEmpty(); });
 }
 
 bool AppraisalPhotos::allUploaded() const
@@ -106,14 +113,26 @@ void AppraisalPhotos::send(int index)
     const QVariantMap values{{QStringLiteral("token"), m_token},
                              {QStringLiteral("store_id"), m_storeId},
                              {QStringLiteral("is_file"), QStringLiteral("1")}};
+    // A photo sent again after a lost answer is the same upload: the shop
+    // gives it the id it gave the first time.
+    if (m_photos[index].key.isEmpty())
+        m_photos[index].key = WriteKey::make();
     UploadHelper::uploadMulti(
-        kField, kFileName, kMimeType, m_photos[index].png, values, this,
+        kField, kFileName, kMimeType, m_photos[index].png, values, m_photos[index].key, this,
         [this, index](const NetReply& reply) {
             const bool ok = Json::integer(Json::at(reply, QStringLiteral("status"))) == 1;
-            answered(index, ok ? Json::text(Json::at(reply, QStringLiteral("data"), QStringLiteral("file_id")))
-                               : QString());
+            const QString fileId = ok ? Json::text(Json::at(reply, QStringLiteral("data"), QStringLiteral("file_id")))
+                                      : QString();
+            // Answered without an id: the next try is a new upload.
+            if (fileId.isEmpty())
+                m_photos[index].key.clear();
+            answered(index, fileId);
         },
-        [this, index](const NetError&) { answered(index, QString()); });
+        [this, index](const NetError&) {
+            m_photos[index].key.clear();
+            answered(index, QString());
+        },
+        [this, index] { answered(index, QString()); });
 }
 
 void AppraisalPhotos::answered(int index, const QString& fileId)

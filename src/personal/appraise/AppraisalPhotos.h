@@ -30,6 +30,8 @@ public:
     // The ids in photo order; complete only when every photo has one.
     QStringList fileIds() const;
     bool allUploaded() const;
+    // A photo without its id was sent and no answer came: the shop may hold it.
+    bool outcomeUnknown() const;
     bool isUploading() const { return m_pending > 0 || m_waiting; }
 
     // Adds the photo unless six are held; `changed` runs once its thumbnail
@@ -50,6 +52,7 @@ private:
         bool ready = false; // scaled (png stays empty when it could not be made)
         QString fileId;
         bool sending = false;
+        QString key; // the upload's, kept until the photo has its id
     };
 
     void prepared(int index, const QImage& thumbnail, const QByteArray& png);

@@ -265,8 +265,9 @@ void EvaluateFootView::uploadsFinished(bool allUploaded)
 {
     setScreenLoading(false);
     if (!allUploaded) {
-        // The photos that made it keep their ids; the next submit sends the rest.
-        Helper::showTip(kUploadFailed);
+        // The photos that made it keep their ids; the next submit sends the
+        // rest, those whose answer was lost under their first key.
+        Helper::showTip(m_photos->outcomeUnknown() ? QString::fromUtf8(kUnknownOutcomeTip) : kUploadFailed);
         finishSubmitting();
         return;
     }
@@ -293,9 +294,12 @@ void EvaluateFootView::postComment()
         {QStringLiteral("comment"), text},
         {QStringLiteral("file_ids"), m_photos->fileIds().join(u',')},
     };
+    setScreenLoading(true);
     NetRequest::getInstance().postJsonWithUrl(
-        kCommentPath + m_token, parameters, this,
+        kCommentPath + m_token, parameters, m_commentKey.keyFor(parameters), this,
         [this](const NetReply& reply) {
+            m_commentKey.settle();
+            setScreenLoading(false);
             finishSubmitting();
             const QString message = Json::text(Json::at(reply, QStringLiteral("msg")));
             Helper::showTip(message);
@@ -309,7 +313,18 @@ void EvaluateFootView::postComment()
             center.postNotification(kAppraisalPosted, m_storeId);
             leave();
         },
-        [this](const NetError&) { finishSubmitting(); });
+        [this](const NetError&) {
+            m_commentKey.settle();
+            setScreenLoading(false);
+            finishSubmitting();
+        },
+        // Kept or not: the lists behind show what the shop holds, and a
+        // resubmit of this form asks for this appraisal again.
+        [this] {
+            setScreenLoading(false);
+            finishSubmitting();
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
+        });
 }
 
 void EvaluateFootView::finishSubmitting()

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "core/network/RepeatedWrite.h"
 #include "common/lists/StarRatingViewDelegate.h"
 
 class AppraisalPhotos;
@@ -85,6 +86,7 @@ private:
     double m_scroeNum = 0;
     bool m_snapping = false;
     bool m_submitting = false;
+    WriteKey m_commentKey;
 
     QLabel* m_markCaption = nullptr;
     RXStarRatingView* m_scroeStarView = nullptr;

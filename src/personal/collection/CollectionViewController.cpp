@@ -117,8 +117,9 @@ void CollectionViewController::requestDeleteCollection(int row)
     showLoading();
     const QVariantMap parameters{{QStringLiteral("item_id"), id}, {QStringLiteral("item_type"), QStringLiteral("store")}};
     NetRequest::getInstance().getJsonWithUrl(
-        kDeletePath, parameters, this,
+        kDeletePath, parameters, m_deleteKey.keyFor(parameters), this,
         [this, id](const NetReply& reply) {
+            m_deleteKey.settle();
             hideLoading();
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1) {
                 const QString message = Json::text(Json::at(reply, QStringLiteral("msg")));
@@ -135,7 +136,16 @@ void CollectionViewController::requestDeleteCollection(int row)
             }
             m_jjTableview->reloadData();
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_deleteKey.settle();
+            hideLoading();
+        },
+        // Taken out or not, the list shows what the shop holds; a second
+        // delete of the row asks for this one again.
+        [this] {
+            hideLoading();
+            requestCollectionList(1);
+        });
 }
 
 void CollectionViewController::didSelectRow(const IndexPath& indexPath)

@@ -6,6 +6,7 @@
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
 #include "common/lists/ListPaging.h"
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
 
@@ -58,4 +59,5 @@ private:
     QList<QVariantMap> m_collectionList;
     ListPaging m_paging;
     // Bumped by each pull-down: replies to pages asked before it are stale.
+    WriteKey m_deleteKey;
 };

@@ -93,17 +93,24 @@ void FeedbackViewController::submit()
         Helper::showTip(kTooLong);
         return;
     }
+    const QVariantMap parameters{{QStringLiteral("content"), content}};
     showLoading();
     NetRequest::getInstance().getJsonWithUrl(
-        kFeedbackPath, {{QStringLiteral("content"), content}}, this,
+        kFeedbackPath, parameters, m_feedbackKey.keyFor(parameters), this,
         [this](const NetReply& reply) {
+            m_feedbackKey.settle();
             hideLoading();
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1)
                 m_textView->setText(QString());
             Helper::showTip(Json::text(Json::at(reply, QStringLiteral("msg"))));
         },
         // The gateway has tipped; the text stays for another try.
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_feedbackKey.settle();
+            hideLoading();
+        },
+        // Kept or not: a resubmit of the same text asks for this one again.
+        [this] { hideLoading(); });
 }
 
 void FeedbackViewController::mousePressEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 
 #include "common/controls/CustomButton.h"
 #include "common/controls/PKPTextView.h"
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 // The feedback form: a text of up to 500 characters sent to the shop
@@ -30,4 +31,5 @@ protected:
 private:
     QPointer<PKPTextView> m_textView;
     QPointer<CustomButton> m_submitButton;
+    WriteKey m_feedbackKey;
 };

@@ -154,7 +154,11 @@ void OrderDetailViewController::requestCancel()
         {QStringLiteral("order_id"), m_orderDetailInfo.orderSn()},
         {QStringLiteral("user_id"), UserEntityPart::getInstance().getUserId()},
     };
-    NetRequest::getInstance().getJsonWithUrl(kCancelPath, parameters, this, [this](const NetReply& reply) {
+    showLoading();
+    NetRequest::getInstance().getJsonWithUrl(kCancelPath, parameters, m_cancelKey.keyFor(parameters), this,
+                                             [this](const NetReply& reply) {
+        m_cancelKey.settle();
+        hideLoading();
         // The server answers a cancelled order with "status" 0.
         const QJsonValue status = Json::at(reply, QStringLiteral("status"));
         if (Json::isNull(status) || Json::integer(status) != 0)
@@ -167,6 +171,15 @@ void OrderDetailViewController::requestCancel()
             return;
         }
         // Staying: the order as it is now, not the buttons of an open one.
+        requestDetail();
+    },
+    [this](const NetError&) {
+        m_cancelKey.settle();
+        hideLoading();
+    },
+    // Cancelled or not, the order shows what the shop holds.
+    [this] {
+        hideLoading();
         requestDetail();
     });
 }

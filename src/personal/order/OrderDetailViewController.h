@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 #include "personal/order/OrderDetailFootView.h"
 #include "personal/order/OrderDetailHeaderView.h"
@@ -70,6 +71,7 @@ private:
     QString m_orderId;
     QString m_evaluationStatus;
     std::function<void()> m_cancelOrder;
+    WriteKey m_cancelKey;
 
     OrderDetailInfo m_orderDetailInfo;
     QList<Row> m_orderDeatilArray;

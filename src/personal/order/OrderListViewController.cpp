@@ -223,10 +223,12 @@ void OrderListViewController::requestDeleteOrder(int row)
     if (row < 0 || row >= m_orderList.size())
         return;
     const QString orderSn = m_orderList.at(row).orderSn();
+    const QVariantMap parameters{{QStringLiteral("order_id"), orderSn}};
     showLoading();
     NetRequest::getInstance().getJsonWithUrl(
-        kDeletePath, QVariantMap{{QStringLiteral("order_id"), orderSn}}, this,
+        kDeletePath, parameters, m_deleteKey.keyFor(parameters), this,
         [this, orderSn](const NetReply& reply) {
+            m_deleteKey.settle();
             hideLoading();
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
                 return;
@@ -240,7 +242,14 @@ void OrderListViewController::requestDeleteOrder(int row)
             }
             m_tableView->reloadData();
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_deleteKey.settle();
+            hideLoading();
+        },
+        [this] {
+            hideLoading();
+            reload();
+        });
 }
 
 int OrderListViewController::numberOfRows(TableView*, int)

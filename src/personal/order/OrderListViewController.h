@@ -5,6 +5,7 @@
 #include "common/controls/SegmentedControl.h"
 #include "common/lists/KPRefreshAutoFooter.h"
 #include "common/lists/KPRefreshHeader.h"
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 #include "personal/order/OrderListItem.h"
 #include "platform/table/TableViewDataSource.h"
@@ -77,4 +78,5 @@ private:
     TableView* m_tableView = nullptr;
     QPointer<KPRefreshHeader> m_header;
     QPointer<KPRefreshAutoFooter> m_footer;
+    WriteKey m_deleteKey;
 };

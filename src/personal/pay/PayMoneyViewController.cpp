@@ -6,6 +6,7 @@
 #include "core/network/NetRequest.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/Brand.h"
+#include "personal/order/OrderDetailInfo.h"
 #include "personal/pay/PayMoneyCell.h"
 #include "personal/pay/PayMoneyHeaderView.h"
 #include "personal/pay/PayOrderRecord.h"
@@ -27,6 +28,7 @@ constexpr int kBottomBarHeight = 50;
 constexpr int kRowHeight = 50;
 constexpr qint64 kNewOrderSeconds = 1800;
 const QString kPayWayCell = QStringLiteral("PayMoneyCell");
+const QString kOrderInfoPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_order_info");
 
 bool isSuccess(const NetReply& reply) { return Json::integer(Json::at(reply, "status")) == 1; }
 
@@ -282,11 +284,36 @@ void PayMoneyViewController::surePay()
             if (guard)
                 guard->openSuccessPage();
         },
-        {}, {});
+        // A payment that says it failed may have been taken all the same
+        // (its answer lost on the way): the shop's order says.
+        [guard](int) {
+            if (guard)
+                guard->requestPaidState();
+        },
+        {});
+}
+
+void PayMoneyViewController::requestPaidState()
+{
+    NetRequest::getInstance().getJsonWithUrl(
+        kOrderInfoPath, QVariantMap{{QStringLiteral("order_id"), PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn"))}},
+        this, [this](const NetReply& reply) {
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+                return;
+            const qint64 state = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data"))).status();
+            if (state == OrderDetailInfo::Paid || state == OrderDetailInfo::AwaitingSignOff)
+                openSuccessPage();
+        });
 }
 
 void PayMoneyViewController::openSuccessPage()
 {
+    // One order is paid once: a second word of it (the shop's order after a
+    // payment's own answer) opens nothing more.
+    if (m_paid)
+        return;
+    m_paid = true;
+    PayHelper::getInstance().orderPaid(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn")));
     QVariantMap record = m_orderInfo;
     record.insert(QStringLiteral("paywayName"), m_currentPayWayName);
     // The calendar year: a date shown to the customer.

@@ -63,6 +63,8 @@ private:
     void disablePayButton();
     void orderTimedOut();
     void openSuccessPage();
+    // The shop's word on whether the order is paid; paid opens the success page.
+    void requestPaidState();
 
     QString m_storeId;
     QVariantMap m_orderInfo;
@@ -70,6 +72,7 @@ private:
     QString m_currentPayWayName;
     QVariantList m_paywayList;
     bool m_expired = false;
+    bool m_paid = false;
     Scheduler::TimerId m_deadline = 0;
 
     TableView* m_tableView = nullptr;

@@ -258,7 +258,7 @@ void EditInfoViewController::imagePicked(const QImage& image)
     showLoading();
     UploadHelper::upload(
         QStringLiteral("portrait"), QStringLiteral("tmp123.png"), QStringLiteral("image/png"), pngData(avatar), {},
-        this,
+        WriteKey::make(), this,
         [this, path](const NetReply& reply) {
             hideLoading();
             Helper::showTip(message(reply));
@@ -269,6 +269,12 @@ void EditInfoViewController::imagePicked(const QImage& image)
             hideLoading();
             Helper::showTip(QStringLiteral("上传失败"));
             uploadFinished(false, QString());
+        },
+        [this] {
+            hideLoading();
+            Helper::showTip(QString::fromUtf8(kUnknownOutcomeTip));
+            uploadFinished(false, QString());
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
         });
 }
 
@@ -385,8 +391,9 @@ void EditInfoViewController::requestSubmit()
 {
     showLoading();
     NetRequest::getInstance().getJsonWithUrl(
-        kProfilePath, profileParameters(), this,
+        kProfilePath, profileParameters(), m_submitKey.keyFor(profileParameters()), this,
         [this](const NetReply& reply) {
+            m_submitKey.settle();
             hideLoading();
             Helper::showTip(message(reply));
             if (!accepted(reply))
@@ -395,7 +402,16 @@ void EditInfoViewController::requestSubmit()
             if (NavigationController* navigation = navigationController())
                 navigation->popToRootViewController(true);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_submitKey.settle();
+            hideLoading();
+        },
+        // Saved or not: the profile behind is read again, and the next 提交
+        // of these values asks for this change, not a second one.
+        [this] {
+            hideLoading();
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
+        });
 }
 
 int EditInfoViewController::numberOfRows(TableView*, int)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 #include "personal/MemberProfile.h"
 #include "personal/profile/ProfileRow.h"
@@ -77,6 +78,7 @@ private:
     void requestSubmit();
 
     MemberProfile m_personalInfoDict;
+    WriteKey m_submitKey;
     TableView* m_tableView = nullptr;
     CustomButton* m_submitButton = nullptr;
     RegionChoice* m_region = nullptr;

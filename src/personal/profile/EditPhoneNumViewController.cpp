@@ -185,8 +185,9 @@ void EditPhoneNumViewController::requestBind(const QString& number, const QStrin
     };
     showLoading();
     NetRequest::getInstance().getJsonWithUrl(
-        kBindPath, parameters, this,
+        kBindPath, parameters, m_bindKey.keyFor(parameters), this,
         [this, number](const NetReply& reply) {
+            m_bindKey.settle();
             hideLoading();
             Helper::showTip(Json::text(Json::at(reply, QStringLiteral("msg"))));
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
@@ -197,7 +198,12 @@ void EditPhoneNumViewController::requestBind(const QString& number, const QStrin
             if (NavigationController* navigation = navigationController())
                 navigation->popViewController(true);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_bindKey.settle();
+            hideLoading();
+        },
+        // The next 提交 of this number and code asks for this binding again.
+        [this] { hideLoading(); });
 }
 
 void EditPhoneNumViewController::textFiledReturnEditing()

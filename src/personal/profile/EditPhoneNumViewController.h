@@ -1,4 +1,5 @@
 #pragma once
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class CustomButton;
@@ -48,4 +49,5 @@ private:
     QLineEdit* m_verifyCodeTextField = nullptr;
     CustomTimeButton* m_verifyCodeButton = nullptr;
     CustomButton* m_submitButton = nullptr;
+    WriteKey m_bindKey;
 };

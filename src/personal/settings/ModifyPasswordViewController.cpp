@@ -102,12 +102,16 @@ void ModifyPasswordViewController::requestEditPassword()
         {QStringLiteral("new_password"), NetRequest::MD5(m_nowPasswordTextField->text())},
     };
     NetRequest::getInstance().postJsonWithUrl(
-        path, parameters, this,
+        path, parameters, m_changeKey.keyFor(parameters), this,
         [this](const NetReply& reply) {
+            m_changeKey.settle();
             Helper::showTip(Json::text(Json::at(reply, QStringLiteral("msg"))));
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1)
                 passwordChanged();
-        });
+        },
+        [this](const NetError&) { m_changeKey.settle(); },
+        // The key stays: the next submit asks for this change again.
+        [] {});
 }
 
 void ModifyPasswordViewController::passwordChanged()

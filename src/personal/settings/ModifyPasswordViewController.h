@@ -1,4 +1,5 @@
 #pragma once
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 
 class CustomButton;
@@ -34,4 +35,5 @@ private:
     QLineEdit* m_nowPasswordTextField = nullptr;
     QLineEdit* m_reNewPasswordTextField = nullptr;
     CustomButton* m_submitButton = nullptr;
+    WriteKey m_changeKey;
 };

@@ -2,6 +2,7 @@
 #include "platform/Trace.h"
 #include "platform/services/ServiceLog.h"
 #include "platform/KeyWindow.h"
+#include "platform/Scheduler.h"
 #include "platform/services/ApplicationURL.h"
 
 #include <QJsonDocument>
@@ -9,9 +10,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
+#include <memory>
 
 namespace {
 MessagingPayService* g_override = nullptr;
+// Paying at the provider: the time-out of a try, the tries, and the wait
+// before the next (times the tries so far).
+constexpr double kProviderTimeoutSeconds = 15;
+constexpr int kProviderTries = 3;
+constexpr double kProviderBackOffSeconds = 2;
 }
 
 MessagingPayService& MessagingPayService::instance()
@@ -77,6 +84,12 @@ bool MessagingPayService::sendReq(const MessagingPayRequest& request)
             return;
         const QJsonObject info = QJsonDocument::fromJson(reply->readAll()).object();
         const QString payee = info.value(QStringLiteral("merchant_name")).toString();
+        // Paid meanwhile, by this request or another route: nothing to ask.
+        if (reply->error() == QNetworkReply::NoError && info.value(QStringLiteral("paid")).toBool()) {
+            DTRACE(QStringLiteral("messaging pay: the order is paid already"));
+            respond(0);
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError || payee.isEmpty()) {
             DTRACE(QStringLiteral("messaging pay: the provider does not know the order"));
             showSheet(m_pending->partnerId, QString());
@@ -101,20 +114,36 @@ QNetworkAccessManager* MessagingPayService::network()
     return m_network;
 }
 
-void MessagingPayService::payAtProvider(const QString& prepayId)
+void MessagingPayService::payAtProvider(const QString& prepayId, int attempt)
 {
     // The provider takes the money and notifies the merchant's server; only
-    // then does the app hear of success.
+    // then does the app hear of success. Paying a prepared order twice takes
+    // the money once, so an answer lost on the way is asked for again.
     QNetworkRequest pay(m_provider.resolved(QUrl(QStringLiteral("pay"))));
     pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    pay.setTransferTimeout(15000);
     const QUrlQuery form{{QStringLiteral("prepayid"), prepayId}};
     QNetworkReply* reply = network()->post(pay, form.query(QUrl::FullyEncoded).toUtf8());
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId] {
+    auto timedOut = std::make_shared<bool>(false);
+    Scheduler::instance().after(kProviderTimeoutSeconds, reply, [reply, timedOut] {
+        if (reply->isFinished())
+            return;
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId, attempt, timedOut] {
         reply->deleteLater();
         if (!m_pending || m_pending->prepayId != prepayId)
             return;
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        const bool answered = !*timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (!answered && attempt + 1 < kProviderTries) {
+            DTRACE(QStringLiteral("messaging pay: no answer from the provider, asking again"));
+            Scheduler::instance().after(kProviderBackOffSeconds * (attempt + 1), nullptr, [this, prepayId, attempt] {
+                if (m_pending && m_pending->prepayId == prepayId)
+                    payAtProvider(prepayId, attempt + 1);
+            });
+            return;
+        }
+        const QJsonObject answer = answered ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
         const bool paid = reply->error() == QNetworkReply::NoError
             && answer.value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
         if (!paid)

@@ -82,7 +82,7 @@ protected:
 
 private:
     void showSheet(const QString& payee, const QString& amount);
-    void payAtProvider(const QString& prepayId);
+    void payAtProvider(const QString& prepayId, int attempt = 0);
     QNetworkAccessManager* network();
 
     bool m_installed = true;

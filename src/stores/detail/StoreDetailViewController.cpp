@@ -8,6 +8,7 @@
 #include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
 #include "platform/NotificationCenter.h"
@@ -263,23 +264,35 @@ void StoreDetailViewController::requestCollectStore()
         {QStringLiteral("top_id"), QStringLiteral("1")},
         {QStringLiteral("type"), QStringLiteral("1")},
     };
+    // One key per tap: its tries are one toggle, never two.
     NetRequest::getInstance().getJsonWithUrl(
-        kCollectPath, parameters, this,
+        kCollectPath, parameters, WriteKey::make(), this,
         [this](const NetReply& reply) {
             m_collecting = false;
             hideLoading();
             if (status(reply) != 1)
                 return;
-            // The same request adds and removes; only the server's words
-            // tell which it did.
+            // The same request adds and removes; the server's words tell
+            // which it did, and the store's record what it holds now.
             const QString text = message(reply);
             Helper::showTip(text);
             setCollectImage(text == QStringLiteral("收藏成功") ? kCollected : kNotCollected);
+            rereadCollect();
         },
         [this](const NetError&) {
             m_collecting = false;
             hideLoading();
+        },
+        [this] {
+            m_collecting = false;
+            hideLoading();
+            rereadCollect();
         });
+}
+
+void StoreDetailViewController::rereadCollect()
+{
+    requestStoreDetail([this] { setCollectImage(m_storeDetailInfoDict.isCollect() ? kCollected : kNotCollected); });
 }
 
 void StoreDetailViewController::setupNeedLoginAlertView()

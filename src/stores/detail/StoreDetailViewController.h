@@ -86,6 +86,8 @@ private:
     void initialize();
     void buildBottomBar();
     void requestStoreDetail(std::function<void()> completion);
+    // The heart as the shop holds it, once a toggle has been asked for.
+    void rereadCollect();
     void checkStoreStatus();
     void requestCollectStore();
     void sortData();

@@ -5,6 +5,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
@@ -169,7 +170,6 @@ QVariantMap SureOrderHeaderView::orderParameters() const
 {
     return {
         {QStringLiteral("store_id"), m_storeId},
-        {QStringLiteral("subtime"), QString::number(QDateTime::currentMSecsSinceEpoch())},
         {QStringLiteral("goods_amount"), m_totalLabel->text()},
         {QStringLiteral("norebate"), m_extraLabel->text()},
         {QStringLiteral("discount"), m_savedLabel->text()},
@@ -185,10 +185,20 @@ QVariantMap SureOrderHeaderView::orderParameters() const
 
 void SureOrderHeaderView::requestSubmitOrder()
 {
+    QVariantMap parameters = orderParameters();
+    const QString key = m_orderKey.keyFor(parameters);
+    if (key != m_subtimeKey) {
+        m_subtimeKey = key;
+        m_subtime = QString::number(QDateTime::currentMSecsSinceEpoch());
+    }
+    parameters.insert(QStringLiteral("subtime"), m_subtime);
     m_sureButton->setEnabled(false);
+    showLoading(true);
     NetRequest::getInstance().postJsonWithUrl(
-        QStringLiteral("plugins/appapi/index.php?app=order&act=sub_order"), orderParameters(), this,
+        QStringLiteral("plugins/appapi/index.php?app=order&act=sub_order"), parameters, key, this,
         [this](const NetReply& reply) {
+            m_orderKey.settle();
+            showLoading(false);
             m_sureButton->setEnabled(true);
             Helper::showTip(Json::text(Json::at(reply, "msg")));
             const QJsonValue data = Json::at(reply, "data");
@@ -205,7 +215,27 @@ void SureOrderHeaderView::requestSubmitOrder()
             pending.insert(QStringLiteral("pay_amount"), m_lastMoneyLabel->text());
             submitted(pending);
         },
-        [this](const NetError&) { m_sureButton->setEnabled(true); });
+        [this](const NetError&) {
+            m_orderKey.settle();
+            showLoading(false);
+            m_sureButton->setEnabled(true);
+        },
+        // The key stays: the next tap asks for this order, made or not.
+        [this] {
+            showLoading(false);
+            m_sureButton->setEnabled(true);
+        });
+}
+
+void SureOrderHeaderView::showLoading(bool on)
+{
+    auto* screen = qobject_cast<BaseViewController*>(owningViewController(this));
+    if (!screen)
+        return;
+    if (on)
+        screen->showLoading();
+    else
+        screen->hideLoading();
 }
 
 void SureOrderHeaderView::submitted(const QVariantMap& pendingOrder)

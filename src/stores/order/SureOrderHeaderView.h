@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "core/network/RepeatedWrite.h"
 #include "stores/order/BillSummary.h"
 
 class MoneyFieldValidator;
@@ -45,12 +46,18 @@ private:
     // Checks the coupon field; a refused amount empties it with its tip.
     bool checkCoupon();
     void submitted(const QVariantMap& pendingOrder);
+    void showLoading(bool on);
 
     QString m_vouchersVolue; // the coupon balance as sent
     QString m_couponRate;    // the largest share in percent, as sent
     QString m_couponMaxRate; // the same, for the tip
     QString m_storeId;
     QString m_brokerageValue;
+    // One order per action: a tap after an unanswered submit of the same
+    // figures asks for that order again, with its first time stamp.
+    WriteKey m_orderKey;
+    QString m_subtimeKey;
+    QString m_subtime;
 
     QLabel* m_totalLabel = nullptr;
     QLabel* m_extraLabel = nullptr;

@@ -152,11 +152,16 @@ void registerPayRoutes(DemoShop& shop)
         const auto prepay = shop.findRow(kPrepays, QStringLiteral("prepayid"), request.param("prepayid"));
         if (!prepay)
             return Reply::json(QJsonObject{{"return_code", "FAIL"}, {"return_msg", "unknown prepayid"}}, 404);
+        // An order paid by another route meanwhile is paid for this request
+        // too: the payer is asked for nothing.
+        const auto order = dorders::findOrder(shop, DemoShop::text(prepay->value("order_sn")));
+        const bool paid = prepay->value("paid").toBool()
+                          || (order && order->value("status").toInt(-1) >= dorders::kStatusPaid);
         return Reply::json(QJsonObject{{"return_code", "SUCCESS"},
                                        {"merchant_name", kMessagingMerchant},
                                        {"body", prepay->value("body")},
                                        {"total_fee", prepay->value("total_fee")},
-                                       {"paid", prepay->value("paid")}});
+                                       {"paid", paid}});
     });
     shop.route(QStringLiteral("/payprovider/messaging/pay"), [&shop](const Request& request) {
         auto prepay = shop.findRow(kPrepays, QStringLiteral("prepayid"), request.param("prepayid"));

@@ -226,13 +226,30 @@ std::optional<Reply> DemoShop::handle(const Request& request)
     const Handler handler = *it;
     if (!ensureState())
         return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("服务器数据不可用")}}, 500);
+    // A write sent again is answered as the first time, once and for all.
+    const QString token = request.param(QStringLiteral("token"));
+    const QString member = tokenOwner(token);
+    const QString slot = DemoRepeats::slotOf(request, DemoRepeats::caller(member, token));
+    if (!slot.isEmpty()) {
+        if (auto earlier = m_repeats.earlier(m_state, slot, nowMs()))
+            return earlier;
+    }
     m_state.begin();
     m_inRequest = true;
-    noteTokenUse(request.param(QStringLiteral("token")));
+    noteTokenUse(token);
     Reply reply = handler(request);
+    if (!slot.isEmpty()) {
+        m_repeats.keep(m_state, slot, nowMs(), reply);
+        // A write that ended its own session is asked again with that token.
+        if (!member.isEmpty() && tokenOwner(token).isEmpty())
+            m_repeats.keep(m_state, DemoRepeats::slotOf(request, DemoRepeats::caller({}, token)), nowMs(), reply);
+    }
     m_inRequest = false;
     const QStringList kept = std::exchange(m_keptLines, {});
-    if (!finishChange())
+    const bool saved = finishChange();
+    if (!slot.isEmpty())
+        m_repeats.done(slot);
+    if (!saved)
         return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("服务器保存失败，请稍后再试")}}, 500);
     for (const QString& line : kept)
         say(line);

@@ -1,5 +1,6 @@
 #pragma once
 #include "DemoCodeGuard.h"
+#include "DemoRepeats.h"
 #include "HttpTypes.h"
 #include "ShopState.h"
 
@@ -22,7 +23,8 @@ namespace shopserver {
 //
 // Endpoints are handlers registered by route key. A group of endpoints lives
 // in its own Demo<Group>.cpp with a register function that DemoRoutes.cpp
-// calls; handlers reach the data through the accessors below.
+// calls; handlers reach the data through the accessors below. A write that
+// carries a key is answered once and for all (see DemoRepeats).
 class DemoShop {
 public:
     using Handler = std::function<Reply(const Request&)>;
@@ -190,6 +192,7 @@ private:
     std::optional<Reply> uploadReply(const QString& path);
 
     ShopState m_state;
+    DemoRepeats m_repeats;
     bool m_inRequest = false;
     QHash<QString, Handler> m_routes;
     QStringList m_registeredTwice;

@@ -123,6 +123,7 @@ bool ShopServer::start(quint16 port, const QHostAddress& address)
 void ShopServer::stop()
 {
     m_held.clear();
+    m_demoHolds.clear();
     m_http.close();
 }
 
@@ -209,6 +210,14 @@ bool ShopServer::release(const QString& key, const Reply& reply)
         return true;
     }
     return false;
+}
+
+void ShopServer::holdDemoAnswers(const QString& key, int count)
+{
+    if (count > 0)
+        m_demoHolds.insert(key, count);
+    else
+        m_demoHolds.remove(key);
 }
 
 int ShopServer::releaseAll()
@@ -325,6 +334,14 @@ void ShopServer::onRequest(Request request, Responder responder)
         reply = m_demo.handle(request);
         if (reply && m_demoFilter)
             m_demoFilter(request, *reply);
+        if (auto it = m_demoHolds.find(key); reply && it != m_demoHolds.end()) {
+            if (--*it <= 0)
+                m_demoHolds.erase(it);
+            m_held.append({key, request.method, responder, *reply});
+            if (m_console)
+                m_console(QStringLiteral("%1 %2 done, answer held").arg(QString::fromLatin1(request.method), key));
+            return;
+        }
     }
     if (!reply)
         reply = notFound(key);

@@ -46,6 +46,10 @@ public:
     bool release(const QString& key = QString());                  // oldest held (of key), its own reply
     bool release(const QString& key, const Reply& reply);          // ... with another reply
     int releaseAll();
+    // The next `count` requests of `key` are carried out by the demo shop,
+    // but their answers are held like scripted ones: a write done while its
+    // answer is lost on the way.
+    void holdDemoAnswers(const QString& key, int count = 1);
 
     // Unscripted API requests go to the demo shop. Turning it on loads the
     // bundled data unless data is loaded already; false when that fails.
@@ -102,6 +106,7 @@ private:
     QHash<QString, QList<Reply>> m_once;
     QHash<QString, Reply> m_standing;
     QList<Held> m_held;
+    QHash<QString, int> m_demoHolds;
     QList<Request> m_log;
     qsizetype m_logBodyBytes = 0; // of the bodies m_log keeps
     qsizetype m_logHeadBytes = 0; // of the rest of its requests

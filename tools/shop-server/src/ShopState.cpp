@@ -54,6 +54,9 @@ const Table kAddedTables[] = {
     // (see DemoShop::issueCode()): one JSON object per kind and number.
     {"code_state", "CREATE TABLE code_state (kind TEXT NOT NULL, number TEXT NOT NULL, value TEXT NOT NULL,"
                    " PRIMARY KEY (kind, number)) WITHOUT ROWID"},
+    // The first answer of each repeatable write (see DemoRepeats).
+    {"answers", "CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
+                " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL)"},
 };
 
 // Room a start asks of the folder: the log of a few changes and a

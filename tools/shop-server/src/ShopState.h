@@ -113,6 +113,17 @@ public:
     void removeCodeState(const QString& kind, const QString& number);
     void addToken(const QString& token, const Token& record); // or its new record
     void removeToken(const QString& token);
+    // The first answer to a repeatable write, by its slot (member, route and
+    // key): kept in the open transaction with the write itself, so that one
+    // is never kept without the other.
+    struct KeptAnswer {
+        int status = 200;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    std::optional<KeptAnswer> keptAnswer(const QString& slot, qint64 sinceMs) const;
+    void keepAnswer(const QString& slot, qint64 keptMs, const KeptAnswer& answer);
+    void forgetAnswersBefore(qint64 ms);
     // Writes the file and records it; answers its new name
     // ("<stem>_<16 hex digits>.<extension>", random), never one used before.
     QString addUpload(const QString& stem, const QString& extension, const QByteArray& data,

@@ -284,7 +284,7 @@ bool ShopState::execBound(const QString& statement, const QVariantList& values)
 
 void ShopState::replaceAll(const QJsonObject& data)
 {
-    for (const char* table : {"top_values", "records", "tokens", "uploads", "code_state"})
+    for (const char* table : {"top_values", "records", "tokens", "uploads", "code_state", "answers"})
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     m_clearUploads = true;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {

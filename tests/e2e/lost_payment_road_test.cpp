@@ -1,0 +1,185 @@
+// Paying an order when answers are lost on the way: the member is told the
+// order is paid when the shop says so, by whichever answer or route, and no
+// sheet asks for money for an order that is paid.
+#include "support/RoadTest.h"
+
+#include "ShopServer.h"
+#include "common/Helper.h"
+#include "core/AppDelegate.h"
+#include "core/entity/UserEntityPart.h"
+#include "personal/pay/PayMoneyViewController.h"
+#include "personal/pay/SuccessPayViewController.h"
+#include "platform/services/PaySheet.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "shopserver/ShopClient.h"
+#include "stores/order/OrderLinks.h"
+
+#include <QPushButton>
+#include <functional>
+
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kProviderPay = QStringLiteral("/payprovider/messaging/pay");
+const QString kPrepare = QStringLiteral("wxpay");
+const QString kCardNotice = QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php");
+constexpr int kPaid = 20;
+
+class LostPaymentRoadTest : public testsupport::RoadTest {
+protected:
+    void SetUp() override
+    {
+        RoadTest::SetUp();
+        launch(0);
+        logInAsDemoMember();
+        wait();
+    }
+
+    // A new order of the member at store 51, on its payment screen.
+    PayMoneyViewController* payScreen()
+    {
+        ShopClient client;
+        const QJsonObject data =
+            client
+                .post(server.url("plugins/appapi/index.php?app=order&act=sub_order"),
+                      formBody({{"token", UserEntityPart::getInstance().getUserIdentity()}, {"store_id", "51"},
+                                {"goods_amount", "100.00"}, {"norebate", "0.00"}, {"discount", "15.00"},
+                                {"order_amount", "85.00"}, {"dod", "7.225"}, {"coupons", ""}, {"pay_amount", "85.00"},
+                                {"order_from", "5"}, {"subtime", "1"}}))
+                .json()["data"]
+                .toObject();
+        orderSn = data["order_sn"].toString();
+        QVariantMap pending = data.toVariantMap();
+        pending.insert("goodsMoney", "100");
+        pending.insert("myDOD", "7.225");
+        pending.insert("store_id", "51");
+        pending.insert("pay_amount", "85.00");
+        order::pushPayment(nav, "51", pending);
+        auto* pay = waitForScreen<PayMoneyViewController>();
+        waitUntil([&] { return pay && pay->headerView() && !pay->isLoading(); });
+        wait();
+        return pay;
+    }
+
+    // Picks the route's row (0 the bank card, 1 messaging) and 确认支付.
+    ::testing::AssertionResult payBy(PayMoneyViewController* pay, int row)
+    {
+        letTipsGo();
+        if (auto result = tap(pay->tableView()->cellForRow({0, row})); !result)
+            return result;
+        return tap(pay->surePayButton());
+    }
+
+    PaySheet* sheet()
+    {
+        waitUntil([&] { return !PaySheet::visibleSheets(window).isEmpty(); }, 2000);
+        const QList<PaySheet*> sheets = PaySheet::visibleSheets(window);
+        return sheets.isEmpty() ? nullptr : sheets.first();
+    }
+
+    // Time passes as the member waits, answers let in.
+    void waitFor(const std::function<bool()>& done, double seconds = 120)
+    {
+        for (double t = 0; t < seconds && !done(); t += 0.5) {
+            clock().advance(0.5);
+            waitUntil([] { return false; }, 4);
+        }
+        letAnimationsEnd();
+    }
+
+    int status()
+    {
+        const auto order = server.demo().findRow(QStringLiteral("orders"), QStringLiteral("order_sn"), orderSn);
+        return order ? order->value(QStringLiteral("status")).toInt(-1) : -1;
+    }
+
+    int successPages() const
+    {
+        int pages = 0;
+        for (ViewController* vc : nav->viewControllers())
+            pages += qobject_cast<SuccessPayViewController*>(vc) ? 1 : 0;
+        return pages;
+    }
+
+    QString orderSn;
+};
+
+} // namespace
+
+TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PayMoneyViewController*)> pay;
+    };
+    const QList<Case> cases = {
+        // The provider took the money; its answer came after the sheet's
+        // time-out. The sheet asks again, and the provider says paid.
+        {"sheet 确认支付, its answer lost once",
+         [this](PayMoneyViewController* pay) {
+             ASSERT_TRUE(payBy(pay, 1));
+             PaySheet* shown = sheet();
+             ASSERT_NE(shown, nullptr);
+             server.holdDemoAnswers(kProviderPay, 1);
+             ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
+         }},
+        // Every answer lost: the sheet gives up with an error, and the app
+        // asks the shop whether the order is paid.
+        {"sheet 确认支付, every answer lost",
+         [this](PayMoneyViewController* pay) {
+             ASSERT_TRUE(payBy(pay, 1));
+             PaySheet* shown = sheet();
+             ASSERT_NE(shown, nullptr);
+             server.holdDemoAnswers(kProviderPay, 3);
+             ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
+         }},
+        // Paid already (a lost answer, another route): "订单已支付" on
+        // 确认支付 is a payment.
+        {"确认支付 on an order paid already",
+         [this](PayMoneyViewController* pay) {
+             ShopClient client;
+             ASSERT_EQ(client.post(server.url(kCardNotice.mid(1)),
+                                   formBody({{"order_sn", orderSn}, {"pay_amount", "85.00"}}))
+                           .body,
+                       "success");
+             ASSERT_TRUE(payBy(pay, 1));
+         }},
+        // The messaging request prepared while the shop was paused comes
+        // after the order was paid by card: no sheet asks for money.
+        {"messaging prepared while paused, then paid by card",
+         [this](PayMoneyViewController* pay) {
+             server.holdDemoAnswers(kPrepare, 1);
+             ASSERT_TRUE(payBy(pay, 1));
+             ASSERT_TRUE(waitUntil([&] { return server.heldCount(kPrepare) == 1; }));
+             ASSERT_TRUE(payBy(pay, 0));
+             PaySheet* card = sheet();
+             ASSERT_NE(card, nullptr);
+             ASSERT_TRUE(tap(card->buttonFor(PayChoice::Pay)));
+             waitFor([&] { return successPages() == 1; }, 10);
+             ASSERT_EQ(successPages(), 1);
+             server.release(kPrepare);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PayMoneyViewController* pay = payScreen();
+        ASSERT_NE(pay, nullptr);
+        c.pay(pay);
+        waitFor([&] { return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty(); });
+        wait(5);
+        // The card provider's notice reaches the shop on its own time.
+        waitFor([&] { return status() == kPaid; }, 70);
+        EXPECT_EQ(status(), kPaid);
+        EXPECT_EQ(successPages(), 1);
+        EXPECT_TRUE(qobject_cast<SuccessPayViewController*>(nav->topViewController())) << "the success page on top";
+        EXPECT_TRUE(PaySheet::visibleSheets(window).isEmpty()) << "no sheet asks for money";
+        server.releaseAll();
+        server.holdDemoAnswers(kProviderPay, 0);
+        server.holdDemoAnswers(kPrepare, 0);
+        nav->popToRootViewController(false);
+        wait();
+    }
+}
