@@ -266,6 +266,10 @@ bool takeBody(Daemon& daemon, Exchange& exchange, const char* data, size_t size)
                  && !daemon.reserve(exchange, total))
             exchange.refusal = 503;
         if (exchange.refusal == 0) {
+            // Room for the whole body at once: a body grown piece by piece
+            // leaves the heap full of the pieces it outgrew.
+            if (exchange.body.isEmpty() && exchange.declared > 0)
+                exchange.body.reserve(exchange.declared);
             exchange.body.append(data, qsizetype(size));
             return true;
         }
@@ -377,7 +381,10 @@ std::shared_ptr<Daemon> Daemon::start(int listenSocket, bool ipv6, HttpServer* s
     auto daemon = std::make_shared<Daemon>();
     daemon->server = server;
     daemon->listenSocket = listenSocket;
-    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG
+    // poll(), not epoll: with 0.9.75's edge-triggered epoll, a connection
+    // whose client sent more than one read takes and then left is not read
+    // again until its time-out, and holds its memory meanwhile.
+    const unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG
                            | (ipv6 ? MHD_USE_IPv6 : 0);
     daemon->mhd = MHD_start_daemon(
         flags, 0, nullptr, nullptr, onAccess, daemon.get(),
