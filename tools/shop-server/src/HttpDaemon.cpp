@@ -356,7 +356,7 @@ void onLog(void* cls, const char* format, va_list arguments)
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     auto* daemon = static_cast<Daemon*>(cls);
-    std::lock_guard lock(daemon->mutex);
+    std::lock_guard lock(daemon->logMutex);
     daemon->lastLog = QString::fromLocal8Bit(text).trimmed();
 }
 
@@ -398,6 +398,7 @@ std::shared_ptr<Daemon> Daemon::start(int listenSocket, bool ipv6, HttpServer* s
         MHD_OPTION_NOTIFY_COMPLETED, onCompleted, daemon.get(),
         MHD_OPTION_END);
     if (!daemon->mhd) {
+        std::lock_guard lock(daemon->logMutex);
         *error = daemon->lastLog.isEmpty() ? QStringLiteral("the HTTP library did not start") : daemon->lastLog;
         ::close(listenSocket);
         daemon->listenSocket = -1;

@@ -74,7 +74,8 @@ struct Daemon : std::enable_shared_from_this<Daemon> {
     int unsettled = 0;            // answered or dropped, not yet completed
     qsizetype bodiesInFlight = 0;
     bool stopping = false;
-    QString lastLog;              // the library's last complaint
+    std::mutex logMutex;          // the library may complain under `mutex`
+    QString lastLog;              // its last complaint
 };
 
 } // namespace shopserver::http
