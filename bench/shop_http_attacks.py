@@ -23,7 +23,7 @@ Cases (all when none is named), with what each must show:
                     past 2^63: 400 or 413
 
 Environment: WAIT (s a request is waited for, default 60), PREFIX_MB (chunk-drip,
-default 8), DRIP_S (chunk-drip, default 20).
+default 24), DRIP_S (chunk-drip, default 20).
 """
 import json
 import os
@@ -296,7 +296,7 @@ def pipelining(server):
 
 
 def chunk_drip(server):
-    prefix_mb = float(os.environ.get("PREFIX_MB", 8))
+    prefix_mb = float(os.environ.get("PREFIX_MB", 24))
     drip_s = float(os.environ.get("DRIP_S", 20))
     s = server.connect()
     s.sendall(b"POST " + API.encode() + b"?app=feedback&act=add HTTP/1.1\r\nHost: 127.0.0.1\r\n"
