@@ -5,7 +5,7 @@ packages=(cmake g++ make pkg-config
   qt6-base-dev libqt6svg6 libgl-dev
   qt6-positioning-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6sql6-sqlite
-  libssl-dev libzxing-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+  libssl-dev libzxing-dev libmicrohttpd-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-noto-cjk qt6-translations-l10n
   strace  # a test watches which files the shop server syncs
   xvfb xdotool dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi

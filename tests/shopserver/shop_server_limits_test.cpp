@@ -127,9 +127,11 @@ TEST_F(ShopServerLimitsTest, TheRecordKeepsWithinItsBudgetWhateverTheRequestsHol
         }
         return bytes;
     };
+    // Fields of 500 bytes: the library keeps a record of each field of a
+    // head in the connection's memory, so thousands of them do not fit.
     QByteArray longQuery;
     for (int i = 0; longQuery.size() < 50 * 1024; ++i)
-        longQuery += "&q" + QByteArray::number(i) + "=1";
+        longQuery += "&q" + QByteArray::number(i) + '=' + QByteArray(500, 'v');
 
     struct Case {
         const char* name;
@@ -157,28 +159,39 @@ TEST_F(ShopServerLimitsTest, TheRecordKeepsWithinItsBudgetWhateverTheRequestsHol
     }
 }
 
-TEST_F(ShopServerLimitsTest, LargeBodiesPastTheInFlightBudgetAreRefusedForAWhile)
+// Large bodies share the budget by the bytes they hold, not by the length
+// they declare: clients that declared much and send little keep no one out.
+TEST_F(ShopServerLimitsTest, LargeBodiesShareTheInFlightBudgetByTheBytesTheyHold)
 {
     const qsizetype large = HttpServer::maxBodyBytes;
-    // Large bodies arriving slowly, as many as the budget takes.
     std::vector<std::unique_ptr<QTcpSocket>> arriving;
-    for (qsizetype held = large; held <= HttpServer::maxBodiesInFlightBytes; held += large)
+    for (qsizetype declared = large; declared <= HttpServer::maxBodiesInFlightBytes; declared += large)
         arriving.push_back(send(head(large) + "a="));
-    // A small request on another connection is taken meanwhile, after the
-    // heads above have been read.
-    EXPECT_EQ(client.post(url(), "a=" + QByteArray(HttpServer::smallBodyBytes - 2, 'x')).status, 200);
+    EXPECT_EQ(client.post(url(), "a=" + QByteArray(200 * 1024, 'x')).status, 200);
 
-    // One more large body is refused, and the client, still sending, hears why.
+    // Sent all but their last byte, they hold the budget: a large body is
+    // refused, at once to a client that waits for a go-ahead...
+    for (auto& socket : arriving)
+        socket->write(QByteArray(large - 3, 'x'));
+    QByteArray answer;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto asking = send(head(large).replace("\r\n\r\n", "\r\nExpect: 100-continue\r\n\r\n"));
+        answer = answerOf(*asking);
+        return answer.startsWith("HTTP/1.1 503");
+    }));
+    EXPECT_TRUE(answer.contains("Retry-After: 1\r\n"));
+    // ... and once it has sent its body to one that does not.
     {
         auto refused = send(head(large) + "a=" + QByteArray(large - 2, 'x'));
-        const QByteArray answer = answerOf(*refused);
+        answer = answerOf(*refused);
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 503")) << answer.left(40).toStdString();
-        EXPECT_TRUE(answer.contains("Retry-After: 1\r\n"));
     }
+    // A small body is taken meanwhile.
+    EXPECT_EQ(client.post(url(), "a=" + QByteArray(HttpServer::smallBodyBytes - 2, 'x')).status, 200);
 
     // A body that finishes, or a client that leaves, gives its share back:
     // two more large bodies are taken at once.
-    arriving.front()->write(QByteArray(large - 2, 'x'));
+    arriving.front()->write("x");
     EXPECT_TRUE(answerOf(*arriving.front()).startsWith("HTTP/1.1 200"));
     arriving.back()->abort();
     EXPECT_EQ(client.get(url()).status, 200); // the server has seen the client leave

@@ -483,7 +483,9 @@ TEST_F(ShopServerTest, RejectsMalformedRequestsAndReadsChunkedBodies)
     }));
     EXPECT_EQ(server.lastRequest().form.value("content"), "hello");
 
-    socket.write("NONSENSE\r\n\r\n");
+    // A line of one word the library closes on without an answer; one
+    // that names no HTTP version it answers 400.
+    socket.write("GET /plugins/appapi/index.php?app=feedback&act=add FTP/1.0\r\n\r\n");
     testsupport::waitUntil([&] {
         answer += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;

@@ -3,50 +3,54 @@
 
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <functional>
-
-class QTcpServer;
+#include <memory>
 
 namespace shopserver {
 
-class HttpConnection;
+namespace http {
+struct Daemon;
+struct Ticket;
+} // namespace http
 
-// Answers one request, now or later. Copies share the request; the first
-// answer wins and later ones are ignored, as is any answer after the client
-// went away.
+// Answers one request, now or later, on the server's thread. Copies share
+// the request; the first answer wins and later ones are ignored, as is any
+// answer after the connection went. When the last copy goes unanswered, the
+// connection is closed.
 class Responder {
 public:
     Responder() = default;
     void send(const Reply& reply) const;
     void closeConnection() const; // drop the connection without an answer
-    bool isPending() const;        // not yet answered and the client still there
+    bool isPending() const;        // not yet answered, nor dropped
 
 private:
-    friend class HttpConnection;
-    Responder(HttpConnection* connection, quint64 serial);
-    QPointer<QObject> m_connection;
-    quint64 m_serial = 0;
+    friend struct http::Daemon;
+    explicit Responder(std::shared_ptr<http::Ticket> ticket);
+    std::shared_ptr<http::Ticket> m_ticket;
 };
 
-// A small HTTP/1.1 server on QTcpServer: keep-alive, Content-Length and
-// chunked bodies, one request at a time per connection (a held request
-// holds back the next one on the same connection). Runs on the thread's
-// event loop.
+// An HTTP/1.1 server on GNU libmicrohttpd. The library reads and parses on
+// a thread of its own: keep-alive, Content-Length and chunked bodies, one
+// request at a time per connection (a held request holds back the next one
+// on the same connection, so answers leave in order), "Connection: close"
+// and HTTP/1.0, no body after HEAD. The handler runs on the thread that owns
+// the server, with the raw target and the method as sent.
 //
-// What it holds is bounded: a head over maxHeaderBytes or a body over
-// maxBodyBytes is answered 413, as is a body past the field and part limits
-// of decodeRequest(). Bodies over smallBodyBytes share maxBodiesInFlightBytes
-// while they arrive; one that does not fit is answered 503 with Retry-After
-// and its bytes are read and dropped.
-//
-// Not Qt HttpServer: the 6.4 that Debian 12 ships hands on the next
-// pipelined request while one is held, so answers leave out of order; has
-// no body or header size limit; dispatches a chunk size of 2^63 as an empty
-// body; answers nothing to a malformed request; ignores "Connection: close"
-// and HTTP/1.0; sends a body after HEAD; keeps neither the raw target nor
-// the method text; and crashes when a held request is answered after its
-// client left.
+// What a client can hold is bounded:
+// - at most maxConnections at once (fewer when the process may open fewer
+//   files); more wait to be accepted;
+// - a connection idle for idleTimeoutSecs is closed, except while its
+//   request waits for the handler's answer;
+// - a connection holds connectionMemoryBytes for its head and buffers,
+//   plus its body;
+// - a head over maxHeaderBytes is answered 431, a body over maxBodyBytes
+//   413, as is a body past the field and part limits of decodeRequest();
+// - bodies over smallBodyBytes share maxBodiesInFlightBytes by the bytes
+//   they have sent: one that does not fit is answered 503 with Retry-After.
+// A request the library cannot frame without doubt (two lengths, a length
+// and a chunked coding, a malformed header line) is answered 400 and its
+// connection closed.
 class HttpServer : public QObject {
     Q_OBJECT
 public:
@@ -69,16 +73,20 @@ public:
     static constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
     static constexpr qsizetype smallBodyBytes = 64 * 1024;
     static constexpr qsizetype maxBodiesInFlightBytes = 48 * 1024 * 1024;
+    static constexpr int maxConnections = 800;
+    static constexpr int idleTimeoutSecs = 20;
+    // Room for a head of maxHeaderBytes and the records the library makes of it.
+    static constexpr qsizetype connectionMemoryBytes = 128 * 1024;
 
 private:
-    friend class HttpConnection;
+    friend struct http::Daemon;
     void dispatch(Request request, Responder responder);
-    bool reserveBody(qsizetype bytes);
-    void releaseBody(qsizetype bytes);
 
-    QTcpServer* m_server;
+    std::shared_ptr<http::Daemon> m_daemon;
     Handler m_handler;
-    qsizetype m_bodiesInFlight = 0; // reserved by large bodies still arriving
+    QHostAddress m_address;
+    quint16 m_port = 0;
+    QString m_error;
 };
 
 } // namespace shopserver
