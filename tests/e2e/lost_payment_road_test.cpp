@@ -25,7 +25,7 @@ namespace {
 
 const QString kProviderPay = QStringLiteral("/payprovider/messaging/pay");
 const QString kPrepare = QStringLiteral("wxpay");
-const QString kCardNotice = QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php");
+const QString kCardProvider = QStringLiteral("payprovider/bankcard/pay");
 constexpr int kPaid = 20;
 
 class LostPaymentRoadTest : public testsupport::RoadTest {
@@ -47,14 +47,14 @@ protected:
                 .post(server.url("plugins/appapi/index.php?app=order&act=sub_order"),
                       formBody({{"token", UserEntityPart::getInstance().getUserIdentity()}, {"store_id", "51"},
                                 {"goods_amount", "100.00"}, {"norebate", "0.00"}, {"discount", "15.00"},
-                                {"order_amount", "85.00"}, {"dod", "7.225"}, {"coupons", ""}, {"pay_amount", "85.00"},
+                                {"order_amount", "85.00"}, {"dod", "8.67"}, {"coupons", ""}, {"pay_amount", "85.00"},
                                 {"order_from", "5"}, {"subtime", "1"}}))
                 .json()["data"]
                 .toObject();
         orderSn = data["order_sn"].toString();
         QVariantMap pending = data.toVariantMap();
         pending.insert("goodsMoney", "100");
-        pending.insert("myDOD", "7.225");
+        pending.insert("myDOD", "8.67");
         pending.insert("store_id", "51");
         pending.insert("pay_amount", "85.00");
         order::pushPayment(nav, "51", pending);
@@ -141,10 +141,8 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         {"确认支付 on an order paid already",
          [this](PayMoneyViewController* pay) {
              ShopClient client;
-             ASSERT_EQ(client.post(server.url(kCardNotice.mid(1)),
-                                   formBody({{"order_sn", orderSn}, {"pay_amount", "85.00"}}))
-                           .body,
-                       "success");
+             ASSERT_EQ(client.post(server.url(kCardProvider), formBody(cardPayment(orderSn, "85.00"))).json()["respCode"],
+                       "0000");
              ASSERT_TRUE(payBy(pay, 1));
          }},
         // The messaging request prepared while the shop was paused comes
@@ -170,8 +168,6 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         c.pay(pay);
         waitFor([&] { return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty(); });
         wait(5);
-        // The card provider's notice reaches the shop on its own time.
-        waitFor([&] { return status() == kPaid; }, 70);
         EXPECT_EQ(status(), kPaid);
         EXPECT_EQ(successPages(), 1);
         EXPECT_TRUE(qobject_cast<SuccessPayViewController*>(nav->topViewController())) << "the success page on top";

@@ -100,7 +100,7 @@ protected:
         return client
             .post(server.url("plugins/appapi/index.php?app=order&act=sub_order"),
                   formBody({{"token", token}, {"store_id", "51"}, {"goods_amount", "100.00"}, {"norebate", "0.00"},
-                            {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "7.225"}, {"coupons", ""},
+                            {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "8.67"}, {"coupons", ""},
                             {"pay_amount", "85.00"}, {"order_from", "5"}, {"subtime", "1"}}))
             .json()["data"]
             .toObject();
@@ -145,7 +145,7 @@ TEST_F(LostAnswersTest, EachWriteIsToldAsTheShopDidItAndDoneOnce)
     int ordersBefore = 0;
     auto submitOrder = [&] {
         auto* screen = new SureOrderViewController;
-        screen->setOrderInfo(BillSummary{"100", "0.00", "15.00", "85.00", "7.225", "0", "51", "50", "0.12"});
+        screen->setOrderInfo(BillSummary{"100", "0.00", "15.00", "85.00", "8.67", "0", "51", "50", "0.12"});
         push(screen);
         confirm = screen->headerView();
         ordersBefore = rows("orders");
