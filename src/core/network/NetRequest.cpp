@@ -77,6 +77,18 @@ QVariantMap NetRequest::parametersWith(const QVariantMap& parameters) const
 void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                                 NetSuccess success, NetFailure fail)
 {
+    getJson(url, parameters, owner, std::move(success), std::move(fail), true);
+}
+
+void NetRequest::getJsonWithoutTip(const QString& url, const QVariantMap& parameters, QObject* owner,
+                                   NetSuccess success, NetFailure fail)
+{
+    getJson(url, parameters, owner, std::move(success), std::move(fail), false);
+}
+
+void NetRequest::getJson(const QString& url, const QVariantMap& parameters, QObject* owner, NetSuccess success,
+                         NetFailure fail, bool tipOnFailure)
+{
     const QVariantMap all = parametersWith(parameters);
     QString address = net::escapeUrlText(Config::instance().apiBase() + url);
     DTRACE(net::redactedForTrace(address));
@@ -94,8 +106,8 @@ void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameter
 
     QNetworkReply* reply = net::networkManager().get(request);
     net::watch(reply, kGetTimeout,
-               [this, owner = net::Owner(owner), success = std::move(success),
-                fail = std::move(fail)](const net::HttpResult& result) {
+               [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail),
+                tipOnFailure](const net::HttpResult& result) {
         NetReply parsed;
         std::optional<NetError> error;
         if (!result.isSuccessStatus())
@@ -107,7 +119,8 @@ void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameter
 
         if (error) {
             DTRACE(QStringLiteral("[Get Error]: %1").arg(error->localizedDescription));
-            Helper::showTip(error->localizedDescription);
+            if (tipOnFailure)
+                Helper::showTip(error->localizedDescription);
             if (fail && !owner.isGone())
                 fail(*error);
             return;

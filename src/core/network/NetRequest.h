@@ -27,6 +27,10 @@ public:
     // 30 s time-out. Failure: trace, tip with the error's description, fail.
     void getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                         NetSuccess success, NetFailure fail = {});
+    // The same GET without the failure tip: for what the app asks again on
+    // its own while the shop is away, which the member did not ask for.
+    void getJsonWithoutTip(const QString& url, const QVariantMap& parameters, QObject* owner,
+                           NetSuccess success, NetFailure fail = {});
 
     // Form POST to the escaped path on the API base URL; 45 s time-out. Any
     // 2xx answer succeeds; a body that is not JSON reaches success as null.
@@ -56,4 +60,6 @@ public:
 private:
     NetRequest() = default;
     QVariantMap parametersWith(const QVariantMap& parameters) const;
+    void getJson(const QString& url, const QVariantMap& parameters, QObject* owner, NetSuccess success,
+                 NetFailure fail, bool tipOnFailure);
 };

@@ -9,6 +9,7 @@
 #include "platform/table/TableViewDataSource.h"
 
 class QLabel;
+class ReloadView;
 class QPushButton;
 class TableView;
 
@@ -56,7 +57,11 @@ protected:
 
 private:
     void layoutViews();
+    // The header (amount, order, time left) comes with the DOD terms; when
+    // they cannot load a retry stands in its place, and coming back to the
+    // screen asks again.
     void requestDODPrice();
+    void headerFailed();
     void requestPayments();
     void requestStoreStatus();
     void didSelectRow(const IndexPath& indexPath);
@@ -71,6 +76,7 @@ private:
     QVariantList m_paywayList;
     bool m_expired = false;
     Scheduler::TimerId m_deadline = 0;
+    bool m_termsOut = false; // the DOD terms request awaits its answer
 
     TableView* m_tableView = nullptr;
     QWidget* m_bottomBar = nullptr;
@@ -78,4 +84,5 @@ private:
     QLabel* m_actualMoneyLabel = nullptr;
     QPushButton* m_surePayButton = nullptr;
     QPointer<PayMoneyHeaderView> m_headerView;
+    QPointer<ReloadView> m_retryHeader;
 };

@@ -81,6 +81,7 @@ protected:
     QString m_appId;
 
 private:
+    void lookUp(const QString& prepayId);
     void showSheet(const QString& payee, const QString& amount);
     void payAtProvider(const QString& prepayId);
     QNetworkAccessManager* network();
