@@ -142,7 +142,7 @@ void MyInfoController::viewWillAppear(bool animated)
     // shop is asked again, and a profile that could not load loads now.
     if (SessionKeeper* keeper = SessionKeeper::shared())
         keeper->tryNow();
-    if (m_headerView && isLogin() && m_infoDic.isEmpty() && !m_loadingProfile)
+    if (m_headerView && isLogin() && m_profileUnanswered && !m_loadingProfile)
         updateInfo();
     if (m_headerView)
         setHeaderViewData();
@@ -183,6 +183,7 @@ void MyInfoController::updateInfo()
 {
     showLoading();
     m_loadingProfile = true;
+    m_profileUnanswered = false;
     // The accepted profile comes through MemberProfile::kLoaded, like one
     // another screen loaded.
     MemberProfile::request(
@@ -192,7 +193,8 @@ void MyInfoController::updateInfo()
             hideLoading();
             if (m_refreshHeader)
                 m_refreshHeader->endRefreshing();
-        });
+        },
+        [this] { m_profileUnanswered = true; });
 }
 
 void MyInfoController::forgetMember()

@@ -90,4 +90,6 @@ private:
     QPointer<KPRefreshHeader> m_refreshHeader;
     QPushButton* m_settingsButton = nullptr;
     bool m_loadingProfile = false;
+    // The last load found the shop away: coming back asks again.
+    bool m_profileUnanswered = false;
 };
