@@ -9,7 +9,6 @@
 #include "ShopServer.h"
 #include "app/MainViewController.h"
 #include "common/controls/CustomButton.h"
-#include "common/views/ReloadView.h"
 #include "core/AppDelegate.h"
 #include "core/shell/BaseViewController.h"
 #include "personal/MyInfoController.h"
@@ -34,6 +33,7 @@ namespace {
 
 constexpr int kMeTab = 2;
 const QString kStore = QStringLiteral("51");
+const QString kRetry = QStringLiteral("点击重新加载");
 
 enum class Screen { StorePage, StoreStatus, BillEntry, Payment, PaySheet, MeHeader };
 enum class Way {
@@ -141,7 +141,7 @@ protected:
     bool retryShown(ViewController* shown)
     {
         QWidget* root = shown ? shown->view() : window.data();
-        return testsupport::findAccessible(root, ReloadView::kRetryTitle) != nullptr;
+        return testsupport::findAccessible(root, kRetry) != nullptr;
     }
 
     void comeBack(Screen screen, ViewController* shown)
@@ -190,7 +190,7 @@ TEST_P(ReloadAfterFailureTest, LoadsAgainOnceTheShopIsBack)
     switch (c.way) {
     case Way::Retry: {
         QWidget* root = shown ? shown->view() : window.data();
-        ASSERT_TRUE(testsupport::pressAccessible(root, ReloadView::kRetryTitle));
+        ASSERT_TRUE(testsupport::pressAccessible(root, kRetry));
         break;
     }
     case Way::Return:

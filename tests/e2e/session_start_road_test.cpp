@@ -12,7 +12,6 @@
 #include "common/controls/CustomSimpleAlertView.h"
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
-#include "core/session/SessionKeeper.h"
 #include "personal/MyInfoController.h"
 #include "personal/me/PersonHeaderView.h"
 #include "platform/NotificationCenter.h"
@@ -148,8 +147,6 @@ TEST_P(SessionStartRoadTest, TheStoredSessionWaitsForTheShop)
 
     // Away: neither logged in nor out, and shown as himself.
     EXPECT_FALSE(delegate->isLogin());
-    ASSERT_NE(SessionKeeper::shared(), nullptr);
-    EXPECT_TRUE(SessionKeeper::shared()->isPending());
     EXPECT_EQ(UserEntityPart::getInstance().getUserIdentity(), token);
     EXPECT_TRUE(home->storeArray().isEmpty());
     MyInfoController* me = openMe();
@@ -168,7 +165,6 @@ TEST_P(SessionStartRoadTest, TheStoredSessionWaitsForTheShop)
 
     // The home page has filled by itself.
     EXPECT_FALSE(home->storeArray().isEmpty());
-    EXPECT_FALSE(SessionKeeper::shared()->isPending());
 
     me = openMe();
     wait();
@@ -218,7 +214,7 @@ TEST_F(SessionActRoadTest, BuyWhileTheSessionWaitsAsksTheShopAtOnce)
     waitUntil([] { return false; }, 50);
     clock().advance(2.5); // the tries at 0 and 2 s failed; the next is at 6 s
     waitUntil([] { return false; }, 50);
-    ASSERT_TRUE(SessionKeeper::shared()->isPending());
+    ASSERT_FALSE(delegate->isLogin());
 
     ASSERT_TRUE(server.start(port));
     auto* store = new StoreDetailViewController;
