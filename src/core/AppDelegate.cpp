@@ -90,9 +90,11 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
         provider = Config::instance().apiBase() + QStringLiteral("payprovider/messaging/");
     MessagingPayService::instance().setProviderUrl(QUrl(provider));
     setMessagingPayDelegate(&PayHelper::getInstance());
-    // The bank-card provider still owes the shop the paid notices that an
-    // earlier run could not deliver.
-    BankCardPayPlugin::instance().resumeNotices();
+    // The bank-card plug-in's gateway, which tells the shop of a payment.
+    QString cardProvider = AppSettings::value(AppSettings::BankCardProviderUrl);
+    if (cardProvider.isEmpty())
+        cardProvider = Config::instance().apiBase() + QStringLiteral("payprovider/bankcard/");
+    BankCardPayPlugin::instance().setProviderUrl(QUrl(cardProvider));
     // Payment applications hand control back by opening our URLs.
     ApplicationURL::setOpenHandler([](const QUrl& url) {
         AppDelegate* delegate = AppDelegate::shared();

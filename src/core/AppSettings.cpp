@@ -22,6 +22,7 @@ void registerDefaults()
         {WalletPartnerId, QStringLiteral("2088000000000000")},
         {WalletSellerAccount, QStringLiteral("pay@heyuefang.example")},
         {MessagingProviderUrl, QString()},
+        {BankCardProviderUrl, QString()},
         {CustomerServicePhone, QStringLiteral("400-861-8618")},
         // No tile server and no directions template: a plain grid and "geo:".
         {MapView::kTileUrlSetting, QString()},

@@ -25,6 +25,9 @@ inline constexpr const char* DeviceLongitude = "deviceLongitude";
 // The messaging payment provider's address; empty means the shop server's
 // "payprovider/messaging/" (the demo provider).
 inline constexpr const char* MessagingProviderUrl = "messagingProviderUrl";
+// The bank-card plug-in's gateway; empty means the shop server's
+// "payprovider/bankcard/" (the demo provider).
+inline constexpr const char* BankCardProviderUrl = "bankCardProviderUrl";
 // The customer-service telephone number the me tab calls.
 inline constexpr const char* CustomerServicePhone = "customerServicePhone";
 

@@ -16,7 +16,6 @@
 #include "platform/services/BankCardPayPlugin.h"
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/PaySheet.h"
-#include "platform/services/PaymentNotices.h"
 #include "platform/services/ServiceLog.h"
 #include "platform/services/WalletPayService.h"
 #include "platform/ui/NavigationController.h"
@@ -68,6 +67,7 @@ protected:
         WalletPayService::instance().setRequestHook(nullptr);
         MessagingPayService::instance().setRequestHook(nullptr);
         BankCardPayPlugin::instance().abandon();
+        BankCardPayPlugin::instance().setProviderUrl(QUrl());
         WalletPayService::instance().abandon();
         MessagingPayService::instance().abandon();
         // The kept steps point into this test.
@@ -179,8 +179,9 @@ TEST_F(PayHelperTest, BankCardCodesPickTheCallbackAfterTheMessageTip)
     EXPECT_EQ(r.reserved, "&environmentId=2");
     EXPECT_EQ(r.presenter.data(), window);
     EXPECT_EQ(r.delegate, &PayHelper::getInstance());
-    // The plug-in only tells the provider about paid orders.
-    EXPECT_TRUE(waitUntil([&] { return server.requestCount("/plugins/appapi/pay_huarong/notify_url.php") == 1; }));
+    // An answer is the app's alone: the app sends no notice to the shop.
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(server.requestCount("/plugins/appapi/pay_huarong/notify_url.php"), 0);
 }
 
 TEST_F(PayHelperTest, ABankCardStepRunsOnceForTheLatestPayment)
@@ -436,19 +437,27 @@ TEST_F(PayHelperTest, PaySheetsAgainstTheDemoShop)
     EXPECT_EQ(cancelled.callback, "cancel");
     EXPECT_TRUE(PaySheet::visibleSheets(window).isEmpty());
 
-    // Paid on the sheet with the right amount: the shop marks the order paid.
+    // Paid on the sheet with the right amount: the provider takes it and the
+    // order is paid when the app hears so.
+    BankCardPayPlugin::instance().setProviderUrl(QUrl(server.baseUrl() + "payprovider/bankcard/"));
     PayOrderParameter order = bankOrder("D1", window);
     order["pay_amount"] = "88.00";
     Outcome outcome;
-    pay(order, PayTypeBankCard, outcome);
+    bool paidAtSuccess = false;
+    PayHelper::getInstance().invokeToPayWithOrderDic(
+        order, PayTypeBankCard, [&](int code) { outcome.callback = "success"; outcome.code = code; paidAtSuccess = paid("D1"); },
+        record(outcome, "fail"), record(outcome, "cancel"));
     ASSERT_EQ(PaySheet::visibleSheets(window).size(), 1);
     PaySheet::visibleSheets(window).first()->buttonFor(PayChoice::Pay)->click();
+    ASSERT_TRUE(waitUntil([&] { return !outcome.callback.isEmpty(); }));
     EXPECT_EQ(outcome.callback, "success");
-    ASSERT_TRUE(waitUntil([&] { return paid("D1"); }));
-    const auto notice = server.lastRequest("/plugins/appapi/pay_huarong/notify_url.php");
-    EXPECT_EQ(notice.form.value("order_sn"), "D1");
-    EXPECT_FALSE(notice.form.value("sign").isEmpty());
-    EXPECT_FALSE(notice.body.contains(AppSettings::value(AppSettings::BankCardSigningKey).toUtf8()));
+    EXPECT_TRUE(paidAtSuccess);
+    const auto asked = server.lastRequest("/payprovider/bankcard/pay");
+    EXPECT_EQ(asked.form.value("order_sn"), "D1");
+    EXPECT_EQ(asked.form.value("amount"), "88.00");
+    EXPECT_FALSE(asked.form.value("sign").isEmpty());
+    EXPECT_FALSE(asked.body.contains(AppSettings::value(AppSettings::BankCardSigningKey).toUtf8()));
+    EXPECT_EQ(server.requestCount("/plugins/appapi/pay_huarong/notify_url.php"), 0);
     EXPECT_FALSE(paid("D2"));
 
     // The wallet: a paid order or a wrong amount is refused by the shop.
@@ -475,74 +484,71 @@ TEST_F(PayHelperTest, PaySheetsAgainstTheDemoShop)
     EXPECT_EQ(wallet.code, 9000);
 }
 
-// The shop is down when a bank-card payment is made. Like a real provider,
-// the plug-in's provider sends the paid notice again until the shop takes it,
-// from disk after the app was restarted, and once the shop has it, no more.
-TEST_F(PayHelperTest, ABankCardPaymentReachesAShopThatWasDown)
+// What the card provider answers the sheet. It takes money only for an open
+// order of the amount the shop asks; a payment it took is paid at the shop
+// when the app hears of it, and one it cannot be asked about is a failure
+// that nothing later turns into a payment.
+TEST_F(PayHelperTest, ABankCardPaymentIsTheProvidersWord)
 {
+    BankCardPayPlugin::instance().setRequestHook(nullptr);
     ASSERT_TRUE(server.setDemoFallback(true));
     auto& shop = server.demo();
     shop.setConsole([](const QString&) {});
+    BankCardPayPlugin::instance().setProviderUrl(QUrl(server.baseUrl() + "payprovider/bankcard/"));
     const quint16 port = server.port();
-    const QString notice = QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php");
-    const auto paid = [&](const QString& sn) {
-        return shop.findRow("orders", "order_sn", sn)->value("status").toInt() == 20;
-    };
+    const auto status = [&](const QString& sn) { return shop.findRow("orders", "order_sn", sn)->value("status").toInt(); };
     struct Case {
         const char* name;
-        bool restart; // the app ends and starts again while the shop is down
+        int status;        // of the order before it is paid
+        QString amount;    // what the sheet shows and the plug-in sends
+        QString orderSn;   // what the plug-in names
+        bool shopDown;     // the provider cannot be reached
+        QString callback;
+        QString tip;
     };
-    const Case cases[] = {{"shop back", false}, {"app restarted in between", true}};
-    int n = 0;
+    const Case cases[] = {
+        {"paid", 11, "88.00", "P1", false, "success", QStringLiteral("支付成功")},
+        {"provider unreachable", 11, "88.00", "P1", true, "fail", QStringLiteral("支付失败")},
+        {"already paid", 20, "88.00", "P1", false, "fail", QStringLiteral("订单已支付")},
+        {"cancelled", 0, "88.00", "P1", false, "fail", QStringLiteral("订单已取消")},
+        {"another amount", 11, "8.80", "P1", false, "fail", QStringLiteral("支付金额有误")},
+        {"by the order's id", 11, "88.00", "951", false, "fail", QStringLiteral("订单不存在")},
+        {"unknown order", 11, "88.00", "P404", false, "fail", QStringLiteral("订单不存在")},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString sn = QStringLiteral("B%1").arg(++n);
+        clearTips();
         shop.setTable("orders", QJsonArray{QJsonObject{
-                                    {"order_id", QString::number(900 + n)}, {"order_sn", sn}, {"user_id", "1"},
-                                    {"pay_amount", "88.00"},
+                                    {"order_id", "951"}, {"order_sn", "P1"}, {"user_id", "1"}, {"pay_amount", "88.00"},
                                     {"add_time", QString::number(QDateTime::currentSecsSinceEpoch())},
-                                    {"status", 11}}});
-        server.clearRequests();
-        auto plugin = std::make_unique<BankCardPayPlugin>();
-        BankCardPayPlugin::setInstance(plugin.get());
-        const auto waitForAttempts = [&](int attempts) {
-            return waitUntil([&] {
-                const auto& pending = plugin->notices().pending();
-                return pending.size() == 1 && pending[0].attempts == attempts && !pending[0].sending;
-            });
-        };
-
-        server.stop();
-        PayOrderParameter order = bankOrder(sn, window);
-        order["pay_amount"] = "88.00";
+                                    {"status", c.status}}});
+        if (c.shopDown)
+            server.stop();
+        PayOrderParameter order = bankOrder(c.orderSn, window);
+        order["pay_amount"] = c.amount;
         Outcome outcome;
-        pay(order, PayTypeBankCard, outcome);
-        ASSERT_TRUE(plugin->choose(PayChoice::Pay));
-        EXPECT_EQ(outcome.callback, "success");
-        ASSERT_TRUE(waitForAttempts(1)) << "the first notice did not fail";
-
-        if (c.restart) {
-            BankCardPayPlugin::setInstance(nullptr);
-            plugin = std::make_unique<BankCardPayPlugin>();
-            BankCardPayPlugin::setInstance(plugin.get());
-            delegate = std::make_unique<AppDelegate>();
-            ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions());
-            ASSERT_EQ(plugin->notices().pending().size(), 1) << "the notice was not kept";
-            // Sent again at launch, to a shop still down.
-            ASSERT_TRUE(waitForAttempts(2));
+        int statusAtCallback = -1;
+        PayHelper::getInstance().invokeToPayWithOrderDic(
+            order, PayTypeBankCard,
+            [&](int code) { outcome.callback = "success"; outcome.code = code; statusAtCallback = status("P1"); },
+            [&](int code) { outcome.callback = "fail"; outcome.code = code; statusAtCallback = status("P1"); },
+            record(outcome, "cancel"));
+        ASSERT_EQ(PaySheet::visibleSheets(window).size(), 1);
+        PaySheet::visibleSheets(window).first()->buttonFor(PayChoice::Pay)->click();
+        ASSERT_TRUE(waitUntil([&] { return !outcome.callback.isEmpty(); }));
+        EXPECT_EQ(outcome.callback, c.callback);
+        EXPECT_EQ(Helper::visibleTips(), QStringList{c.tip});
+        EXPECT_EQ(statusAtCallback, c.callback == "success" ? 20 : c.status);
+        if (c.shopDown) {
+            ASSERT_TRUE(server.start(port));
+            clock().advance(3600);
+            waitUntil([] { return false; }, 100);
         }
-        EXPECT_FALSE(paid(sn));
-
-        ASSERT_TRUE(server.start(port));
-        clock().advance(PaymentNotices::retryDelay(plugin->notices().pending().value(0).attempts));
-        EXPECT_TRUE(waitUntil([&] { return paid(sn); })) << "the shop never heard of the payment";
-        EXPECT_TRUE(waitUntil([&] { return plugin->notices().pending().isEmpty(); }));
-        clock().advance(3600);
-        EXPECT_EQ(server.requestCount(notice), 1);
-        EXPECT_EQ(server.lastRequest(notice).form.value("order_sn"), sn);
-
-        BankCardPayPlugin::setInstance(nullptr);
-        delegate.reset();
+        EXPECT_EQ(status("P1"), c.callback == "success" ? 20 : c.status);
+        // A trade is recorded only with the payment it made.
+        const QJsonArray trades = shop.table("bankcard_trades");
+        EXPECT_EQ(trades.size(), c.callback == "success" ? 1 : 0);
+        shop.setTable("bankcard_trades", {});
     }
 }
 

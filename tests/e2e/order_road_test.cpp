@@ -51,6 +51,7 @@ namespace {
 using testsupport::kDemoPassword;
 using testsupport::kDemoUser;
 const QString kBankCardNotice = QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php");
+const QString kCardProvider = QStringLiteral("/payprovider/bankcard/pay");
 constexpr int kAwaitingPayment = 11;
 constexpr int kPaid = 20;
 
@@ -210,7 +211,7 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
     EXPECT_EQ(sure->lastMoneyLabel()->text(), toPay);
     if (storeId == QLatin1String("51")) {
         EXPECT_EQ(sure->vouchersLabel()->text(), QStringLiteral("可用消费券:50.00"));
-        EXPECT_EQ(sure->couponRateLabel()->text(), QStringLiteral("*注：不超过订单应付金额的30"));
+        EXPECT_EQ(sure->couponRateLabel()->text(), QStringLiteral("*注：不超过订单应付金额的30%"));
     }
     ASSERT_TRUE(tap(sure->sureOrderButton()));
 
@@ -270,8 +271,8 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
     }
     ServiceLog::clear();
     ASSERT_TRUE(tap(sheet->buttonFor(c.choice)));
-    if (c.route == Route::Messaging && c.choice == PayChoice::Pay) {
-        // Paying goes through the provider first.
+    if (c.choice == PayChoice::Pay) {
+        // Paying goes through the route's provider first.
         ASSERT_TRUE(waitUntil([&] { return !tips().isEmpty(); }));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -291,7 +292,7 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
         EXPECT_TRUE(pay->surePayButton()->isEnabled());
         EXPECT_EQ(pay->currentPayWayId(), c.route == Route::BankCard ? PayTypeBankCard : PayTypeMessaging);
         ASSERT_TRUE(settled());
-        EXPECT_EQ(server.requestCount(kBankCardNotice), 0);
+        EXPECT_EQ(server.requestCount(kCardProvider), 0);
         EXPECT_EQ(orderStatus(orderSn), kAwaitingPayment);
         return;
     }
@@ -307,10 +308,12 @@ TEST_P(OrderRoadTest, FromTheHomePageToAPaidOrder)
     EXPECT_EQ(success->getDODLaebl()->text(), dod);
     EXPECT_EQ(success->paywayNameLabel()->text(),
               c.route == Route::BankCard ? QStringLiteral("华融支付") : QStringLiteral("微信支付"));
-    // The route's provider told the shop: the order is paid there.
-    EXPECT_TRUE(waitUntil([&] { return orderStatus(orderSn) == kPaid; })) << "the shop never heard of the payment";
+    // The route's provider told the shop before the app heard of success:
+    // the order is paid there, and no notice came from the app.
+    EXPECT_EQ(orderStatus(orderSn), kPaid);
     if (c.route == Route::BankCard)
-        EXPECT_EQ(server.requestCount(kBankCardNotice), 1);
+        EXPECT_EQ(server.requestCount(kCardProvider), 1);
+    EXPECT_EQ(server.requestCount(kBankCardNotice), 0);
     // The order keeps the route under the code its detail page names.
     const auto paidOrder = server.demo().findRow(QStringLiteral("orders"), QStringLiteral("order_sn"), orderSn);
     ASSERT_TRUE(paidOrder.has_value());

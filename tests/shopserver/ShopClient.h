@@ -30,6 +30,20 @@ inline QByteArray formBody(const Params& params)
     return q.query(QUrl::FullyEncoded).toLatin1();
 }
 
+// A card payment as the bank-card plug-in asks its provider for it, signed
+// with the plug-in's merchant key (the app's default).
+inline Params cardPayment(const QString& orderSn, const QString& amount, const QString& requestNo = QStringLiteral("R1"),
+                          const QString& key = QStringLiteral("Wq4NzrhEa7Jm"))
+{
+    Params fields{{"amount", amount},     {"merchant_id", "58271640920746"}, {"order_date", "20240105093000"},
+                  {"order_sn", orderSn}, {"req_no", requestNo},             {"user_id", "HR77"}};
+    QStringList pairs;
+    for (const auto& [name, value] : fields)
+        pairs << name + '=' + value;
+    fields.append({"sign", md5(pairs.join('&') + "&key=" + key)});
+    return fields;
+}
+
 struct Fetched {
     bool finished = false;
     int status = 0; // 0 when no HTTP answer came

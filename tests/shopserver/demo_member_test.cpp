@@ -100,3 +100,54 @@ TEST_F(DemoMemberTest, GuestsAndUnknownMembersGetNothing)
     const Fetched picture = client.get(server.url("plugins/appapi/qrcode.php?user_id=999"));
     EXPECT_EQ(picture.status, 404);
 }
+
+// Whoever walks the members' ids learns no telephone number or address: a
+// picture needs the signature the member's own profile carries, or his own
+// token.
+TEST_F(DemoMemberTest, NoMembersNumberForTheAsking)
+{
+    const QString own = login("heyue_li", "abc123");
+    const QString other = login("13800138000", "123456");
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QUrlQuery ownAddress(QUrl(member(own)["data"].toObject()["qrcode"].toString()).query());
+    const QString ownSign = ownAddress.queryItemValue("sign");
+    ASSERT_EQ(ownAddress.queryItemValue("user_id"), "2");
+    ASSERT_FALSE(ownSign.isEmpty());
+    const QUrlQuery otherAddress(QUrl(member(other)["data"].toObject()["qrcode"].toString()).query());
+    const QString otherSign = otherAddress.queryItemValue("sign");
+
+    struct Case {
+        const char* name;
+        QString query;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the member's own address", "user_id=2&sign=" + ownSign, true},
+        {"the member's own token", "user_id=2&token=" + own, true},
+        {"no token", "user_id=2", false},
+        {"another member's token", "user_id=2&token=" + other, false},
+        {"another member's signature", "user_id=2&sign=" + otherSign, false},
+        {"a signature cut short", "user_id=2&sign=" + ownSign.left(31), false},
+        {"a signature for another id", "user_id=1&sign=" + ownSign, false},
+        {"an empty signature", "user_id=2&sign=", false},
+        {"a token that is no one's", "user_id=2&token=x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fetched picture = client.get(server.url("plugins/appapi/qrcode.php?" + c.query));
+        EXPECT_EQ(picture.status, c.shown ? 200 : 404);
+        const QString text = decodeQr(picture.body);
+        EXPECT_EQ(text.contains("13900139000"), c.shown);
+    }
+    // Walking the ids, with no token and with another member's.
+    for (int id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        for (const QString& query : {QStringLiteral("user_id=%1").arg(id),
+                                     QStringLiteral("user_id=%1&token=%2").arg(id == 2 ? 1 : id).arg(own)}) {
+            const Fetched picture = client.get(server.url("plugins/appapi/qrcode.php?" + query));
+            EXPECT_EQ(picture.status, 404) << query.toStdString();
+            EXPECT_TRUE(decodeQr(picture.body).isEmpty());
+        }
+    }
+}

@@ -365,7 +365,7 @@ TEST_F(DemoSignUpTest, RegistrationMakesAMemberWhoLogsInAndPasswordsStayDigests)
     const QJsonObject order =
         client.post(server.url("plugins/appapi/index.php?app=order&act=sub_order"),
                     formBody({{"token", token}, {"store_id", "51"}, {"goods_amount", "100.00"}, {"norebate", "0.00"},
-                          {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "10.2"}, {"coupons", ""},
+                          {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "8.67"}, {"coupons", ""},
                           {"pay_amount", "85.00"}, {"order_from", "5"}}))
             .json();
     EXPECT_EQ(order["status"].toInt(), 1) << order["msg"].toString().toStdString();

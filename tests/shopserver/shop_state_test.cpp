@@ -127,14 +127,14 @@ TEST(ShopState, WhatAMemberDidIsStillThereAfterARestart)
     const QJsonObject placed = shop->api("order", "sub_order", {{"token", token}, {"store_id", "51"},
                                                                 {"goods_amount", "100.00"}, {"norebate", "0.00"},
                                                                 {"discount", "15.00"}, {"order_amount", "85.00"},
-                                                                {"dod", "10.2"}, {"coupons", ""},
+                                                                {"dod", "8.67"}, {"coupons", ""},
                                                                 {"pay_amount", "85.00"}, {"order_from", "5"}});
     ASSERT_EQ(placed["status"].toInt(), 1) << placed["msg"].toString().toStdString();
     const QString orderId = placed["data"].toObject()["order_id"].toString();
     const QString orderSn = placed["data"].toObject()["order_sn"].toString();
-    const Fetched paid = shop->client.get(shop->server.url("plugins/appapi/pay_huarong/notify_url.php?"
-                                                           + encoded({{"order_sn", orderSn}, {"pay_amount", "85.00"}})));
-    ASSERT_EQ(paid.body, "success");
+    const QJsonObject paid = shop->client.post(shop->server.url("payprovider/bankcard/pay"),
+                                               formBody(cardPayment(orderSn, "85.00"))).json();
+    ASSERT_EQ(paid["respCode"].toString(), "0000") << paid["respMsg"].toString().toStdString();
     // 4. appraise it with a photo.
     const QJsonObject uploaded = shop->uploadPhoto(token, photo);
     ASSERT_EQ(uploaded["status"].toInt(), 1) << shop->lastUpload.body.toStdString();

@@ -219,6 +219,10 @@ TEST(CouponCalculatorTest, LimitsAreJudgedInCents)
         {"three decimals", "1.005", "30.00", "10", "50", V::NotAnAmount, "30.00"},
         {"no balance", "1", "30.00", QVariant(), "50", V::OverBalance, "30.00"},
         {"no rate", "1", "30.00", "10", QVariant(), V::OverShare, "30.00"},
+        // A shop sends the share with its sign; it is the same share.
+        {"exactly the share, with its sign", "15", "30.00", "20", "50%", V::Accepted, "15.00"},
+        {"a cent above the share, with its sign", "7.01", "10.00", "100", " 70% ", V::OverShare, "10.00"},
+        {"only a sign", "1", "30.00", "10", "%", V::OverShare, "30.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,7 +138,7 @@ TEST_F(OrderConfirmTest, BillIsSubmittedWithTheFiguresTheCustomerSaw)
     EXPECT_EQ(confirm->title(), "确认订单");
     SureOrderHeaderView* view = confirm->headerView();
     EXPECT_EQ(view->vouchersLabel()->text(), "可用消费券:50.00");
-    EXPECT_EQ(view->couponRateLabel()->text(), "*注：不超过订单应付金额的30");
+    EXPECT_EQ(view->couponRateLabel()->text(), "*注：不超过订单应付金额的30%");
     EXPECT_EQ(view->lastMoneyLabel()->text(), "85.01");
 
     // 30 % of 85.01 is 25.503: 25.50 is within the share.
@@ -370,12 +370,12 @@ TEST_F(OrderConfirmTest, ShopServerChecksOrdersAsARealOneWould)
         {"unknown store", with({{"store_id", "9999"}}), "店铺不存在"},
         {"unpublished store", with({{"store_id", "95"}}), "店铺不存在"},
         {"discount not the store's", with({{"order_amount", "85.00"}, {"discount", "15.01"}, {"pay_amount", "75.00"}}),
-         "订单金额有误"},
-        {"amount not a number", with({{"goods_amount", "abc"}}), "订单金额有误"},
-        {"negative coupons", with({{"coupons", "-10"}, {"pay_amount", "95.01"}}), "订单金额有误"},
-        {"pay not the rest", with({{"pay_amount", "75.00"}}), "订单金额有误"},
+         "订单金额有误,请重新下单"},
+        {"amount not a number", with({{"goods_amount", "abc"}}), "订单金额有误,请重新下单"},
+        {"negative coupons", with({{"coupons", "-10"}, {"pay_amount", "95.01"}}), "订单金额有误,请重新下单"},
+        {"pay not the rest", with({{"pay_amount", "75.00"}}), "订单金额有误,请重新下单"},
         {"above the balance", with({{"coupons", "60"}, {"pay_amount", "25.01"}}), "可用消费券不足"},
-        {"above the share", with({{"coupons", "25.51"}, {"pay_amount", "59.50"}}), "消费券不超过应付金额的30"},
+        {"above the share", with({{"coupons", "25.51"}, {"pay_amount", "59.50"}}), "消费券不超过应付金额的30%"},
         {"below five", with({{"goods_amount", "5.00"}, {"discount", "0.75"}, {"order_amount", "4.25"}, {"coupons", ""},
                              {"pay_amount", "4.25"}}),
          "实付金额应大于5元"},
@@ -411,9 +411,92 @@ TEST_F(OrderConfirmTest, ShopServerChecksOrdersAsARealOneWould)
     const auto terms = client.get(server.url("plugins/appapi/index.php?app=member&act=getDODPrice&store_id=51&token=" + token)).json();
     EXPECT_EQ(terms.value("status").toInt(), 1);
     EXPECT_EQ(terms.value("data").toObject(),
-              (QJsonObject{{"brokerage_value", "0.12"}, {"percentage", "30"}, {"dod", 1}, {"consume_coupon", "40.00"}}));
+              (QJsonObject{{"brokerage_value", "0.12"}, {"percentage", "30%"}, {"dod", 1}, {"consume_coupon", "40.00"}}));
     const auto unknown = client.get(server.url("plugins/appapi/index.php?app=member&act=getDODPrice&store_id=9999&token=" + token)).json();
     EXPECT_EQ(unknown.value("status").toInt(), 0);
     const auto guest = client.get(server.url("plugins/appapi/index.php?app=member&act=getDODPrice&store_id=51&token=")).json();
     EXPECT_EQ(guest.value("status").toInt(), 0);
+}
+
+// The shop works out every figure of money from the store's terms and the
+// bill, as the bill entry shows them; a form whose figures are not the
+// shop's own is refused, however well they add up among themselves.
+TEST_F(OrderConfirmTest, ShopServerRefusesFiguresOfItsOwnMaking)
+{
+    // 8.80 at store 51: 8.5 tenths, brokerage 0.12, a DOD worth 1 yuan.
+    const QList<QPair<QString, QString>> good{
+        {"store_id", "51"},      {"subtime", "1700000000000"}, {"goods_amount", "8.80"}, {"norebate", "0.00"},
+        {"discount", "1.32"},    {"order_amount", "7.48"},     {"dod", "0.762"},         {"coupons", ""},
+        {"pay_amount", "7.48"},  {"order_from", "5"},          {"brokerage_value", "0.12"}, {"user_id", "1"},
+        {"token", token}};
+    auto with = [&](const QList<QPair<QString, QString>>& changes) {
+        QList<QPair<QString, QString>> form = good;
+        for (const auto& [key, value] : changes) {
+            for (auto& field : form) {
+                if (field.first == key)
+                    field.second = value;
+            }
+        }
+        return form;
+    };
+    const char* wrong = "订单金额有误,请重新下单";
+    const char* tooLarge = "消费金额超出上限";
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> form;
+        const char* msg; // nullptr: taken
+    };
+    const Case cases[] = {
+        {"a million DOD on an 8.80 bill", with({{"dod", "1000000"}}), wrong},
+        {"two thousandths of DOD more", with({{"dod", "0.764"}}), wrong},
+        {"DOD not a number", with({{"dod", "0.7a"}}), wrong},
+        {"no DOD", with({{"dod", ""}}), wrong},
+        {"negative DOD", with({{"dod", "-1"}}), wrong},
+        {"the whole bill as discount", with({{"discount", "8.80"}, {"order_amount", "0.00"}, {"pay_amount", "0.00"}}),
+         wrong},
+        {"a larger discount that adds up", with({{"discount", "3.80"}, {"order_amount", "5.00"}, {"pay_amount", "5.00"}}),
+         wrong},
+        {"a smaller amount to pay", with({{"pay_amount", "5.00"}}), wrong},
+        {"a brokerage of 100 and its DOD", with({{"brokerage_value", "100"}, {"dod", "635.8"}}), wrong},
+        {"a brokerage of 100 alone", with({{"brokerage_value", "100"}}), wrong},
+        {"a brokerage that is no number", with({{"brokerage_value", "x"}}), wrong},
+        {"a bill past the amount field", with({{"goods_amount", "8799999999999.99"}, {"discount", "1320000000000.00"},
+                                               {"order_amount", "7479999999999.99"}, {"pay_amount", "7479999999999.99"},
+                                               {"dod", "762959999999.998"}}),
+         tooLarge},
+        {"a cent past the amount field", with({{"goods_amount", "10000000000.00"}, {"discount", "1500000000.00"},
+                                               {"order_amount", "8500000000.00"}, {"pay_amount", "8500000000.00"},
+                                               {"dod", "867000000"}}),
+         tooLarge},
+        {"the largest bill the field holds", with({{"goods_amount", "9999999999.99"}, {"discount", "1500000000.00"},
+                                                   {"order_amount", "8499999999.99"}, {"pay_amount", "8499999999.99"},
+                                                   {"dod", "866999999.998"}}),
+         nullptr},
+        // The app cuts the reward to thousandths; a client that rounds is one off.
+        {"DOD a thousandth over, with the terms written otherwise",
+         with({{"dod", "0.763"}, {"brokerage_value", "0.120"}, {"order_from", "1"}}), nullptr},
+        {"no brokerage sent", with({{"brokerage_value", ""}}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = int(server.demo().table("orders").size());
+        const QJsonObject reply = post(c.form);
+        if (c.msg) {
+            EXPECT_EQ(reply.value("status").toInt(), 0);
+            EXPECT_EQ(reply.value("msg").toString(), QString::fromUtf8(c.msg));
+            EXPECT_EQ(server.demo().table("orders").size(), before);
+            continue;
+        }
+        ASSERT_EQ(reply.value("status").toInt(), 1) << reply.value("msg").toString().toStdString();
+        // Kept with the shop's own figures, whatever was sent besides.
+        const QJsonObject data = reply.value("data").toObject();
+        const bool largest = data.value("goods_amount").toString() == "9999999999.99";
+        EXPECT_EQ(data.value("dod").toString(), largest ? "866999999.998" : "0.762");
+        EXPECT_EQ(data.value("brokerage_value").toString(), "0.12");
+        EXPECT_EQ(data.value("order_from").toString(), "5");
+        EXPECT_EQ(data.value("subtime").toString(), "1700000000000");
+        const qint64 added = data.value("add_time").toString().toLongLong();
+        EXPECT_LE(std::abs(added - QDateTime::currentSecsSinceEpoch()), 5);
+        EXPECT_EQ(data.value("remaining_time").toInt(), demoorders::kPaymentWindow);
+    }
 }

@@ -114,6 +114,14 @@ protected:
         return scan;
     }
 
+    // The address of a member's picture as his profile gives it.
+    QString memberPicturePath(const QString& userId)
+    {
+        shopserver::demomember::ensureQrKey(server.demo());
+        const QString address = shopserver::demomember::profileOf(server.demo(), userId)->value("qrcode").toString();
+        return address.mid(server.baseUrl().size());
+    }
+
     QImage picture(const QString& path)
     {
         const Fetched f = client.get(server.url(path));
@@ -147,7 +155,7 @@ TEST_F(QRScanTest, DemoShopPicturesReadBackFromFiles)
     const QList<Case> cases = {
         {"an open store", "plugins/appapi/store_qrcode.php?store_id=51", "shop", "51"},
         {"a closed store", "plugins/appapi/store_qrcode.php?store_id=54", "shop", "54"},
-        {"a member", "plugins/appapi/qrcode.php?user_id=1", "user", ""},
+        {"a member", memberPicturePath("1"), "user", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

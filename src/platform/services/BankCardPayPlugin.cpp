@@ -1,16 +1,23 @@
 #include "platform/services/BankCardPayPlugin.h"
 
-#include "platform/Config.h"
 #include "platform/KeyWindow.h"
-#include "platform/services/PaymentNotices.h"
+#include "platform/Trace.h"
 #include "platform/services/ServiceLog.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace {
 BankCardPayPlugin* g_override = nullptr;
+
+const int kProviderTimeoutMs = 15000;
+const QString kFailed = QStringLiteral("支付失败");
 }
 
 BankCardPayPlugin& BankCardPayPlugin::instance()
@@ -23,20 +30,15 @@ BankCardPayPlugin& BankCardPayPlugin::instance()
 
 void BankCardPayPlugin::setInstance(BankCardPayPlugin* plugin) { g_override = plugin; }
 
-BankCardPayPlugin::~BankCardPayPlugin() { delete m_notices.data(); }
+BankCardPayPlugin::~BankCardPayPlugin() { delete m_network.data(); }
 
-PaymentNotices& BankCardPayPlugin::notices()
+QNetworkAccessManager* BankCardPayPlugin::network()
 {
-    // The home folder may change (tests, a new user environment).
-    const QString file = Config::instance().dataPath() + QStringLiteral("/bankcard_notices.json");
-    if (!m_notices || m_notices->file() != file) {
-        delete m_notices.data();
-        m_notices = new PaymentNotices(file, QCoreApplication::instance());
-    }
-    return *m_notices;
+    // The application's child: a test's application may end before this plug-in.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    return m_network;
 }
-
-void BankCardPayPlugin::resumeNotices() { notices().resume(); }
 
 void BankCardPayPlugin::startPay(const QString& merchantId, const QString& userId, const QString& orderNo,
                                  const QString& merchantName, const QString& productName,
@@ -47,6 +49,7 @@ void BankCardPayPlugin::startPay(const QString& merchantId, const QString& userI
     ServiceLog::record(QStringLiteral("bankcard.startPay %1 %2").arg(orderNo, orderAmount));
     if (m_sheet)
         m_sheet->dismiss();
+    m_pendingNo.clear();
     m_pending = BankCardPayRequest{merchantId, userId,    orderNo,  merchantName, productName, orderAmount,
                                    orderDate,  notifyUrl, signKey,  reserved,     presenter,   delegate};
     if (m_hook) {
@@ -65,13 +68,69 @@ bool BankCardPayPlugin::choose(PayChoice choice)
 {
     switch (choice) {
     case PayChoice::Pay:
-        return respond(QStringLiteral("1"), QStringLiteral("支付成功"));
+        if (!m_pending || !m_pendingNo.isEmpty())
+            return false;
+        if (m_sheet)
+            m_sheet->dismiss();
+        payAtProvider();
+        return true;
     case PayChoice::Cancel:
         return respond(QStringLiteral("2"), QStringLiteral("用户取消支付"));
     case PayChoice::Fail:
         break;
     }
-    return respond(QStringLiteral("10"), QStringLiteral("支付失败"));
+    return respond(QStringLiteral("10"), kFailed);
+}
+
+void BankCardPayPlugin::payAtProvider()
+{
+    if (!m_provider.isValid() || m_provider.scheme().isEmpty()) {
+        DTRACE(QStringLiteral("bank-card pay: no provider"));
+        respond(QStringLiteral("10"), kFailed);
+        return;
+    }
+    const BankCardPayRequest& request = *m_pending;
+    const QString requestNo = QUuid::createUuid().toString(QUuid::Id128);
+    m_pendingNo = requestNo;
+    // Signed as the gateway checks it: the fields by name, then the key.
+    const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("amount"), request.orderAmount},   {QStringLiteral("merchant_id"), request.merchantId},
+        {QStringLiteral("order_date"), request.orderDate}, {QStringLiteral("order_sn"), request.orderNo},
+        {QStringLiteral("req_no"), requestNo},             {QStringLiteral("user_id"), request.userId},
+    };
+    QStringList signedPairs;
+    QUrlQuery form;
+    for (const auto& [name, value] : fields) {
+        signedPairs << name + QLatin1Char('=') + value;
+        form.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    const QByteArray signedText = (signedPairs.join(QLatin1Char('&')) + QStringLiteral("&key=") + request.signKey).toUtf8();
+    form.addQueryItem(QStringLiteral("sign"),
+                      QString::fromLatin1(QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex()));
+
+    QNetworkRequest pay(m_provider.resolved(QUrl(QStringLiteral("pay"))));
+    pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    pay.setTransferTimeout(kProviderTimeoutMs);
+    QNetworkReply* reply = network()->post(pay, form.query(QUrl::FullyEncoded).toUtf8());
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, requestNo] {
+        reply->deleteLater();
+        // A payment started since has its own answer to wait for.
+        if (m_pendingNo != requestNo)
+            return;
+        m_pendingNo.clear();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        if (reply->error() != QNetworkReply::NoError) {
+            DTRACE(QStringLiteral("bank-card pay: the provider did not answer: %1").arg(reply->errorString()));
+            respond(QStringLiteral("10"), kFailed);
+            return;
+        }
+        if (answer.value(QStringLiteral("respCode")).toString() == QLatin1String("0000")) {
+            respond(QStringLiteral("1"), QStringLiteral("支付成功"));
+            return;
+        }
+        const QString reason = answer.value(QStringLiteral("respMsg")).toString();
+        respond(QStringLiteral("10"), reason.isEmpty() ? kFailed : reason);
+    });
 }
 
 bool BankCardPayPlugin::respond(const QString& resultCode, const QString& message)
@@ -80,36 +139,18 @@ bool BankCardPayPlugin::respond(const QString& resultCode, const QString& messag
         return false;
     const BankCardPayRequest request = *m_pending;
     m_pending.reset();
+    m_pendingNo.clear();
     if (m_sheet)
         m_sheet->dismiss();
-    if (resultCode == QLatin1String("1"))
-        notifyPaid(request);
     if (request.delegate)
         request.delegate->onPayResult(resultCode, message);
     return true;
 }
 
-void BankCardPayPlugin::notifyPaid(const BankCardPayRequest& request)
-{
-    const QUrl url(request.notifyUrl);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return;
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("merchant_id"), request.merchantId);
-    form.addQueryItem(QStringLiteral("order_sn"), request.orderNo);
-    form.addQueryItem(QStringLiteral("pay_amount"), request.orderAmount);
-    form.addQueryItem(QStringLiteral("result_code"), QStringLiteral("1"));
-    // The notice is signed with the merchant's key, never carries it.
-    const QByteArray signedText = (form.query(QUrl::FullyEncoded) + QStringLiteral("&key=") + request.signKey).toUtf8();
-    form.addQueryItem(QStringLiteral("sign"),
-                      QString::fromLatin1(QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex()));
-
-    notices().post(url, form.query(QUrl::FullyEncoded).toUtf8());
-}
-
 void BankCardPayPlugin::abandon()
 {
     m_pending.reset();
+    m_pendingNo.clear();
     if (m_sheet)
         m_sheet->dismiss();
 }

@@ -1,13 +1,13 @@
 #pragma once
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "platform/services/PaySheet.h"
-
-class PaymentNotices;
 
 // Stand-in for the bank-card payment plug-in.
 class BankCardPayDelegate {
@@ -46,31 +46,37 @@ public:
                           const QString& orderDate, const QString& notifyUrl, const QString& signKey,
                           const QString& reserved, QWidget* presenter, BankCardPayDelegate* delegate);
 
+    // The plug-in's gateway, the card provider: a confirmed payment is posted
+    // to "<provider>pay", signed with the merchant's key (never sent). The
+    // provider takes the money for the order, tells the merchant's server
+    // that it is paid, and only then does the app hear "1". A provider that
+    // refuses (the order paid, cancelled, unknown, another amount) answers
+    // "10" with its reason; one that cannot be reached within 15 seconds, or
+    // none set, answers "10" "支付失败".
+    void setProviderUrl(const QUrl& url) { m_provider = url; }
+    QUrl providerUrl() const { return m_provider; }
+
     // Tests: with a hook, no sheet shows; the hook sees each request and the
     // test answers through choose() or respond().
     void setRequestHook(std::function<void(const BankCardPayRequest&)> hook) { m_hook = std::move(hook); }
     std::optional<BankCardPayRequest> pendingRequest() const { return m_pending; }
 
-    // Answers the open payment as the sheet would; false when none is open.
+    // Answers the open payment as the sheet would (paying asks the provider
+    // first); false when none is open.
     bool choose(PayChoice choice);
     // Forgets the open payment without an answer; its sheet goes.
     void abandon();
-    // Answers the open payment with any code. A "1" first tells the notify
-    // address that the order is paid, as the plug-in's provider does: until
-    // that server takes the notice, again and again, across restarts.
+    // Answers the open payment with any code, telling nobody else.
     bool respond(const QString& resultCode, const QString& message);
 
-    // Sends the paid notices that an earlier run left untaken (at launch).
-    void resumeNotices();
-    // The paid notices of <home>/data not yet taken.
-    PaymentNotices& notices();
-
 private:
-    void notifyPaid(const BankCardPayRequest& request);
+    void payAtProvider();
+    QNetworkAccessManager* network();
 
-    QPointer<PaymentNotices> m_notices; // the application's child: gone with it
-
+    QUrl m_provider;
+    QPointer<QNetworkAccessManager> m_network;
     std::optional<BankCardPayRequest> m_pending;
+    QString m_pendingNo; // the confirmation the provider is asked about
     QPointer<PaySheet> m_sheet;
     std::function<void(const BankCardPayRequest&)> m_hook;
 };

@@ -279,7 +279,13 @@ CouponCalculator::Result CouponCalculator::check(const QString& couponText, cons
         return result;
     }
     // cents / 100 > (shouldPay / 100) x (rate / 100), rate = units / 10^scale.
-    const auto share = BillDecimal::fromVariant(rate);
+    // A real shop sends the share with its sign ("30%"); the number alone is read too.
+    QVariant number = rate;
+    if (QString text = rate.toString().trimmed(); rate.typeId() == QMetaType::QString && text.endsWith(u'%')) {
+        text.chop(1);
+        number = text;
+    }
+    const auto share = BillDecimal::fromVariant(number);
     const Wide shareUnits = share && share->isPositive() ? Wide(share->units()) : 0;
     const int shareScale = share ? share->scale() : 0;
     if (Wide(cents) * 100 * pow10(shareScale) > Wide(shouldPay) * shareUnits) {

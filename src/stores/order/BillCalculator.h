@@ -130,7 +130,8 @@ public:
 
     // couponText: the coupon field ("" is none); shouldPayText: the amount
     // to pay before coupons, as shown; balance: "consume_coupon"; rate:
-    // "percentage", the largest share in percent (missing: none allowed).
+    // "percentage", the largest share in percent, "30%" or 30 (missing: none
+    // allowed).
     // Exactly the balance and exactly the share pass.
     static Result check(const QString& couponText, const QString& shouldPayText, const QVariant& balance,
                         const QVariant& rate);

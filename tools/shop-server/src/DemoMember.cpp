@@ -8,7 +8,10 @@
 #include "DemoShop.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -21,12 +24,55 @@ namespace demomember {
 
 namespace {
 const QString kQrPath = QStringLiteral("/plugins/appapi/qrcode.php");
+// The shop's key for the addresses of members' QR pictures.
+const QString kQrKey = QStringLiteral("qrcode_key");
 
 QString field(const QJsonObject& row, const char* key)
 {
     return DemoShop::text(row.value(QLatin1String(key)));
 }
+// What the address of a member's QR picture carries besides the id, so that
+// it is given only to the member himself (in his profile).
+QString qrSignature(const DemoShop& shop, const QString& userId)
+{
+    const QByteArray key = DemoShop::text(shop.value(kQrKey)).toLatin1();
+    if (key.isEmpty())
+        return {};
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(userId.toUtf8(), key, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    int difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= a[i].unicode() ^ b[i].unicode();
+    return difference == 0;
+}
 } // namespace
+
+void ensureQrKey(DemoShop& shop)
+{
+    if (!DemoShop::text(shop.value(kQrKey)).isEmpty())
+        return;
+    QByteArray key(32, Qt::Uninitialized);
+    for (char& c : key)
+        c = char(QRandomGenerator::system()->bounded(256));
+    shop.setValue(kQrKey, QString::fromLatin1(key.toHex()));
+}
+
+bool mayShowQr(const DemoShop& shop, const Request& request)
+{
+    const QString userId = request.param("user_id");
+    if (userId.isEmpty())
+        return false;
+    if (shop.tokenOwner(request.param("token")) == userId)
+        return true;
+    const QString signature = qrSignature(shop, userId);
+    return !signature.isEmpty() && sameText(request.param("sign").toLower(), signature);
+}
 
 QString recommendCode(const QJsonObject& profile)
 {
@@ -67,7 +113,7 @@ std::optional<QJsonObject> profileOf(const DemoShop& shop, const QString& userId
     const bool address = portrait.startsWith(QLatin1String("http"));
     profile.insert("portrait", portrait.isEmpty() || address ? portrait : shop.imageUrl(portrait));
     QUrl qr(shop.baseUrl() + kQrPath.mid(1));
-    qr.setQuery(QUrlQuery{{QStringLiteral("user_id"), userId}});
+    qr.setQuery(QUrlQuery{{QStringLiteral("user_id"), userId}, {QStringLiteral("sign"), qrSignature(shop, userId)}});
     profile.insert("qrcode", qr.toString());
     return profile;
 }
@@ -107,15 +153,20 @@ void registerMemberRoutes(DemoShop& shop)
         const QString userId = shop.tokenOwner(request.param("token"));
         if (userId.isEmpty())
             return DemoShop::refuse(QStringLiteral("请先登录"));
+        demomember::ensureQrKey(shop);
         const auto profile = demomember::profileOf(shop, userId);
         if (!profile)
             return DemoShop::refuse(QStringLiteral("用户不存在"));
         return DemoShop::ok(QStringLiteral("获取成功"), *profile);
     });
 
-    // "user_id" -> the PNG of that member's recommendation QR code.
+    // "user_id" with the "sign" of the address in the member's profile (or
+    // the member's own "token") -> the PNG of that member's recommendation QR
+    // code. The code holds the member's number: walking the ids learns none.
     shop.route(QStringLiteral("/plugins/appapi/qrcode.php"), [&shop](const Request& request) {
-        const auto profile = demomember::profileOf(shop, request.param("user_id"));
+        const auto profile = demomember::mayShowQr(shop, request)
+            ? demomember::profileOf(shop, request.param("user_id"))
+            : std::nullopt;
         if (!profile)
             return Reply::raw("not found", "text/plain; charset=utf-8", 404);
         const QString text = demomember::inviteText(shop, demomember::recommendCode(*profile));

@@ -47,6 +47,14 @@ std::optional<Decimal> decimal(const QString& input, int maxScale)
     return d;
 }
 
+std::optional<Decimal> percent(const QString& text)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    return decimal(number, 6);
+}
+
 qint64 pow10(int n)
 {
     qint64 p = 1;
@@ -81,7 +89,7 @@ Terms termsFor(const DemoShop& shop, const QString& storeId)
         const QString common = field(defaults, key);
         return common.isEmpty() ? QString::fromLatin1(fallback) : common;
     };
-    return {pick("brokerage_value", "0.1"), pick("percentage", "50"), pick("dod", "1")};
+    return {pick("brokerage_value", "0.1"), pick("percentage", "50%"), pick("dod", "1")};
 }
 
 QString couponBalance(const DemoShop& shop, const QString& userId)
@@ -185,6 +193,41 @@ qint64 expectedOrderAmount(const QJsonObject& store, qint64 goods, qint64 noreba
     return norebate + qint64((2 * base * discount.units + denominator) / (2 * denominator));
 }
 
+// The DOD a payment earns, in thousandths, as the bill shows it: brokerage x
+// pay / dod x 0.85, cut (not rounded) to thousandths. None without terms.
+qint64 expectedDod(const dorders::Terms& terms, qint64 pay)
+{
+    const auto brokerage = dorders::decimal(terms.brokerageValue, 8);
+    const auto unit = dorders::decimal(terms.dod, 8);
+    if (!brokerage || !unit || unit->units <= 0 || brokerage->units <= 0 || pay <= 0)
+        return 0;
+    const __int128 numerator = __int128(brokerage->units) * pay * 85 * dorders::pow10(unit->scale);
+    const __int128 denominator = __int128(dorders::pow10(brokerage->scale)) * 10 * unit->units;
+    return qint64(numerator / denominator);
+}
+
+// Thousandths as the bill writes them: 8671 -> "8.671", 12500 -> "12.5", 0 -> "0".
+QString dodText(qint64 thousandths)
+{
+    QString text = QString::number(thousandths / 1000);
+    if (const qint64 fraction = thousandths % 1000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 3, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return text;
+}
+
+// Two decimal texts of the same value ("0.12", "0.120").
+bool sameDecimal(const QString& a, const QString& b)
+{
+    const auto x = dorders::decimal(a, 8);
+    const auto y = dorders::decimal(b, 8);
+    return x && y
+        && __int128(x->units) * dorders::pow10(y->scale) == __int128(y->units) * dorders::pow10(x->scale);
+}
+
 } // namespace
 
 void registerOrderRoutes(DemoShop& shop)
@@ -229,9 +272,12 @@ void registerOrderRoutes(DemoShop& shop)
         const auto orderAmount = dorders::cents(request.param("order_amount"));
         const auto payAmount = dorders::cents(request.param("pay_amount"));
         const auto coupons = couponsText.trimmed().isEmpty() ? std::optional<qint64>(0) : dorders::cents(couponsText);
-        const QString wrongAmount = QStringLiteral("订单金额有误");
+        const QString wrongAmount = QStringLiteral("订单金额有误,请重新下单");
         if (!goods || !norebate || !discount || !orderAmount || !payAmount || !coupons || *goods <= 0)
             return DemoShop::refuse(wrongAmount);
+        // The bill's field holds ten digits before the point.
+        if (*goods > dorders::kLargestBill || *norebate > dorders::kLargestBill)
+            return DemoShop::refuse(QStringLiteral("消费金额超出上限"));
         if (*norebate > 0 && *norebate >= *goods)
             return DemoShop::refuse(QStringLiteral("不参与优惠的金额不能大于应付总额"));
         const qint64 expected = expectedOrderAmount(*store, *goods, *norebate);
@@ -244,13 +290,22 @@ void registerOrderRoutes(DemoShop& shop)
         if (*coupons > balance)
             return DemoShop::refuse(QStringLiteral("可用消费券不足"));
         // coupons / 100 <= orderAmount / 100 x percentage / 100
-        const auto share = dorders::decimal(terms.percentage, 6).value_or(dorders::Decimal{});
+        const auto share = dorders::percent(terms.percentage).value_or(dorders::Decimal{});
         if (__int128(*coupons) * 100 * dorders::pow10(share.scale) > __int128(*orderAmount) * share.units)
             return DemoShop::refuse(QStringLiteral("消费券不超过应付金额的%1").arg(terms.percentage));
         if (*payAmount != *orderAmount - *coupons)
             return DemoShop::refuse(wrongAmount);
         if (*payAmount < 500)
             return DemoShop::refuse(QStringLiteral("实付金额应大于5元"));
+        // The reward and the terms it was worked out on are the shop's own; a
+        // figure the app shows may only be what its cut to thousandths gives.
+        const qint64 dod = expectedDod(terms, *orderAmount);
+        const auto sentDod = dorders::decimal(request.param("dod"), 3);
+        if (!sentDod || std::abs(sentDod->units * dorders::pow10(3 - sentDod->scale) - dod) > 1)
+            return DemoShop::refuse(wrongAmount);
+        const QString sentBrokerage = request.param("brokerage_value");
+        if (!sentBrokerage.trimmed().isEmpty() && !sameDecimal(sentBrokerage, terms.brokerageValue))
+            return DemoShop::refuse(wrongAmount);
 
         const QString orderId = nextOrderId(shop);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -272,11 +327,13 @@ void registerOrderRoutes(DemoShop& shop)
             {"norebate", dorders::yuan(*norebate)},
             {"discount", dorders::yuan(*discount)},
             {"order_amount", dorders::yuan(*orderAmount)},
-            {"dod", request.param("dod")},
+            {"dod", dodText(dod)},
             {"coupons", dorders::yuan(*coupons)},
             {"pay_amount", dorders::yuan(*payAmount)},
-            {"brokerage_value", request.param("brokerage_value")},
-            {"order_from", request.param("order_from")},
+            {"brokerage_value", terms.brokerageValue},
+            {"order_from", dorders::kFromApp},
+            // The app's own time of submission, kept as sent; the order's
+            // time, its payment window and its place in lists are add_time.
             {"subtime", request.param("subtime")},
             {"add_time", QString::number(now)},
             {"status", dorders::kStatusAwaitingPayment},

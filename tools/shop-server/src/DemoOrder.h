@@ -29,10 +29,15 @@ constexpr int kStatusAwaitingPayment = 11;
 constexpr int kStatusPaid = 20;
 // Seconds an order may wait for its payment.
 constexpr int kPaymentWindow = 1800;
+// The largest bill in cents: the app's amount field takes ten digits before
+// the point.
+constexpr qint64 kLargestBill = 999999999999;
+// "order_from" of an order placed through the app's API.
+inline const char* const kFromApp = "5";
 
 struct Terms {
     QString brokerageValue;
-    QString percentage; // the largest share of the amount to pay that coupons cover, in percent
+    QString percentage; // the largest share of the amount to pay that coupons cover: "30%" (or "30")
     QString dod;        // money value of one DOD unit
 };
 Terms termsFor(const DemoShop& shop, const QString& storeId);
@@ -59,6 +64,8 @@ struct Decimal {
     int scale = 0;
 };
 std::optional<Decimal> decimal(const QString& text, int maxScale);
+// A share in percent, with or without its "%": "30%" and "30" are 30.
+std::optional<Decimal> percent(const QString& text);
 qint64 pow10(int n);
 
 // "12.34" -> 1234; nullopt unless digits with at most two decimals.

@@ -1,6 +1,6 @@
 // Paying an order: the payment routes a store takes, signing an order for
-// the wallet, preparing a messaging pay request, and the bank-card
-// provider's notice that an order is paid. Orders are those of DemoOrder.
+// the wallet, and preparing and paying a messaging pay request. Orders are
+// those of DemoOrder; the bank-card provider is DemoCardProvider.
 #include "DemoOrder.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
@@ -166,21 +166,6 @@ void registerPayRoutes(DemoShop& shop)
             shop.say(QStringLiteral("order %1 paid").arg(orderSn));
         }
         return Reply::json(QJsonObject{{"result_code", "SUCCESS"}, {"out_trade_no", orderSn}});
-    });
-
-    // The bank-card provider's notice: "order_sn", "pay_amount". Answers
-    // "success" once the order is paid (again for a repeated notice).
-    shop.route(QStringLiteral("/plugins/appapi/pay_huarong/notify_url.php"), [&shop](const Request& request) {
-        const QString orderSn = request.param("order_sn");
-        const auto order = dorders::findOrder(shop, orderSn);
-        if (!order || !sameAmount(request.param("pay_amount"), order->value("pay_amount")))
-            return Reply::raw("fail", "text/plain; charset=utf-8");
-        if (order->value("status").toInt(-1) != dorders::kStatusPaid) {
-            if (!dorders::markPaid(shop, orderSn, QStringLiteral("huarong")))
-                return Reply::raw("fail", "text/plain; charset=utf-8");
-            shop.say(QStringLiteral("order %1 paid").arg(orderSn));
-        }
-        return Reply::raw("success", "text/plain; charset=utf-8");
     });
 }
 

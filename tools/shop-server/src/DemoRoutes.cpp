@@ -11,6 +11,7 @@ void registerDemoRoutes(DemoShop& shop)
     registerStoreRoutes(shop);
     registerOrderRoutes(shop);
     registerPayRoutes(shop);
+    registerCardProviderRoutes(shop);
     registerAppraiseRoutes(shop);
     registerCollectRoutes(shop);
     registerDodRoutes(shop);

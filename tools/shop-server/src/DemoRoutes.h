@@ -13,6 +13,7 @@ void registerScanRoutes(DemoShop& shop);
 void registerStoreRoutes(DemoShop& shop);
 void registerOrderRoutes(DemoShop& shop);
 void registerPayRoutes(DemoShop& shop);
+void registerCardProviderRoutes(DemoShop& shop);
 void registerAppraiseRoutes(DemoShop& shop);
 void registerCollectRoutes(DemoShop& shop);
 void registerDodRoutes(DemoShop& shop);
