@@ -10,7 +10,8 @@
 //
 // The session changes happen whatever becomes of the caller; the caller's
 // callbacks run only while `owner` is alive (always when owner is null).
-// All of it runs on the UI thread.
+// All of it runs on the UI thread. What a token login without an answer
+// leaves (a pending session, asked again) is SessionKeeper's.
 class LoginHelper {
 public:
     using Callback = std::function<void()>;
