@@ -1,6 +1,6 @@
 #include "core/AppDelegate.h"
 
-#include "core/session/LoginHelper.h"
+#include "core/session/SessionKeeper.h"
 #include "core/AppSettings.h"
 #include "platform/Config.h"
 #include "core/helpers/FileHelper.h"
@@ -31,7 +31,7 @@ void traceResult(const QVariantMap& result)
 }
 }
 
-AppDelegate::AppDelegate() { g_shared = this; }
+AppDelegate::AppDelegate() : m_sessionKeeper(std::make_unique<SessionKeeper>()) { g_shared = this; }
 
 AppDelegate::~AppDelegate()
 {
@@ -62,7 +62,8 @@ void AppDelegate::buildWindow()
 
 void AppDelegate::startTokenLogin()
 {
-    LoginHelper::useTokenToLoginWithSuccess(nullptr, {}, {});
+    // A start without the shop keeps the stored session and asks again.
+    m_sessionKeeper->start();
 }
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
@@ -77,7 +78,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap&)
 
     buildWindow();
 
-    // 3. Silent login with the stored token; settles isLogin later.
+    // 3. Silent login with the stored token; settles isLogin once the shop answers.
     startTokenLogin();
 
     // 4. Messaging payment service.

@@ -8,6 +8,7 @@
 class Window;
 class MapServiceManager;
 class MessagingPayDelegate;
+class SessionKeeper;
 
 // The application delegate: builds the window at launch, starts the silent
 // login and the launch services, routes the payment applications' hand-back
@@ -39,7 +40,10 @@ public:
 
     Window* window() const;
 
+    // True once the shop has accepted this run's login; a stored session it
+    // has not answered for yet is pending in the session keeper.
     bool isLogin() const { return m_isLogin; }
+    SessionKeeper* sessionKeeper() const { return m_sessionKeeper.get(); }
     void setIsLogin(bool value) { m_isLogin = value; }
     QString locationCity() const { return m_locationCity; }
     void setLocationCity(const QString& value) { m_locationCity = value; }
@@ -64,6 +68,7 @@ private:
 private:
     QPointer<Window> m_window;
     std::unique_ptr<MapServiceManager> m_mapManager;
+    std::unique_ptr<SessionKeeper> m_sessionKeeper;
     MessagingPayDelegate* m_payDelegate = nullptr;
     bool m_isLogin = false;
     QString m_locationCity;

@@ -25,7 +25,7 @@ QString sessionMember()
 } // namespace
 
 void MemberProfile::request(QObject* owner, std::function<void(const MemberProfile&)> accepted,
-                            std::function<void()> finished)
+                            std::function<void()> finished, std::function<void()> unanswered)
 {
     // A reply that comes after the session changed hands is the previous
     // member's: it neither fills a screen nor writes its ids into the
@@ -46,7 +46,9 @@ void MemberProfile::request(QObject* owner, std::function<void(const MemberProfi
             if (finished)
                 finished();
         },
-        [finished](const NetError&) {
+        [finished, unanswered](const NetError&) {
+            if (unanswered)
+                unanswered();
             if (finished)
                 finished();
         });

@@ -22,11 +22,12 @@ public:
     // GET "app=member" for the signed-in member. An accepted reply first
     // writes the member's two ids into the session, then reaches `accepted`;
     // `finished` runs after every answer, refusals and transport failures
-    // included. Callbacks are dropped once `owner` is gone.
+    // included, after `unanswered` on a transport failure. Callbacks are
+    // dropped once `owner` is gone.
     // Every accepted profile is also posted as kLoaded (the record as the
     // object), so that each screen showing the member follows it.
     static void request(QObject* owner, std::function<void(const MemberProfile& profile)> accepted,
-                        std::function<void()> finished);
+                        std::function<void()> finished, std::function<void()> unanswered = {});
     // The same request over `screen`'s loading overlay, for a screen that
     // cannot go on without the profile: a refusal, a failure or an empty
     // profile tips kLoadFailed, and only a profile reaches `accepted`.

@@ -5,6 +5,7 @@
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
+#include "core/session/SessionKeeper.h"
 #include "core/shell/Brand.h"
 #include "core/shell/Screens.h"
 #include "personal/appraise/AppraiseViewController.h"
@@ -137,6 +138,12 @@ void MyInfoController::createRightBtn()
 
 void MyInfoController::viewWillAppear(bool animated)
 {
+    // Coming here is the member acting: a session still waiting for the
+    // shop is asked again, and a profile that could not load loads now.
+    if (SessionKeeper* keeper = SessionKeeper::shared())
+        keeper->tryNow();
+    if (m_headerView && isLogin() && m_profileUnanswered && !m_loadingProfile)
+        updateInfo();
     if (m_headerView)
         setHeaderViewData();
     TabRootViewController::viewWillAppear(animated);
@@ -175,15 +182,19 @@ void MyInfoController::refreshHeaderView()
 void MyInfoController::updateInfo()
 {
     showLoading();
+    m_loadingProfile = true;
+    m_profileUnanswered = false;
     // The accepted profile comes through MemberProfile::kLoaded, like one
     // another screen loaded.
     MemberProfile::request(
         this, {},
         [this] {
+            m_loadingProfile = false;
             hideLoading();
             if (m_refreshHeader)
                 m_refreshHeader->endRefreshing();
-        });
+        },
+        [this] { m_profileUnanswered = true; });
 }
 
 void MyInfoController::forgetMember()
@@ -197,7 +208,7 @@ void MyInfoController::forgetMember()
 void MyInfoController::setHeaderViewData()
 {
     PersonHeaderView* header = m_headerView;
-    if (!isLogin()) {
+    if (!SessionKeeper::hasSession()) {
         header->usernames()->setText(kLoggedOutName);
         RemoteImageLoader::instance().setImageWithURL(header->personHeaderImg(), QUrl(),
                                                       Images::named(QStringLiteral("personal_headerIcon")));
@@ -206,7 +217,9 @@ void MyInfoController::setHeaderViewData()
         header->mulLable()->setText(kNoLevel);
         return;
     }
-    header->usernames()->setText(m_infoDic.displayName());
+    // Until his profile comes, the member is shown by the name he logged in with.
+    header->usernames()->setText(m_infoDic.isEmpty() ? UserEntityPart::getInstance().getUserName()
+                                                     : m_infoDic.displayName());
     const QString portrait = m_infoDic.portrait();
     if (portrait.isEmpty())
         RemoteImageLoader::instance().setImageWithURL(header->personHeaderImg(), QUrl(),
@@ -218,12 +231,13 @@ void MyInfoController::setHeaderViewData()
     header->xfjLable()->setText(orDefault(m_infoDic.consumeCoupon(), kZero));
 }
 
-bool MyInfoController::loggedInOrLogin()
+void MyInfoController::asMember(std::function<void()> open)
 {
-    if (isLogin())
-        return true;
-    toLogin();
-    return false;
+    QPointer<MyInfoController> guard(this);
+    SessionKeeper::whenLoggedIn(this, std::move(open), [guard] {
+        if (guard)
+            guard->toLogin();
+    });
 }
 
 void MyInfoController::toLogin()
@@ -242,12 +256,12 @@ void MyInfoController::push(ViewController* screen)
 
 void MyInfoController::qrSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    auto* qr = new MyQRViewController;
-    qr->setCommandCode(m_commandCode);
-    qr->setQrcode(m_infoDic.qrcode());
-    push(qr);
+    asMember([this] {
+        auto* qr = new MyQRViewController;
+        qr->setCommandCode(m_commandCode);
+        qr->setQrcode(m_infoDic.qrcode());
+        push(qr);
+    });
 }
 
 void MyInfoController::hdSelect()
@@ -257,61 +271,51 @@ void MyInfoController::hdSelect()
 
 void MyInfoController::orderSelect(int segment)
 {
-    if (!loggedInOrLogin())
-        return;
-    auto* list = new OrderListViewController;
-    list->setCuurentSeindex(segment);
-    push(list);
+    asMember([this, segment] {
+        auto* list = new OrderListViewController;
+        list->setCuurentSeindex(segment);
+        push(list);
+    });
 }
 
 void MyInfoController::personSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    auto* profile = new PersonalInfoViewController;
-    profile->setDataInfo(m_infoDic);
-    push(profile);
+    asMember([this] {
+        auto* profile = new PersonalInfoViewController;
+        profile->setDataInfo(m_infoDic);
+        push(profile);
+    });
 }
 
 void MyInfoController::consumeSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    push(new ConsumeController);
+    asMember([this] { push(new ConsumeController); });
 }
 
 void MyInfoController::collectionSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    push(new CollectionViewController);
+    asMember([this] { push(new CollectionViewController); });
 }
 
 void MyInfoController::browseSelect()
 {
     // No screen: a logged-in member sees nothing happen.
-    loggedInOrLogin();
+    asMember({});
 }
 
 void MyInfoController::evalSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    push(new AppraiseViewController);
+    asMember([this] { push(new AppraiseViewController); });
 }
 
 void MyInfoController::aboutSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    push(new AboutMeViewController);
+    asMember([this] { push(new AboutMeViewController); });
 }
 
 void MyInfoController::helpSelect()
 {
-    if (!loggedInOrLogin())
-        return;
-    push(new FeedbackViewController);
+    asMember([this] { push(new FeedbackViewController); });
 }
 
 void MyInfoController::serviceSelect()
@@ -324,9 +328,7 @@ void MyInfoController::serviceSelect()
 
 void MyInfoController::rightBtnClick()
 {
-    if (!loggedInOrLogin())
-        return;
-    push(new SystemSetViewController);
+    asMember([this] { push(new SystemSetViewController); });
 }
 
 int MyInfoController::numberOfSections(TableView*)

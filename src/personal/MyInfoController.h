@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <functional>
 
 #include "core/shell/TabRootViewController.h"
 #include "personal/MemberProfile.h"
@@ -17,9 +18,10 @@ class TableView;
 // the login screen.
 //
 // The member profile is loaded when the tab is built, after every "Login"
-// and "RefreshInfo" and on pull-down; each successful load writes the
-// member's two ids into the session. A profile another screen loads shows
-// here too.
+// and "RefreshInfo", on pull-down, and on coming back while it has not
+// loaded; each successful load writes the member's two ids into the session.
+// A profile another screen loads shows here too. A session still waiting for
+// the shop shows the member, not "未登录".
 class MyInfoController : public TabRootViewController, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -75,8 +77,9 @@ private:
     void forgetMember();
     void setHeaderViewData();
     void setBarSeeThrough(bool seeThrough);
-    // True when logged in; otherwise opens the login screen and answers false.
-    bool loggedInOrLogin();
+    // Opens an entry for a logged-in member (a pending session asked first);
+    // otherwise the login screen.
+    void asMember(std::function<void()> open);
     void toLogin();
     void push(ViewController* screen);
 
@@ -86,4 +89,7 @@ private:
     PersonHeaderView* m_headerView = nullptr;
     QPointer<KPRefreshHeader> m_refreshHeader;
     QPushButton* m_settingsButton = nullptr;
+    bool m_loadingProfile = false;
+    // The last load found the shop away: coming back asks again.
+    bool m_profileUnanswered = false;
 };

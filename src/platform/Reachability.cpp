@@ -60,6 +60,7 @@ void Reachability::setStatus(Status status)
     m_status = status;
     if (m_monitoring)
         report(status);
+    emit statusChanged(status);
 }
 
 void Reachability::startMonitoring()

@@ -31,6 +31,12 @@ public:
     void setStatus(Status status);
 
     void setReachabilityStatusChangeBlock(Handler handler) { m_handler = std::move(handler); }
+
+signals:
+    // Every change, monitored or not, to whoever listens beside the handler.
+    void statusChanged(Reachability::Status status);
+
+public:
     // (Re)starts monitoring: the current status is reported once, soon after
     // (from the event loop, never inside this call), then every change.
     void startMonitoring();

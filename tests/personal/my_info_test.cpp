@@ -304,7 +304,10 @@ TEST_F(MyInfoTest, LoginShowsTheNewMemberAndLogoutTheGuestLook)
     // As the login screen announces it.
     NotificationCenter::defaultCenter().postNotification("Login", QStringLiteral("login"));
     clock().advance(0.5);
-    ASSERT_TRUE(waitUntil([&] { return name() == "13800138000"; }));
+    // The name he logged in with shows at once; the profile's comes with it.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == 3 && !tab->infoDic().isEmpty(); }));
+    settle();
+    EXPECT_EQ(name(), "13800138000");
 
     // A refused or failed reload keeps the profile.
     server.scriptOnce(kMember, Reply::json(QJsonObject{{"status", 0}, {"msg", "busy"}}));

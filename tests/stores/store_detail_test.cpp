@@ -282,6 +282,9 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
         QStringList alerts;
         QStringList tips;
         bool orders;
+        // The check had no answer: buy stays tappable and its tap asks again
+        // (here, with no answer again).
+        bool unanswered = false;
     };
     const QList<Case> cases{
         {"guest", false, "51", {}, true, "买单", {kNeedLogin}, {}, false},
@@ -289,7 +292,7 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
         {"refused status", true, "51", Reply::json(refused), false, "商家失效", {}, {}, false},
         {"status 1 with array data", true, "51", Reply::json(arrayData), false, "商家失效", {}, {}, false},
         {"unpublished store", true, "95", {}, false, "商家失效", {}, {}, false},
-        {"status check failed", true, "51", Reply::raw("busy", "text/html", 500), false, "买单", {}, {}, false},
+        {"status check failed", true, "51", Reply::raw("busy", "text/html", 500), true, "买单", {}, {}, false, true},
         {"open store", true, "51", {}, true, "买单", {}, {}, true},
     };
     for (const Case& c : cases) {
@@ -297,7 +300,9 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
         delegate.setIsLogin(c.loggedIn);
         UserDefaults::standard().removeObjectForKey("storeImage");
         server.clearScripts();
-        if (c.status)
+        if (c.status && c.unanswered)
+            server.script(kStatus, *c.status);
+        else if (c.status)
             server.scriptOnce(kStatus, *c.status);
         server.clearRequests();
         answers = 0;
@@ -309,7 +314,7 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
         EXPECT_EQ(pay->text(), c.title);
         if (c.title == QStringLiteral("商家失效"))
             EXPECT_EQ(pay->backgroundColor(), QColor(156, 156, 156));
-        EXPECT_EQ(screen->canOrder(), c.enabled);
+        EXPECT_EQ(screen->canOrder(), c.enabled && !c.unanswered);
 
         // A tap where the customer can tap, the action itself where not: a
         // store that did not say yes takes no bill either way.
@@ -319,6 +324,10 @@ TEST_F(StoreDetailTest, BuyButtonByCustomerAndStore)
             screen->bottomButtonClicked(pay);
         EXPECT_EQ(alerts(), c.alerts);
         EXPECT_EQ(tips(), c.tips);
+        if (c.unanswered) {
+            EXPECT_TRUE(waitUntil([&] { return server.requestCount(kStatus) == 2; }));
+            testsupport::settleRequests();
+        }
         EXPECT_EQ(UserDefaults::standard().contains("storeImage"), c.orders);
         auto* bill = qobject_cast<OrderPayViewController*>(nav->topViewController());
         EXPECT_EQ(bill != nullptr, c.orders);

@@ -98,7 +98,7 @@ void NetRequest::sendGet(const QString& url, const QVariantMap& parameters,
 }
 
 void NetRequest::handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
-                           const NetFailure& fail)
+                           const NetFailure& fail, bool tipOnFailure)
 {
     NetReply parsed;
     std::optional<NetError> error;
@@ -111,7 +111,8 @@ void NetRequest::handleGet(const net::HttpResult& result, const net::Owner& owne
 
     if (error) {
         DTRACE(QStringLiteral("[Get Error]: %1").arg(error->localizedDescription));
-        Helper::showTip(error->localizedDescription);
+        if (tipOnFailure)
+            Helper::showTip(error->localizedDescription);
         if (fail && !owner.isGone())
             fail(*error);
         return;
@@ -128,6 +129,14 @@ void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameter
     sendGet(url, parameters,
             [this, owner = net::Owner(owner), success = std::move(success),
              fail = std::move(fail)](const net::HttpResult& result) { handleGet(result, owner, success, fail); });
+}
+
+void NetRequest::getJsonWithoutTip(const QString& url, const QVariantMap& parameters, QObject* owner,
+                                   NetSuccess success, NetFailure fail)
+{
+    sendGet(url, parameters,
+            [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail)](
+                const net::HttpResult& result) { handleGet(result, owner, success, fail, false); });
 }
 
 void NetRequest::sendPost(const QString& url, const QVariantMap& parameters,

@@ -34,6 +34,10 @@ public:
     // up. Failure: trace, tip with the error's description, fail.
     void getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                         NetSuccess success, NetFailure fail = {});
+    // The same GET without the failure tip: for what the app asks again on
+    // its own while the shop is away, which the member did not ask for.
+    void getJsonWithoutTip(const QString& url, const QVariantMap& parameters, QObject* owner,
+                           NetSuccess success, NetFailure fail = {});
 
     // Form POST to the escaped path on the API base URL; the whole answer
     // within 45 s and net::kMaxReplyBytes, or it is given up. Any
@@ -82,7 +86,7 @@ private:
     void sendGet(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
     void sendPost(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
     void handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
-                   const NetFailure& fail);
+                   const NetFailure& fail, bool tipOnFailure = true);
     void handlePost(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
                     const NetFailure& fail);
     void handleUnknown(const net::HttpResult& result, const net::Owner& owner, const NetFailure& fail,

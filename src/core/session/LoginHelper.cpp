@@ -77,43 +77,60 @@ void LoginHelper::loginWithUserName(const QString& userName, const QString& pass
 
 void LoginHelper::useTokenToLoginWithSuccess(QObject* owner, Callback success, Callback failure)
 {
+    useTokenToLogin(owner, [success = std::move(success), failure = std::move(failure)](TokenAnswer answer) {
+        if (answer == TokenAnswer::Accepted && success)
+            success();
+        else if ((answer == TokenAnswer::NoAnswer || answer == TokenAnswer::NoSession) && failure)
+            failure();
+    });
+}
+
+void LoginHelper::useTokenToLogin(QObject* owner, std::function<void(TokenAnswer)> answered, bool quiet)
+{
     UserEntityPart& session = UserEntityPart::getInstance();
     const QString token = session.getUserIdentity();
     const QString userName = session.getUserName();
-    failure = guarded(owner, std::move(failure));
+    const auto tell = [guard = QPointer<QObject>(owner), hasOwner = owner != nullptr,
+                       answered = std::move(answered)](TokenAnswer answer) {
+        if (answered && (!hasOwner || guard))
+            answered(answer);
+    };
     if (token.isEmpty() || userName.isEmpty()) {
         setIsLogin(false);
-        if (failure)
-            failure();
+        tell(TokenAnswer::NoSession);
         return;
     }
     const QVariantMap parameters{
         {QStringLiteral("user_id"), userName},
         {QStringLiteral("token"), token},
     };
-    NetRequest::getInstance().getJsonWithUrl(
-        kCheckTokenPath, parameters, nullptr,
-        [success = guarded(owner, std::move(success))](const QJsonValue& reply) {
-            // Only a non-empty text is a token; anything else is a refusal.
-            const QJsonValue newToken = Json::at(reply, "token");
-            if (!newToken.isString() || newToken.toString().isEmpty()) {
-                setIsLogin(false);
-                return;
-            }
-            UserEntityPart& session = UserEntityPart::getInstance();
-            setIsLogin(true);
-            session.setUserIdentity(newToken.toString());
-            const QString storedName = session.getUserName();
-            UsageStatistics::profileSignIn(storedName);
-            UsageStatistics::event(QStringLiteral("loginEvent"), storedName);
-            if (success)
-                success();
-        },
-        [failure](const NetError&) {
+    NetSuccess accepted = [tell](const QJsonValue& reply) {
+        // Only a non-empty text is a token; anything else is a refusal.
+        const QJsonValue newToken = Json::at(reply, "token");
+        if (!newToken.isString() || newToken.toString().isEmpty()) {
             setIsLogin(false);
-            if (failure)
-                failure();
-        });
+            tell(TokenAnswer::Refused);
+            return;
+        }
+        UserEntityPart& session = UserEntityPart::getInstance();
+        setIsLogin(true);
+        session.setUserIdentity(newToken.toString());
+        const QString storedName = session.getUserName();
+        UsageStatistics::profileSignIn(storedName);
+        UsageStatistics::event(QStringLiteral("loginEvent"), storedName);
+        tell(TokenAnswer::Accepted);
+    };
+    NetFailure unanswered = [tell](const NetError&) {
+        setIsLogin(false);
+        tell(TokenAnswer::NoAnswer);
+    };
+    // No owner for the request itself: an accepted token is stored even when
+    // the caller has gone.
+    NetRequest& gateway = NetRequest::getInstance();
+    if (quiet)
+        gateway.getJsonWithoutTip(kCheckTokenPath, parameters, nullptr, std::move(accepted), std::move(unanswered));
+    else
+        gateway.getJsonWithUrl(kCheckTokenPath, parameters, nullptr, std::move(accepted), std::move(unanswered));
 }
 
 void LoginHelper::logoutWithCompletion(QObject* owner, Callback completion, Callback failure)

@@ -10,7 +10,8 @@
 //
 // The session changes happen whatever becomes of the caller; the caller's
 // callbacks run only while `owner` is alive (always when owner is null).
-// All of it runs on the UI thread.
+// All of it runs on the UI thread. What a token login without an answer
+// leaves (a pending session, asked again) is SessionKeeper's.
 class LoginHelper {
 public:
     using Callback = std::function<void()>;
@@ -25,9 +26,21 @@ public:
                                   const QString& loginObject = QStringLiteral("login"));
 
     // Exchanges the stored token for a new one. failure when no session is
-    // stored (no request) or on a transport failure; a refused token calls
-    // neither and leaves the stored session as it is.
+    // stored (no request) or when the shop gave no answer; a refused token
+    // calls neither and leaves the stored session as it is.
     static void useTokenToLoginWithSuccess(QObject* owner, Callback success, Callback failure);
+
+    // What became of a token login.
+    enum class TokenAnswer {
+        Accepted,  // isLogin true, the new token stored
+        Refused,   // a readable reply without a token: isLogin false
+        NoAnswer,  // a transport failure, a time-out or a body that is not the
+                   // shop's JSON: isLogin false, worth asking again
+        NoSession, // no token or no user name stored: no request
+    };
+    // The token login with its outcome. The stored session stays whatever
+    // the outcome; `quiet` sends it without the gateway's failure tip.
+    static void useTokenToLogin(QObject* owner, std::function<void(TokenAnswer)> answered, bool quiet = false);
 
     // completion only after an accepted logout; the server's "msg" shows
     // either way. failure after a refusal or a transport failure, with the

@@ -1,6 +1,7 @@
 #include "personal/pay/PayMoneyViewController.h"
 
 #include "common/Helper.h"
+#include "common/views/ReloadView.h"
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
@@ -26,6 +27,7 @@
 namespace {
 constexpr int kBottomBarHeight = 50;
 constexpr int kRowHeight = 50;
+constexpr int kRetryHeaderHeight = 150;
 constexpr qint64 kNewOrderSeconds = 1800;
 const QString kPayWayCell = QStringLiteral("PayMoneyCell");
 const QString kOrderInfoPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_order_info");
@@ -93,6 +95,9 @@ void PayMoneyViewController::viewDidLoad()
 void PayMoneyViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
+    // Coming back to a screen whose header could not load asks again.
+    if (m_tableView && !m_headerView && !m_termsOut)
+        requestDODPrice();
     if (NavigationController* nav = navigationController()) {
         nav->navigationBar()->setBarTintColor(Qt::white);
         nav->navigationBar()->setTintColor(Brand::color());
@@ -126,11 +131,15 @@ void PayMoneyViewController::requestDODPrice()
     const QString storeId = PayOrderRecord::has(m_orderInfo, QStringLiteral("seller_id"))
                                 ? PayOrderRecord::text(m_orderInfo, QStringLiteral("seller_id"))
                                 : PayOrderRecord::text(m_orderInfo, QStringLiteral("store_id"));
+    m_termsOut = true;
     NetRequest::getInstance().getJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=member&act=getDODPrice"), {{QStringLiteral("store_id"), storeId}},
         this, [this](const NetReply& reply) {
-            if (!isSuccess(reply))
+            if (!isSuccess(reply)) {
+                headerFailed();
                 return;
+            }
+            m_termsOut = false;
             const QJsonValue data = Json::at(reply, "data");
             for (const char* key : {"consume_coupon", "brokerage_value", "percentage"}) {
                 const QJsonValue value = Json::at(data, key);
@@ -143,7 +152,21 @@ void PayMoneyViewController::requestDODPrice()
             header->timeOutBlock = [this] { orderTimedOut(); };
             m_headerView = header;
             m_tableView->setTableHeaderView(header);
-        });
+        },
+        [this](const NetError&) { headerFailed(); });
+}
+
+void PayMoneyViewController::headerFailed()
+{
+    m_termsOut = false;
+    if (m_headerView)
+        return;
+    // The amount, order and time left stay unknown: a retry takes their place.
+    if (!m_retryHeader) {
+        m_retryHeader = new ReloadView([this] { requestDODPrice(); });
+        m_retryHeader->setFixedHeight(kRetryHeaderHeight);
+    }
+    m_tableView->setTableHeaderView(m_retryHeader);
 }
 
 void PayMoneyViewController::requestPayments()

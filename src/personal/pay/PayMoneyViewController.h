@@ -9,6 +9,7 @@
 #include "platform/table/TableViewDataSource.h"
 
 class QLabel;
+class ReloadView;
 class QPushButton;
 class TableView;
 
@@ -56,7 +57,11 @@ protected:
 
 private:
     void layoutViews();
+    // The header (amount, order, time left) comes with the DOD terms; when
+    // they cannot load a retry stands in its place, and coming back to the
+    // screen asks again.
     void requestDODPrice();
+    void headerFailed();
     void requestPayments();
     void requestStoreStatus();
     void didSelectRow(const IndexPath& indexPath);
@@ -74,6 +79,7 @@ private:
     bool m_expired = false;
     bool m_paid = false;
     Scheduler::TimerId m_deadline = 0;
+    bool m_termsOut = false; // the DOD terms request awaits its answer
 
     TableView* m_tableView = nullptr;
     QWidget* m_bottomBar = nullptr;
@@ -81,4 +87,5 @@ private:
     QLabel* m_actualMoneyLabel = nullptr;
     QPushButton* m_surePayButton = nullptr;
     QPointer<PayMoneyHeaderView> m_headerView;
+    QPointer<ReloadView> m_retryHeader;
 };

@@ -70,20 +70,27 @@ bool MessagingPayService::sendReq(const MessagingPayRequest& request)
         showSheet(request.partnerId, QString());
         return true;
     }
+    lookUp(request.prepayId);
+    return true;
+}
+
+void MessagingPayService::lookUp(const QString& prepayId)
+{
     // The request names only the prepared order; the provider knows the
     // merchant and the amount.
     QUrl url = m_provider.resolved(QUrl(QStringLiteral("prepay")));
-    url.setQuery(QUrlQuery{{QStringLiteral("prepayid"), request.prepayId}});
+    url.setQuery(QUrlQuery{{QStringLiteral("prepayid"), prepayId}});
     QNetworkRequest ask(url);
     ask.setTransferTimeout(15000);
     QNetworkReply* reply = network()->get(ask);
-    const QString prepayId = request.prepayId;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId] {
         reply->deleteLater();
         if (!m_pending || m_pending->prepayId != prepayId)
             return;
         const QJsonObject info = QJsonDocument::fromJson(reply->readAll()).object();
         const QString payee = info.value(QStringLiteral("merchant_name")).toString();
+        if (m_sheet)
+            m_sheet->dismiss();
         // Paid meanwhile, by this request or another route: nothing to ask.
         if (reply->error() == QNetworkReply::NoError && info.value(QStringLiteral("paid")).toBool()) {
             DTRACE(QStringLiteral("messaging pay: the order is paid already"));
@@ -91,13 +98,15 @@ bool MessagingPayService::sendReq(const MessagingPayRequest& request)
             return;
         }
         if (reply->error() != QNetworkReply::NoError || payee.isEmpty()) {
+            // Nothing to confirm without the amount: the sheet asks again on a tap.
             DTRACE(QStringLiteral("messaging pay: the provider does not know the order"));
             showSheet(m_pending->partnerId, QString());
+            if (m_sheet)
+                m_sheet->setRetry([this, prepayId] { lookUp(prepayId); });
             return;
         }
         showSheet(payee, info.value(QStringLiteral("total_fee")).toString());
     });
-    return true;
 }
 
 void MessagingPayService::showSheet(const QString& payee, const QString& amount)

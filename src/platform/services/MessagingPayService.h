@@ -73,7 +73,9 @@ public:
     // The payment provider that holds the prepared orders: it tells the sheet
     // whom and how much the user pays, and on payment tells the merchant's
     // server (not this app) that the order is paid. Without one the sheet
-    // shows the partner id and paying only answers the app.
+    // shows the partner id and paying only answers the app. A provider that
+    // does not answer leaves a sheet without an amount, whose retry asks it
+    // again in place of the pay button.
     void setProviderUrl(const QUrl& url) { m_provider = url; }
     QUrl providerUrl() const { return m_provider; }
 
@@ -81,6 +83,7 @@ protected:
     QString m_appId;
 
 private:
+    void lookUp(const QString& prepayId);
     void showSheet(const QString& payee, const QString& amount);
     void payAtProvider(const QString& prepayId, int attempt = 0);
     QNetworkAccessManager* network();

@@ -61,6 +61,24 @@ PaySheet::PaySheet(const QString& serviceName, const QString& payee, const QStri
 
 QPushButton* PaySheet::buttonFor(PayChoice choice) const { return m_buttons[int(choice)]; }
 
+void PaySheet::setRetry(std::function<void()> retry)
+{
+    QPushButton* pay = m_buttons[int(PayChoice::Pay)];
+    auto* column = qobject_cast<QVBoxLayout*>(pay->parentWidget()->layout());
+    if (!m_retryButton && column) {
+        m_retryButton = makeButton(QStringLiteral("点击重新加载"), Qt::white, QColor(26, 173, 25), pay->parentWidget());
+        column->insertWidget(column->indexOf(pay), m_retryButton);
+    }
+    pay->hide();
+    if (m_retryButton) {
+        disconnect(m_retryButton, &QPushButton::clicked, this, nullptr);
+        connect(m_retryButton, &QPushButton::clicked, this, [retry = std::move(retry)] {
+            if (retry)
+                retry();
+        });
+    }
+}
+
 void PaySheet::choose(PayChoice choice)
 {
     if (isRemoved())

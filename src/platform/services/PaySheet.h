@@ -26,6 +26,10 @@ public:
 
     // As if the matching button were tapped.
     void choose(PayChoice choice);
+    // The order could not be looked up: with no amount to confirm there is no
+    // pay button, and a retry button ("点击重新加载") runs `retry`.
+    void setRetry(std::function<void()> retry);
+    QPushButton* retryButton() const { return m_retryButton; }
 
     static QList<PaySheet*> visibleSheets(QWidget* window = nullptr);
 
@@ -38,4 +42,5 @@ private:
     QString m_amount;
     Answer m_answer;
     QPushButton* m_buttons[3] = {nullptr, nullptr, nullptr};
+    QPushButton* m_retryButton = nullptr;
 };

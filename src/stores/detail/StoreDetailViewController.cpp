@@ -4,11 +4,13 @@
 #include "common/Helper.h"
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomSimpleAlertView.h"
+#include "common/views/ReloadView.h"
 #include "core/AppDelegate.h"
 #include "core/helpers/DeviceLocation.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/network/RepeatedWrite.h"
+#include "core/session/SessionKeeper.h"
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
 #include "platform/NotificationCenter.h"
@@ -67,10 +69,15 @@ qint64 status(const NetReply& reply)
 
 StoreDetailViewController::StoreDetailViewController(QWidget* parent) : BaseViewController(parent) {}
 
-bool StoreDetailViewController::isLogin()
+void StoreDetailViewController::asMember(std::function<void()> action)
 {
-    AppDelegate* delegate = AppDelegate::shared();
-    return delegate && delegate->isLogin();
+    // A session still waiting for the shop is asked first; only a guest is
+    // asked to log in.
+    SessionKeeper::whenLoggedIn(this, std::move(action),
+                                [guard = QPointer<StoreDetailViewController>(this)] {
+                                    if (guard)
+                                        guard->setupNeedLoginAlertView();
+                                });
 }
 
 void StoreDetailViewController::viewDidLoad()
@@ -79,12 +86,7 @@ void StoreDetailViewController::viewDidLoad()
     m_storeList.clear();
     initNavigation();
     initialize();
-    const auto shown = [this] {
-        m_appraisalRows.clear();
-        sortData();
-        m_tableView->reloadData();
-        checkStoreStatus();
-    };
+    const auto shown = [this] { detailShown(); };
     requestStoreDetail(shown);
     // A guest who logs in from here comes back to this store: its record
     // (the favourite first) is now the member's, so ask again before a tap
@@ -100,6 +102,24 @@ void StoreDetailViewController::viewDidLoad()
         if (navigationController() && storeId.toString() == m_storeId)
             requestStoreDetail(shown);
     });
+}
+
+void StoreDetailViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // Coming back to a store that could not load asks again.
+    if (m_storeDetailInfoDict.isNull() && !m_detailOut)
+        requestStoreDetail([this] { detailShown(); });
+    else if (m_statusUnanswered && !m_statusOut)
+        checkStoreStatus();
+}
+
+void StoreDetailViewController::detailShown()
+{
+    m_appraisalRows.clear();
+    sortData();
+    m_tableView->reloadData();
+    checkStoreStatus();
 }
 
 void StoreDetailViewController::initNavigation()
@@ -131,6 +151,7 @@ void StoreDetailViewController::initialize()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_tableView, 1);
+    m_reloadView = ReloadView::cover(m_tableView, [this] { requestStoreDetail([this] { detailShown(); }); });
     buildBottomBar();
     m_tableView->reloadData();
 }
@@ -172,12 +193,17 @@ void StoreDetailViewController::requestStoreDetail(std::function<void()> complet
         return;
     }
     showLoading();
+    m_detailOut = true;
+    m_reloadView->hide();
     NetRequest::getInstance().getJsonWithUrl(
         kDetailPath, QVariantMap{{QStringLiteral("store_id"), m_storeId}}, this,
         [this, completion = std::move(completion)](const NetReply& reply) {
+            m_detailOut = false;
             hideLoading();
             if (status(reply) != 1) {
                 Helper::showTip(message(reply));
+                if (m_storeDetailInfoDict.isNull())
+                    m_reloadView->showOver();
                 return;
             }
             m_storeDetailInfoDict = StoreDetailInfo(Json::object(Json::at(reply, QStringLiteral("data"))));
@@ -185,26 +211,48 @@ void StoreDetailViewController::requestStoreDetail(std::function<void()> complet
             if (completion)
                 completion();
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) {
+            m_detailOut = false;
+            hideLoading();
+            // Nothing of the store shows: the member may ask again.
+            if (m_storeDetailInfoDict.isNull())
+                m_reloadView->showOver();
+        });
 }
 
-void StoreDetailViewController::checkStoreStatus()
+void StoreDetailViewController::checkStoreStatus(std::function<void()> finished)
 {
+    m_statusOut = true;
     NetRequest::getInstance().getJsonWithUrl(
         kStatusPath, QVariantMap{{QStringLiteral("store_id"), m_storeId}}, this,
-        [this](const NetReply& reply) {
+        [this, finished](const NetReply& reply) {
+            m_statusOut = false;
+            m_statusUnanswered = false;
             const bool open = !Json::at(reply, QStringLiteral("data")).isArray() && status(reply) == 1;
             m_canOrder = open;
-            if (open) {
+            if (open)
                 m_payButton->setEnabled(true);
-                return;
-            }
-            m_payButton->setBackgroundColor(QColor(156, 156, 156));
-            m_payButton->setText(QStringLiteral("商家失效"));
-            m_payButton->setAccessibleName(m_payButton->text());
-            m_payButton->setEnabled(false);
+            else
+                showStoreInvalid();
+            if (finished)
+                finished();
+        },
+        [this, finished](const NetError&) {
+            // No order without a yes, but buy stays tappable: its tap asks again.
+            m_statusOut = false;
+            m_statusUnanswered = true;
+            m_payButton->setEnabled(true);
+            if (finished)
+                finished();
         });
-    // A transport failure leaves buy disabled: no order without a yes.
+}
+
+void StoreDetailViewController::showStoreInvalid()
+{
+    m_payButton->setBackgroundColor(QColor(156, 156, 156));
+    m_payButton->setText(QStringLiteral("商家失效"));
+    m_payButton->setAccessibleName(m_payButton->text());
+    m_payButton->setEnabled(false);
 }
 
 void StoreDetailViewController::sortData()
@@ -241,12 +289,10 @@ void StoreDetailViewController::navigationRightButtonClick()
             Helper::showTip(kNoNetwork);
             return;
         }
-        if (!isLogin()) {
-            setupNeedLoginAlertView();
-            return;
-        }
-        if (m_collectButton->property(kTag).toInt() == 1)
-            requestCollectStore();
+        asMember([this] {
+            if (m_collectButton->property(kTag).toInt() == 1)
+                requestCollectStore();
+        });
     });
 }
 
@@ -321,8 +367,7 @@ void StoreDetailViewController::bottomButtonClicked(CustomButton* sender)
         break;
     }
     case ServiceTag:
-        if (!isLogin())
-            setupNeedLoginAlertView();
+        asMember({});
         break;
     case BuyTag:
         buy();
@@ -334,12 +379,27 @@ void StoreDetailViewController::bottomButtonClicked(CustomButton* sender)
 
 void StoreDetailViewController::buy()
 {
-    if (!isLogin()) {
-        setupNeedLoginAlertView();
+    asMember([this] { buyAsMember(); });
+}
+
+void StoreDetailViewController::buyAsMember()
+{
+    if (m_storeDetailInfoDict.isNull())
+        return;
+    // A status check that had no answer is asked again by this tap.
+    if (m_statusUnanswered) {
+        if (m_statusOut)
+            return;
+        showLoading();
+        checkStoreStatus([this] {
+            hideLoading();
+            if (!m_statusUnanswered)
+                buyAsMember();
+        });
         return;
     }
     // Only a store that said yes to the status check takes a bill.
-    if (!m_canOrder || m_storeDetailInfoDict.isNull())
+    if (!m_canOrder)
         return;
     if (m_storeDetailInfoDict.isClosing()) {
         Helper::showTip(QStringLiteral("店铺已经打烊了！下次在来吧"));

@@ -12,6 +12,7 @@
 #include "stores/detail/StoreDetailSectionView.h"
 
 class CustomButton;
+class ReloadView;
 class LocationService;
 class QPushButton;
 class TableView;
@@ -80,6 +81,9 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Coming back to a store that could not load (or whose status check had
+    // no answer) asks again.
+    void viewWillAppear(bool animated) override;
 
 private:
     void initNavigation();
@@ -88,16 +92,21 @@ private:
     void requestStoreDetail(std::function<void()> completion);
     // The heart as the shop holds it, once a toggle has been asked for.
     void rereadCollect();
-    void checkStoreStatus();
+    void detailShown();
+    // `finished` after any answer or failure.
+    void checkStoreStatus(std::function<void()> finished = {});
+    void showStoreInvalid();
     void requestCollectStore();
     void sortData();
     void setCollectImage(const QString& name);
     void setupNeedLoginAlertView();
     void buy();
+    void buyAsMember();
+    // Runs the action for a logged-in member; a guest gets the must-log-in prompt.
+    void asMember(std::function<void()> action);
     void pushLogin();
     void pushBillEntry();
     void creatMapView();
-    static bool isLogin();
 
     QString m_storeId;
     QString m_storeName;
@@ -119,6 +128,11 @@ private:
     QStringList m_hadReplyArray;
     bool m_canOrder = false;
     bool m_collecting = false; // a favourite toggle awaits its answer
+    bool m_detailOut = false;  // the detail request awaits its answer
+    bool m_statusOut = false;  // so does the status check
+    bool m_statusUnanswered = false; // the last status check had no answer
+    // Over the table while the store could not load.
+    ReloadView* m_reloadView = nullptr;
     StoreAppraisalRows m_appraisalRows;
     // Only while a fix for the map is awaited.
     QPointer<LocationService> m_locationService;

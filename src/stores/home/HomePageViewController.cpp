@@ -6,6 +6,7 @@
 #include "core/AppDelegate.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/network/ShopRetry.h"
 #include "core/shell/Brand.h"
 #include "core/web/ExplainWebViewController.h"
 #include "platform/Scheduler.h"
@@ -76,6 +77,7 @@ void HomePageViewController::viewDidLoad()
     initData();
     initNavigationBar();
     initTableView();
+    m_shopRetry = new ShopRetry(this, [this] { loadAgain(); });
     // Hot cities only once the headlines and the first store page are in.
     requestHomeHeadlineWithComplition([this] {
         requestHomepageDataWithComplition(1, [this] { requestHotCityWithComplition({}); });
@@ -217,6 +219,7 @@ quint64 HomePageViewController::resetPaging()
 
 void HomePageViewController::refreshData()
 {
+    m_quietLoads = false; // the member asked
     const quint64 list = resetPaging();
     // Until a change of city is finished the list may still hold the old
     // city's stores, which must not stay under the new name.
@@ -269,13 +272,46 @@ void HomePageViewController::endFooterRefreshing()
         m_tableView->refreshFooter()->endRefreshing();
 }
 
+void HomePageViewController::loadAgain()
+{
+    // A pull-down or a change of city is on it already.
+    if (m_loadedPage > 0 || m_resetting)
+        return;
+    m_quietLoads = true;
+    const quint64 list = resetPaging();
+    requestHomeHeadlineWithComplition([this, list] {
+        requestHomepageDataWithComplition(1, [this, list] {
+            if (list == m_listSerial && m_loadedPage == 1 && hotCityArray().isEmpty())
+                requestHotCityWithComplition({});
+        });
+    });
+}
+
+void HomePageViewController::shopUnanswered()
+{
+    // Only an empty home asks on its own; a list that shows waits for a pull.
+    if (m_loadedPage == 0)
+        m_shopRetry->unanswered();
+}
+
 // --- requests ---------------------------------------------------------------
+
+void HomePageViewController::getJson(const QString& path, const QVariantMap& parameters, NetSuccess success,
+                                     NetFailure fail)
+{
+    // What the home asks again on its own tips nothing each time.
+    NetRequest& gateway = NetRequest::getInstance();
+    if (m_quietLoads)
+        gateway.getJsonWithoutTip(path, parameters, this, std::move(success), std::move(fail));
+    else
+        gateway.getJsonWithUrl(path, parameters, this, std::move(success), std::move(fail));
+}
 
 void HomePageViewController::requestHomeHeadlineWithComplition(std::function<void()> completion)
 {
     const quint64 list = m_listSerial;
-    NetRequest::getInstance().getJsonWithUrl(
-        kHeadlinePath, {}, this,
+    getJson(
+        kHeadlinePath, {},
         [this, list, completion = std::move(completion)](const NetReply& reply) {
             if (!statusIsOk(reply)) {
                 headlineFailed(list);
@@ -287,7 +323,10 @@ void HomePageViewController::requestHomeHeadlineWithComplition(std::function<voi
             if (completion)
                 completion();
         },
-        [this, list](const NetError&) { headlineFailed(list); });
+        [this, list](const NetError&) {
+            headlineFailed(list);
+            shopUnanswered();
+        });
 }
 
 void HomePageViewController::headlineFailed(quint64 list)
@@ -335,8 +374,8 @@ void HomePageViewController::requestHomepageDataWithComplition(int page, std::fu
         {QStringLiteral("city_id"), m_currentCityID},
         {QStringLiteral("get_storelist"), QStringLiteral("10")},
     };
-    NetRequest::getInstance().getJsonWithUrl(
-        kStorePagePath, parameters, this,
+    getJson(
+        kStorePagePath, parameters,
         [this, page, list, completion = std::move(completion)](const NetReply& reply) {
             if (!statusIsOk(reply)) {
                 storePageFailed(page, list);
@@ -354,7 +393,10 @@ void HomePageViewController::requestHomepageDataWithComplition(int page, std::fu
             if (completion)
                 completion();
         },
-        [this, page, list](const NetError&) { storePageFailed(page, list); });
+        [this, page, list](const NetError&) {
+            storePageFailed(page, list);
+            shopUnanswered();
+        });
 }
 
 void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
@@ -369,6 +411,8 @@ void HomePageViewController::applyStorePage(int page, const QJsonValue& reply)
     const QJsonArray stores = Json::array(Json::at(data, "store_list"));
     m_tableSource->setHeaderViewActionAndData();
     if (page == 1) {
+        m_shopRetry->answered();
+        m_quietLoads = false;
         m_storeArray = stores;
         m_loadedPage = 1;
         m_resetting = false;

@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "core/network/NetReply.h"
 #include "core/shell/TabRootViewController.h"
 
 class HomeCityHandler;
 class HomeNavigationBar;
 class HomePageHeaderView;
 class HomeTableSource;
+class ShopRetry;
 class TableView;
 class showError;
 
@@ -20,6 +22,8 @@ class showError;
 // the headline ticker, the recommendation pictures and a paged list of
 // recommended stores. It hides the stack's bar and shows its own over the
 // table, see-through over the banner and white once the list has scrolled.
+// A home left empty because the shop gave no answer loads again by itself
+// when the shop is back (see ShopRetry).
 class HomePageViewController : public TabRootViewController {
     Q_OBJECT
 public:
@@ -93,6 +97,10 @@ private:
     // the next page appends to it.
     void requestHomepageDataWithComplition(int page, std::function<void()> completion);
     void requestHotCityWithComplition(std::function<void()> completion);
+    void getJson(const QString& path, const QVariantMap& parameters, NetSuccess success, NetFailure fail);
+    // The first load again, while the home is still empty.
+    void loadAgain();
+    void shopUnanswered();
 
     void headlineFailed(quint64 list);
     // A change of city stopped before its lists were asked for.
@@ -131,6 +139,9 @@ private:
     // The list of a new city, emptied should its first page fail.
     quint64 m_clearOnFailureList = 0;
     HomeCityHandler* m_cityHandler = nullptr;
+    ShopRetry* m_shopRetry = nullptr;
+    // The home's loads since the shop went away: asked again unasked, untipped.
+    bool m_quietLoads = false;
     std::unique_ptr<HomeTableSource> m_tableSource;
 
     QJsonArray m_bannerArray;

@@ -1,5 +1,6 @@
 #include "stores/order/OrderPayViewController.h"
 
+#include "common/views/ReloadView.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "platform/table/TableView.h"
@@ -34,20 +35,43 @@ void OrderPayViewController::viewDidLoad()
         }
     });
     m_tableView->reloadData();
+    m_reloadView = ReloadView::cover(m_tableView, [this] { requestDODPrice(); });
 
     requestDODPrice();
+}
+
+void OrderPayViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // Coming back to a bill whose terms could not load asks again.
+    if (m_reloadView && !m_headerView && !m_termsOut)
+        requestDODPrice();
+}
+
+void OrderPayViewController::termsFailed()
+{
+    m_termsOut = false;
+    hideLoading();
+    // Without the terms there is no calculator: the member may ask again.
+    if (!m_headerView)
+        m_reloadView->showOver();
 }
 
 void OrderPayViewController::requestDODPrice()
 {
     showLoading();
+    m_termsOut = true;
+    m_reloadView->hide();
     const QVariantMap parameters{{QStringLiteral("store_id"), order::textOf(m_orderInfo.value(QStringLiteral("store_id")))}};
     NetRequest::getInstance().getJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=member&act=getDODPrice"), parameters, this,
         [this](const NetReply& reply) {
-            hideLoading();
-            if (Json::integer(Json::at(reply, "status")) != 1)
+            if (Json::integer(Json::at(reply, "status")) != 1) {
+                termsFailed();
                 return;
+            }
+            m_termsOut = false;
+            hideLoading();
             // The terms, with the store record's entries over them.
             QVariantMap bill = Json::object(Json::at(reply, "data")).toVariantMap();
             for (auto it = m_orderInfo.constBegin(); it != m_orderInfo.constEnd(); ++it)
@@ -56,7 +80,7 @@ void OrderPayViewController::requestDODPrice()
             m_headerView = header;
             m_tableView->setTableHeaderView(header);
         },
-        [this](const NetError&) { hideLoading(); });
+        [this](const NetError&) { termsFailed(); });
 }
 
 void OrderPayViewController::navgationLeftButtonClicked()

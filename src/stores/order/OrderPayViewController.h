@@ -7,10 +7,12 @@
 #include "platform/table/TableViewDataSource.h"
 #include "stores/order/OrderPayHeaderView.h"
 
+class ReloadView;
 class TableView;
 
 // Bill entry: loads the store's DOD terms, then shows the bill calculator as
-// the table's header. Pushed with the store record by the store detail, the
+// the table's header. Terms that could not load leave a retry in its place,
+// and are asked again when the screen shows again. Pushed with the store record by the store detail, the
 // QR scan and a login for paying.
 class OrderPayViewController : public BaseViewController, public TableViewDataSource {
     Q_OBJECT
@@ -41,12 +43,16 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     void requestDODPrice();
+    void termsFailed();
 
     QVariantMap m_orderInfo;
     bool m_isComeFromQR = false;
     TableView* m_tableView = nullptr;
     QPointer<OrderPayHeaderView> m_headerView;
+    ReloadView* m_reloadView = nullptr;
+    bool m_termsOut = false; // the terms request awaits its answer
 };

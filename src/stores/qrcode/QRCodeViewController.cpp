@@ -4,6 +4,7 @@
 #include "core/AppDelegate.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/session/SessionKeeper.h"
 #include "core/shell/Brand.h"
 #include "platform/Config.h"
 #include "platform/Trace.h"
@@ -443,11 +444,18 @@ void QRCodeViewController::goToPay(const StoreDetailInfo& store)
     NavigationController* navigation = navigationController();
     if (!navigation)
         return;
-    if (isLogin()) {
-        if (ViewController* bill = Screens::billEntry(store.record().toVariantMap(), true))
-            navigation->pushViewController(bill, true);
-        return;
-    }
-    if (ViewController* login = Screens::login({m_recommendCode, store.record().toVariantMap(), true}))
-        navigation->pushViewController(login, true);
+    // A session still waiting for the shop is asked first; only a guest logs in.
+    const QVariantMap record = store.record().toVariantMap();
+    SessionKeeper::whenLoggedIn(
+        this,
+        [this, record] {
+            NavigationController* nav = navigationController();
+            if (ViewController* bill = nav ? Screens::billEntry(record, true) : nullptr)
+                nav->pushViewController(bill, true);
+        },
+        [this, record] {
+            NavigationController* nav = navigationController();
+            if (ViewController* login = nav ? Screens::login({m_recommendCode, record, true}) : nullptr)
+                nav->pushViewController(login, true);
+        });
 }

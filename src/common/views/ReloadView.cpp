@@ -1,0 +1,64 @@
+#include "common/views/ReloadView.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ReloadView::ReloadView(std::function<void()> retry, QWidget* parent) : QWidget(parent), m_retry(std::move(retry))
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    m_label = new QLabel(kFailedText, this);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153); font-size: 14px;"));
+
+    m_retryButton = new QPushButton(kRetryTitle, this);
+    m_retryButton->setAccessibleName(kRetryTitle);
+    m_retryButton->setCursor(Qt::PointingHandCursor);
+    m_retryButton->setFixedSize(140, 36);
+    m_retryButton->setStyleSheet(QStringLiteral("QPushButton { color: rgb(246, 65, 64); background: white;"
+                                                " border: 1px solid rgb(246, 65, 64); border-radius: 5px;"
+                                                " font-size: 15px; }"));
+    connect(m_retryButton, &QPushButton::clicked, this, [this] {
+        hide();
+        if (m_retry)
+            m_retry();
+    });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addStretch();
+    column->addWidget(m_label);
+    column->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    column->addStretch();
+}
+
+ReloadView* ReloadView::cover(QWidget* covered, std::function<void()> retry)
+{
+    auto* view = new ReloadView(std::move(retry), covered->parentWidget());
+    view->m_covered = covered;
+    covered->installEventFilter(view);
+    view->hide();
+    return view;
+}
+
+void ReloadView::showOver()
+{
+    if (m_covered)
+        setGeometry(m_covered->geometry());
+    show();
+    raise();
+}
+
+bool ReloadView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_covered && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        setGeometry(m_covered->geometry());
+    return QWidget::eventFilter(watched, event);
+}
