@@ -86,22 +86,12 @@ protected:
         return count;
     }
 
-    int openApiReplies() const
-    {
-        int open = 0;
-        for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
-            open += !reply->isFinished() && reply->url().path().contains("index.php") ? 1 : 0;
-        return open;
-    }
-
     // Every API request the server does not hold has been answered and handled.
-    // A handler may send the next request (the districts after a failed page)
-    // before the server has seen it, so no reply may be open either.
     void settle()
     {
         waitUntil([] { return false; }, 50);
         EXPECT_TRUE(waitUntil([&] {
-            return openApiReplies() <= server.heldCount() && apiAnswered >= apiRequests() - server.heldCount();
+            return testsupport::openApiReplies() <= server.heldCount() && apiAnswered >= apiRequests() - server.heldCount();
         }));
         QCoreApplication::processEvents();
     }

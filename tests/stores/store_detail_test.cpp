@@ -103,7 +103,10 @@ protected:
     // Every request sent so far has been answered and handed on.
     bool waitForAnswers()
     {
-        return waitUntil([&] { return answers >= server.requestCount() - imageRequests(); });
+        return waitUntil([&] {
+            return testsupport::openApiReplies() <= server.heldCount()
+                && answers >= server.requestCount() - imageRequests();
+        });
     }
     int imageRequests() const
     {

@@ -54,6 +54,14 @@ bool settleRequests()
     });
 }
 
+int openApiReplies()
+{
+    int open = 0;
+    for (QNetworkReply* reply : net::networkManager().findChildren<QNetworkReply*>())
+        open += !reply->isFinished() && reply->url().path().contains(QLatin1String("index.php")) ? 1 : 0;
+    return open;
+}
+
 ::testing::AssertionResult startShopServer(shopserver::ShopServer& server, bool demo)
 {
     if (demo && !server.setDemoFallback(true))

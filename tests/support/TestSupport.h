@@ -39,6 +39,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // handled (pictures come through the image loader, not that client).
 bool settleRequests();
 
+// API requests (to "index.php") the app sent whose answer has not come: a
+// handler may send the next one before the server has counted it.
+int openApiReplies();
+
 // A new phone-sized widget, shown and made the key window that tips,
 // alerts and sheets go on. Deleted with the other top-level widgets at the
 // end of an AppTest.
