@@ -67,7 +67,9 @@ protected:
     // Every API request sent so far has been answered and handled.
     bool settled()
     {
-        const bool answeredAll = testsupport::waitUntil([&] { return apiAnswered >= apiSent(); });
+        const bool answeredAll = testsupport::waitUntil([&] {
+            return apiAnswered >= apiSent() && testsupport::openApiReplies() <= server.heldCount();
+        });
         // The client counts an answer a moment before the screen has it.
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();

@@ -86,7 +86,8 @@ bool RoadTest::settled()
         int sent = 0;
         for (const shopserver::Request& request : server.requests())
             sent += request.path.contains(QLatin1String("index.php")) ? 1 : 0;
-        return apiAnswered >= sent;
+        // A handler may send the next request before the server counts it.
+        return apiAnswered >= sent && testsupport::openApiReplies() <= server.heldCount();
     });
 }
 
