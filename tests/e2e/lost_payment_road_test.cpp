@@ -200,11 +200,13 @@ TEST_F(LostPaymentRoadTest, ACardPaymentWithoutAnAnswerIsNotToldAsFailed)
         std::function<void()> arrange;
         const char* tip; // the first word to the member
         bool paid;
+        int tries;       // of the confirmation, at the provider
+        int checksHeld;  // order checks unanswered at the first word
     };
     const QList<Case> cases = {
         // Taken, its answer lost: the same confirmation asked again is
         // answered with the same trade.
-        {"its answer lost once", [this] { server.holdDemoAnswers(kCardProviderPay, 1); }, "支付成功", true},
+        {"its answer lost once", [this] { server.holdDemoAnswers(kCardProviderPay, 1); }, "支付成功", true, 2, 0},
         // Taken, no try answered, and the shop away when the order is first
         // checked: not known until the shop answers.
         {"every answer lost, the shop answering later",
@@ -212,16 +214,17 @@ TEST_F(LostPaymentRoadTest, ACardPaymentWithoutAnAnswerIsNotToldAsFailed)
              server.holdDemoAnswers(kCardProviderPay, 3);
              server.holdDemoAnswers(kOrderCheck, 1);
          },
-         "网络不给力,请稍后查看结果", true},
+         "网络不给力,请稍后查看结果", true, 3, 1},
         // Nothing reached the provider: nothing paid, and the member hears so.
         {"the provider refuses the connection",
          [] { BankCardPayPlugin::instance().setProviderUrl(QUrl("http://127.0.0.1:1/payprovider/bankcard/")); },
-         "支付失败", false},
+         "支付失败", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PayMoneyViewController* pay = payScreen();
         ASSERT_NE(pay, nullptr);
+        const int triesBefore = server.requestCount(kCardProviderPay);
         c.arrange();
         ASSERT_TRUE(payBy(pay, 0));
         PaySheet* shown = sheet();
@@ -239,6 +242,8 @@ TEST_F(LostPaymentRoadTest, ACardPaymentWithoutAnAnswerIsNotToldAsFailed)
             return !tips.isEmpty() || successPages() > 0;
         });
         EXPECT_EQ(tips.value(0), QString::fromUtf8(c.tip));
+        EXPECT_EQ(server.requestCount(kCardProviderPay) - triesBefore, c.tries);
+        EXPECT_EQ(server.heldCount(kOrderCheck), c.checksHeld);
         if (!c.paid || tips.value(0) != QStringLiteral("支付成功")) {
             EXPECT_EQ(successPages(), 0);
             EXPECT_EQ(nav->topViewController(), pay) << "still on 订单支付";
