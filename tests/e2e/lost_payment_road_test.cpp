@@ -243,6 +243,8 @@ TEST_F(LostPaymentRoadTest, ACardPaymentWithoutAnAnswerIsNotToldAsFailed)
         });
         EXPECT_EQ(tips.value(0), QString::fromUtf8(c.tip));
         EXPECT_EQ(server.requestCount(kCardProviderPay) - triesBefore, c.tries);
+        // The order check goes with the tip; it reaches the shop a moment later.
+        waitUntil([&] { return server.heldCount(kOrderCheck) == c.checksHeld; }, 2000);
         EXPECT_EQ(server.heldCount(kOrderCheck), c.checksHeld);
         if (!c.paid || tips.value(0) != QStringLiteral("支付成功")) {
             EXPECT_EQ(successPages(), 0);
