@@ -9,6 +9,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "personal/pay/PayMoneyViewController.h"
 #include "personal/pay/SuccessPayViewController.h"
+#include "platform/services/BankCardPayPlugin.h"
 #include "platform/services/PaySheet.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
@@ -26,6 +27,8 @@ namespace {
 const QString kProviderPay = QStringLiteral("/payprovider/messaging/pay");
 const QString kPrepare = QStringLiteral("wxpay");
 const QString kCardProvider = QStringLiteral("payprovider/bankcard/pay");
+const QString kCardProviderPay = QStringLiteral("/payprovider/bankcard/pay");
+const QString kOrderCheck = QStringLiteral("member/get_order_info");
 constexpr int kPaid = 20;
 
 class LostPaymentRoadTest : public testsupport::RoadTest {
@@ -104,6 +107,15 @@ protected:
         return pages;
     }
 
+    // The provider's trades for the order.
+    int trades()
+    {
+        int count = 0;
+        for (const QJsonValue& trade : server.demo().table(QStringLiteral("bankcard_trades")))
+            count += trade.toObject().value(QStringLiteral("order_sn")).toString() == orderSn ? 1 : 0;
+        return count;
+    }
+
     QString orderSn;
 };
 
@@ -175,6 +187,83 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         server.releaseAll();
         server.holdDemoAnswers(kProviderPay, 0);
         server.holdDemoAnswers(kPrepare, 0);
+        nav->popToRootViewController(false);
+        wait();
+    }
+}
+
+TEST_F(LostPaymentRoadTest, ACardPaymentWithoutAnAnswerIsNotToldAsFailed)
+{
+    const QUrl provider = BankCardPayPlugin::instance().providerUrl();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* tip; // the first word to the member
+        bool paid;
+        int tries;       // of the confirmation, at the provider
+        int checksHeld;  // order checks unanswered at the first word
+    };
+    const QList<Case> cases = {
+        // Taken, its answer lost: the same confirmation asked again is
+        // answered with the same trade.
+        {"its answer lost once", [this] { server.holdDemoAnswers(kCardProviderPay, 1); }, "支付成功", true, 2, 0},
+        // Taken, no try answered, and the shop away when the order is first
+        // checked: not known until the shop answers.
+        {"every answer lost, the shop answering later",
+         [this] {
+             server.holdDemoAnswers(kCardProviderPay, 3);
+             server.holdDemoAnswers(kOrderCheck, 1);
+         },
+         "网络不给力,请稍后查看结果", true, 3, 1},
+        // Nothing reached the provider: nothing paid, and the member hears so.
+        {"the provider refuses the connection",
+         [] { BankCardPayPlugin::instance().setProviderUrl(QUrl("http://127.0.0.1:1/payprovider/bankcard/")); },
+         "支付失败", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PayMoneyViewController* pay = payScreen();
+        ASSERT_NE(pay, nullptr);
+        const int triesBefore = server.requestCount(kCardProviderPay);
+        c.arrange();
+        ASSERT_TRUE(payBy(pay, 0));
+        PaySheet* shown = sheet();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
+
+        QStringList tips;
+        auto noteTips = [&] {
+            for (const QString& tip : Helper::visibleTips(window))
+                if (!tips.contains(tip))
+                    tips << tip;
+        };
+        waitFor([&] {
+            noteTips();
+            return !tips.isEmpty() || successPages() > 0;
+        });
+        EXPECT_EQ(tips.value(0), QString::fromUtf8(c.tip));
+        EXPECT_EQ(server.requestCount(kCardProviderPay) - triesBefore, c.tries);
+        // The order check goes with the tip; it reaches the shop a moment later.
+        waitUntil([&] { return server.heldCount(kOrderCheck) == c.checksHeld; }, 2000);
+        EXPECT_EQ(server.heldCount(kOrderCheck), c.checksHeld);
+        if (!c.paid || tips.value(0) != QStringLiteral("支付成功")) {
+            EXPECT_EQ(successPages(), 0);
+            EXPECT_EQ(nav->topViewController(), pay) << "still on 订单支付";
+        }
+        waitFor([&] {
+            noteTips();
+            return successPages() > 0;
+        });
+        EXPECT_EQ(status() == kPaid, c.paid);
+        EXPECT_EQ(trades(), c.paid ? 1 : 0);
+        EXPECT_EQ(successPages(), c.paid ? 1 : 0);
+        if (c.paid)
+            EXPECT_FALSE(tips.contains(QStringLiteral("支付失败"))) << tips.join(u'|').toStdString();
+
+        server.releaseAll();
+        server.holdDemoAnswers(kCardProviderPay, 0);
+        server.holdDemoAnswers(kOrderCheck, 0);
+        BankCardPayPlugin::instance().setProviderUrl(provider);
         nav->popToRootViewController(false);
         wait();
     }

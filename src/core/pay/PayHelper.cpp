@@ -135,7 +135,9 @@ void PayHelper::onPayResult(const QString& resultCode, const QString& message)
         DTRACE(QStringLiteral("bank-card answer with no payment waiting"));
         return;
     }
-    Helper::showTip(message);
+    // No answer after every try: the money may have been taken, so the
+    // member is not told that it failed.
+    Helper::showTip(resultCode == BankCardPayPlugin::kOutcomeUnknown ? QString::fromUtf8(kUnknownOutcomeTip) : message);
     step(resultCode.toInt());
 }
 

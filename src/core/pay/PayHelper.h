@@ -21,6 +21,9 @@ enum PayType {
 // as the signing request's parameters.
 using PayOrderParameter = QVariantMap;
 
+// Route 1's code when no try was answered: the outcome is not known.
+inline constexpr int kPayOutcomeUnknown = 3;
+
 // A route's result code.
 using PayResultBlock = std::function<void(int code)>;
 
@@ -28,7 +31,7 @@ using PayResultBlock = std::function<void(int code)>;
 // and calls the callback that the route's result code selects.
 //
 //   route         success  cancel  fail
-//   1 bank card   1        2       any other
+//   1 bank card   1        2       any other (3: not known, see below)
 //   2 wallet      9000     6001    any other
 //   3 messaging   0        -2      any other
 //
@@ -36,7 +39,9 @@ using PayResultBlock = std::function<void(int code)>;
 // answer comes; the step runs once, so a repeated or late answer runs
 // nothing and shows no tip. Routes 2 and 3 ask the shop for one signed or
 // prepared order at a time: a payment started while one is being asked
-// for does nothing.
+// for does nothing. A bank-card payment no try of which was answered fails
+// with kPayOutcomeUnknown and the tip kUnknownOutcomeTip, not its message:
+// only the shop's order tells whether it was paid.
 class PayHelper : public MessagingPayDelegate, public BankCardPayDelegate {
 public:
     static PayHelper& getInstance();

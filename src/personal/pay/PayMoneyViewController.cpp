@@ -29,6 +29,8 @@ constexpr int kBottomBarHeight = 50;
 constexpr int kRowHeight = 50;
 constexpr int kRetryHeaderHeight = 150;
 constexpr qint64 kNewOrderSeconds = 1800;
+// The wait before the order is checked again when the shop did not answer.
+constexpr double kRecheckSeconds = 10;
 const QString kPayWayCell = QStringLiteral("PayMoneyCell");
 const QString kOrderInfoPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_order_info");
 
@@ -98,6 +100,8 @@ void PayMoneyViewController::viewWillAppear(bool animated)
     // Coming back to a screen whose header could not load asks again.
     if (m_tableView && !m_headerView && !m_termsOut)
         requestDODPrice();
+    if (m_outcomeUnknown && !m_paid)
+        requestPaidState();
     if (NavigationController* nav = navigationController()) {
         nav->navigationBar()->setBarTintColor(Qt::white);
         nav->navigationBar()->setTintColor(Brand::color());
@@ -309,24 +313,54 @@ void PayMoneyViewController::surePay()
         },
         // A payment that says it failed may have been taken all the same
         // (its answer lost on the way): the shop's order says.
-        [guard](int) {
+        [guard](int code) {
             if (guard)
-                guard->requestPaidState();
+                guard->paymentFailed(code);
         },
         {});
 }
 
+void PayMoneyViewController::paymentFailed(int code)
+{
+    // The pay route already told the member: a failure, or an outcome not
+    // known ("网络不给力,请稍后查看结果"), never both.
+    if (m_currentPayWayId == PayTypeBankCard && code == kPayOutcomeUnknown)
+        m_outcomeUnknown = true;
+    requestPaidState();
+}
+
 void PayMoneyViewController::requestPaidState()
 {
-    NetRequest::getInstance().getJsonWithUrl(
-        kOrderInfoPath, QVariantMap{{QStringLiteral("order_id"), PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn"))}},
-        this, [this](const NetReply& reply) {
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
-                return;
-            const qint64 state = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data"))).status();
-            if (state == OrderDetailInfo::Paid || state == OrderDetailInfo::AwaitingSignOff)
-                openSuccessPage();
-        });
+    if (m_checkingPaid || m_paid)
+        return;
+    m_checkingPaid = true;
+    auto answered = [this](const NetReply& reply) {
+        m_checkingPaid = false;
+        if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+            return;
+        const qint64 state = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data"))).status();
+        if (state == OrderDetailInfo::Paid || state == OrderDetailInfo::AwaitingSignOff) {
+            openSuccessPage();
+            return;
+        }
+        // The shop says it is not paid: the member may pay it again.
+        m_outcomeUnknown = false;
+    };
+    auto unanswered = [this](const NetError&) {
+        m_checkingPaid = false;
+        if (m_outcomeUnknown)
+            Scheduler::instance().after(kRecheckSeconds, this, [this] {
+                if (m_outcomeUnknown)
+                    requestPaidState();
+            });
+    };
+    const QVariantMap order{{QStringLiteral("order_id"), PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn"))}};
+    // While the outcome is not known the member has his tip already; the
+    // checks that follow it say nothing more.
+    if (m_outcomeUnknown)
+        NetRequest::getInstance().getJsonWithoutTip(kOrderInfoPath, order, this, answered, unanswered);
+    else
+        NetRequest::getInstance().getJsonWithUrl(kOrderInfoPath, order, this, answered, unanswered);
 }
 
 void PayMoneyViewController::openSuccessPage()

@@ -70,6 +70,9 @@ private:
     void openSuccessPage();
     // The shop's word on whether the order is paid; paid opens the success page.
     void requestPaidState();
+    // A payment ended without an answer: the order is checked (quietly)
+    // until the shop answers, and again each time the screen shows.
+    void paymentFailed(int code);
 
     QString m_storeId;
     QVariantMap m_orderInfo;
@@ -78,6 +81,8 @@ private:
     QVariantList m_paywayList;
     bool m_expired = false;
     bool m_paid = false;
+    bool m_outcomeUnknown = false; // a payment may have been taken; the shop has not said
+    bool m_checkingPaid = false;   // the order check awaits its answer
     Scheduler::TimerId m_deadline = 0;
     bool m_termsOut = false; // the DOD terms request awaits its answer
 

@@ -13,7 +13,8 @@
 class BankCardPayDelegate {
 public:
     virtual ~BankCardPayDelegate() = default;
-    // "1" paid, "2" cancelled by the user; anything else failed.
+    // "1" paid, "2" cancelled by the user, "3" not known (the provider may
+    // have taken the money but no try was answered); anything else failed.
     virtual void onPayResult(const QString& resultCode, const QString& message) = 0;
 };
 
@@ -51,8 +52,12 @@ public:
     // provider takes the money for the order, tells the merchant's server
     // that it is paid, and only then does the app hear "1". A provider that
     // refuses (the order paid, cancelled, unknown, another amount) answers
-    // "10" with its reason; one that cannot be reached within 15 seconds, or
-    // none set, answers "10" "支付失败".
+    // "10" with its reason; one that refuses the connection, or none set,
+    // answers "10" "支付失败". A try whose answer is lost (no answer within
+    // 15 seconds, the connection dropped) may have been taken: the same
+    // confirmation (same "req_no", taken once) is asked again, 3 tries in
+    // all, and when none is answered the outcome is "3", not known.
+    static inline const QString kOutcomeUnknown = QStringLiteral("3");
     void setProviderUrl(const QUrl& url) { m_provider = url; }
     QUrl providerUrl() const { return m_provider; }
 
@@ -71,12 +76,14 @@ public:
 
 private:
     void payAtProvider();
+    void askProvider(const QString& requestNo, const QByteArray& form, int attempt);
     QNetworkAccessManager* network();
 
     QUrl m_provider;
     QPointer<QNetworkAccessManager> m_network;
     std::optional<BankCardPayRequest> m_pending;
     QString m_pendingNo; // the confirmation the provider is asked about
+    bool m_mayBeTaken = false; // a try of it may have reached the provider
     QPointer<PaySheet> m_sheet;
     std::function<void(const BankCardPayRequest&)> m_hook;
 };
