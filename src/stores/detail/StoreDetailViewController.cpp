@@ -386,8 +386,6 @@ void StoreDetailViewController::setCollectUnknown(bool unknown)
         return;
     m_collectUnknown = unknown;
     m_collectButton->setAccessibleName(unknown ? kCollectUnknownName : kCollectName);
-    if (!unknown)
-        m_collectRetry->answered();
 }
 
 void StoreDetailViewController::setupNeedLoginAlertView()
