@@ -472,4 +472,59 @@ TEST_F(LostAnswersTest, AGuestsAccountAndPasswordAreToldAsTheShopMadeThem)
     }
 }
 
+// 收藏 whose answers are lost, and whose re-read finds the shop silent too:
+// the heart is not known. A tap then re-reads rather than toggles (it could
+// undo the favourite the shop holds), and once the shop answers again the
+// heart shows the favourite without a tap.
+TEST_F(LostAnswersTest, AHeartNotKnownIsReadAgainNotToggled)
+{
+    logIn();
+    root->loadViewIfNeeded();
+    const int tries = net::RepeatedWrite::kTries;
+    const QString toggle = QStringLiteral("home/collect_items");
+    const QString detail = QStringLiteral("store/get_store_detail");
+    const QString storeId = QStringLiteral("53");
+    auto* store = new StoreDetailViewController;
+    store->setStoreId(storeId);
+    push(store);
+    ASSERT_TRUE(waitUntil([&] { return !store->storeDetailInfoDict().isNull() && !store->isLoading(); }));
+    ASSERT_FALSE(isFavourite(storeId));
+
+    server.clearRequests();
+    server.holdDemoAnswers(toggle, tries);
+    server.holdDemoAnswers(detail, 1000);
+    store->collectButton()->click();
+    ASSERT_TRUE(done(toggle, tries, store));
+    ASSERT_GE(server.requestCount(detail), 1) << "the heart was read again";
+    EXPECT_TRUE(isFavourite(storeId));
+    EXPECT_FALSE(Accessibility::isChecked(store->collectButton()));
+    EXPECT_NE(store->collectButton()->accessibleName(), QStringLiteral("收藏")) << "says the heart is not known";
+
+    // A tap while not known: the heart is read under the overlay, nothing toggled.
+    const int readsBefore = server.requestCount(detail);
+    store->collectButton()->click();
+    ASSERT_TRUE(waitFor([&] { return server.requestCount(detail) > readsBefore; }, 5));
+    ASSERT_TRUE(done(toggle, tries, store));
+    EXPECT_EQ(server.requestCount(toggle), tries) << "no toggle while the heart is not known";
+    EXPECT_TRUE(isFavourite(storeId));
+
+    // The shop answers again: the heart is read on its own, without a tip.
+    server.releaseAll();
+    server.holdDemoAnswers(detail, 0);
+    settled();
+    clearTips();
+    EXPECT_TRUE(waitFor([&] { return Accessibility::isChecked(store->collectButton()); }, 90));
+    EXPECT_EQ(store->collectImageName(), QStringLiteral("nav_collect"));
+    EXPECT_EQ(store->collectButton()->accessibleName(), QStringLiteral("收藏"));
+    EXPECT_TRUE(tips().isEmpty()) << tips().join(' ').toStdString();
+    EXPECT_EQ(server.requestCount(toggle), tries);
+
+    // Known again: a tap toggles as before.
+    store->collectButton()->click();
+    ASSERT_TRUE(done(toggle, tries + 1, store));
+    EXPECT_FALSE(isFavourite(storeId));
+    EXPECT_TRUE(tips().contains(QStringLiteral("取消收藏成功"))) << tips().join(' ').toStdString();
+    EXPECT_FALSE(Accessibility::isChecked(store->collectButton()));
+}
+
 } // namespace personaltest

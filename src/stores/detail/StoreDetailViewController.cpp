@@ -10,6 +10,7 @@
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/network/RepeatedWrite.h"
+#include "core/network/ShopRetry.h"
 #include "core/session/SessionKeeper.h"
 #include "core/shell/Brand.h"
 #include "platform/KeyWindow.h"
@@ -44,6 +45,9 @@ const QString kCollectPath = QStringLiteral("plugins/appapi/index.php?app=home&a
 
 const QString kCollected = QStringLiteral("nav_collect");
 const QString kNotCollected = QStringLiteral("nav_noCollect");
+const QString kCollectName = QStringLiteral("收藏");
+// A tap then re-reads the heart rather than toggling it.
+const QString kCollectUnknownName = QStringLiteral("收藏，状态未知");
 const QString kNoNetwork = QStringLiteral("网络不给力,请开启您的网络");
 const QString kNeedLogin = QStringLiteral("您还没有登录，请您先登录");
 // Posted by the appraisal form, which this subsystem does not include.
@@ -86,6 +90,11 @@ void StoreDetailViewController::viewDidLoad()
     m_storeList.clear();
     initNavigation();
     initialize();
+    m_collectRetry = new ShopRetry(this, [this] {
+        // One that is out already re-arms the back-off if it fails too.
+        if (m_collectUnknown && !m_detailOut)
+            rereadCollect(true);
+    });
     const auto shown = [this] { detailShown(); };
     requestStoreDetail(shown);
     // A guest who logs in from here comes back to this store: its record
@@ -108,9 +117,15 @@ void StoreDetailViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     // Coming back to a store that could not load asks again.
-    if (m_storeDetailInfoDict.isNull() && !m_detailOut)
+    if (m_storeDetailInfoDict.isNull() && !m_detailOut) {
         requestStoreDetail([this] { detailShown(); });
-    else if (m_statusUnanswered && !m_statusOut)
+        return;
+    }
+    if (m_collectUnknown && !m_detailOut) {
+        m_collectRetry->cancel();
+        rereadCollect(true);
+    }
+    if (m_statusUnanswered && !m_statusOut)
         checkStoreStatus();
 }
 
@@ -127,12 +142,12 @@ void StoreDetailViewController::initNavigation()
     m_collectButton = new QPushButton;
     m_collectButton->setFixedSize(19, 18);
     m_collectButton->setProperty(kTag, 1);
-    m_collectButton->setAccessibleName(QStringLiteral("收藏"));
+    m_collectButton->setAccessibleName(kCollectName);
     m_collectButton->setFlat(true);
     m_collectButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_collectButton->setIconSize(QSize(19, 18));
     // A check box to a screen reader: it hears the heart fill and empty.
-    Accessibility::makeControl(m_collectButton, Accessibility::Role::CheckBox, QStringLiteral("收藏"),
+    Accessibility::makeControl(m_collectButton, Accessibility::Role::CheckBox, kCollectName,
                                [this] { navigationRightButtonClick(); });
     setCollectImage(kNotCollected);
     connect(m_collectButton, &QPushButton::clicked, this, [this] { navigationRightButtonClick(); });
@@ -184,7 +199,7 @@ void StoreDetailViewController::buildBottomBar()
     layout()->addWidget(bar);
 }
 
-void StoreDetailViewController::requestStoreDetail(std::function<void()> completion)
+void StoreDetailViewController::requestStoreDetail(std::function<void()> completion, bool quiet)
 {
     // Without a store there is nothing to ask for: the screen stays empty
     // rather than showing some other store.
@@ -192,32 +207,47 @@ void StoreDetailViewController::requestStoreDetail(std::function<void()> complet
         DTRACE(QStringLiteral("store detail opened without a store id"));
         return;
     }
-    showLoading();
-    m_detailOut = true;
-    m_reloadView->hide();
-    NetRequest::getInstance().getJsonWithUrl(
-        kDetailPath, QVariantMap{{QStringLiteral("store_id"), m_storeId}}, this,
-        [this, completion = std::move(completion)](const NetReply& reply) {
-            m_detailOut = false;
+    if (!quiet) {
+        showLoading();
+        m_reloadView->hide();
+    }
+    ++m_detailOut;
+    NetRequest& gateway = NetRequest::getInstance();
+    const QVariantMap parameters{{QStringLiteral("store_id"), m_storeId}};
+    auto success = [this, quiet, completion = std::move(completion)](const NetReply& reply) {
+        --m_detailOut;
+        if (!quiet)
             hideLoading();
-            if (status(reply) != 1) {
+        // The shop is back: a refusal is not waited out.
+        m_collectRetry->answered();
+        if (status(reply) != 1) {
+            if (!quiet)
                 Helper::showTip(message(reply));
-                if (m_storeDetailInfoDict.isNull())
-                    m_reloadView->showOver();
-                return;
-            }
-            m_storeDetailInfoDict = StoreDetailInfo(Json::object(Json::at(reply, QStringLiteral("data"))));
-            m_storeList = QList<StoreDetailInfo>{m_storeDetailInfoDict};
-            if (completion)
-                completion();
-        },
-        [this](const NetError&) {
-            m_detailOut = false;
-            hideLoading();
-            // Nothing of the store shows: the member may ask again.
             if (m_storeDetailInfoDict.isNull())
                 m_reloadView->showOver();
-        });
+            return;
+        }
+        m_storeDetailInfoDict = StoreDetailInfo(Json::object(Json::at(reply, QStringLiteral("data"))));
+        m_storeList = QList<StoreDetailInfo>{m_storeDetailInfoDict};
+        // Every completion draws the heart from this record.
+        setCollectUnknown(false);
+        if (completion)
+            completion();
+    };
+    auto failure = [this, quiet](const NetError&) {
+        --m_detailOut;
+        if (!quiet)
+            hideLoading();
+        if (m_collectUnknown)
+            m_collectRetry->unanswered();
+        // Nothing of the store shows: the member may ask again.
+        if (m_storeDetailInfoDict.isNull())
+            m_reloadView->showOver();
+    };
+    if (quiet)
+        gateway.getJsonWithoutTip(kDetailPath, parameters, this, std::move(success), std::move(failure));
+    else
+        gateway.getJsonWithUrl(kDetailPath, parameters, this, std::move(success), std::move(failure));
 }
 
 void StoreDetailViewController::checkStoreStatus(std::function<void()> finished)
@@ -302,6 +332,13 @@ void StoreDetailViewController::requestCollectStore()
     // answer would toggle the favourite back.
     if (m_collecting)
         return;
+    // Not knowing what the shop holds, a toggle could undo what the lost
+    // one did: the member sees the heart first and taps again.
+    if (m_collectUnknown) {
+        m_collectRetry->cancel();
+        rereadCollect();
+        return;
+    }
     m_collecting = true;
     showLoading();
     const QVariantMap parameters{
@@ -332,13 +369,23 @@ void StoreDetailViewController::requestCollectStore()
         [this] {
             m_collecting = false;
             hideLoading();
+            setCollectUnknown(true);
             rereadCollect();
         });
 }
 
-void StoreDetailViewController::rereadCollect()
+void StoreDetailViewController::rereadCollect(bool quiet)
 {
-    requestStoreDetail([this] { setCollectImage(m_storeDetailInfoDict.isCollect() ? kCollected : kNotCollected); });
+    requestStoreDetail([this] { setCollectImage(m_storeDetailInfoDict.isCollect() ? kCollected : kNotCollected); },
+                       quiet);
+}
+
+void StoreDetailViewController::setCollectUnknown(bool unknown)
+{
+    if (unknown == m_collectUnknown)
+        return;
+    m_collectUnknown = unknown;
+    m_collectButton->setAccessibleName(unknown ? kCollectUnknownName : kCollectName);
 }
 
 void StoreDetailViewController::setupNeedLoginAlertView()

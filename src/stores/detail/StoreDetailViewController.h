@@ -14,6 +14,7 @@
 class CustomButton;
 class ReloadView;
 class LocationService;
+class ShopRetry;
 class QPushButton;
 class TableView;
 
@@ -82,16 +83,19 @@ public:
 protected:
     void viewDidLoad() override;
     // Coming back to a store that could not load (or whose status check had
-    // no answer) asks again.
+    // no answer, or whose heart is not known) asks again.
     void viewWillAppear(bool animated) override;
 
 private:
     void initNavigation();
     void initialize();
     void buildBottomBar();
-    void requestStoreDetail(std::function<void()> completion);
+    // `quiet`: no overlay and no tip, for what the page asks on its own.
+    void requestStoreDetail(std::function<void()> completion, bool quiet = false);
     // The heart as the shop holds it, once a toggle has been asked for.
-    void rereadCollect();
+    void rereadCollect(bool quiet = false);
+    // The heart's state is lost (a toggle without an answer) or found again.
+    void setCollectUnknown(bool unknown);
     void detailShown();
     // `finished` after any answer or failure.
     void checkStoreStatus(std::function<void()> finished = {});
@@ -128,7 +132,12 @@ private:
     QStringList m_hadReplyArray;
     bool m_canOrder = false;
     bool m_collecting = false; // a favourite toggle awaits its answer
-    bool m_detailOut = false;  // the detail request awaits its answer
+    // A toggle had no answer and no re-read has told the heart since: a tap
+    // now could undo what the shop did.
+    bool m_collectUnknown = false;
+    // Re-reads the heart while it is not known, until the shop answers.
+    ShopRetry* m_collectRetry = nullptr;
+    int m_detailOut = 0;       // detail requests awaiting their answer
     bool m_statusOut = false;  // so does the status check
     bool m_statusUnanswered = false; // the last status check had no answer
     // Over the table while the store could not load.
