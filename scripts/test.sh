@@ -18,7 +18,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   # engine's accessibility on, the sanitized app ends when its first web page
   # opens, inside the engine and with no report. The road itself runs
   # in-process in this suite.
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -E '^(AtspiPayingRoad|OrcaPayingRoad)$'
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -E '^(Atspi|Orca)[A-Za-z]*Road$'
   exit 0
 fi
 bash scripts/build.sh

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Reads the app over AT-SPI as a screen reader does, on a private X server
 # and session bus: the road to a paid order and a banner page's store; with
-# "orca", the paying road as GNOME Orca says it.
-# Usage: tests/atspi/run.sh [build dir] [orca]
+# "orca", the paying road as GNOME Orca says it; with "orca NAME", the road
+# of orca_NAME_road.py as Orca says it.
+# Usage: tests/atspi/run.sh [build dir] [orca [NAME]]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 if [ "${2:-}" = "orca" ]; then
-  log="$build/atspi-orca-road.log"
-  command=("$here/orca_road.py" --build "$build" --log "$log" --orca-log "$build/orca-debug.log")
+  name="${3:-}"
+  script="$here/orca${name:+_$name}_road.py"
+  log="$build/atspi-orca${name:+-$name}-road.log"
+  command=("$script" --build "$build" --log "$log" --orca-log "$build/orca${name:+-$name}-debug.log")
 else
   log="$build/atspi-road.log"
   command=("$here/paying_road.py" --build "$build" --log "$log")
