@@ -420,7 +420,7 @@ bool ShopState::prepareSchema(QString* error)
     if (!keysCurrent) {
         QString failure;
         if (!rebuildKeys(&failure))
-            return fail(QStringLiteral("cannot index the shop's database %1: %2").arg(m_databaseFile, failure));
+            return fail(damaged(m_databaseFile, failure));
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('record_keys', ?)"));
         query.addBindValue(indexSignature());
         if (!query.exec())

@@ -183,6 +183,20 @@ bool ShopState::read(Contents* contents, QString* error)
         rows.append(*row);
     }
     flush();
+    // The records kept on disk are not read into the data, but checked all
+    // the same: a damaged order is found at the start, not when asked for.
+    if (!query.exec(QStringLiteral("SELECT name, pos, record FROM records WHERE name IN (%1) ORDER BY name, pos")
+                        .arg(onDisk.join(QLatin1Char(',')))))
+        return fail();
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!decode(name, query.value(2).toString())) {
+            *error = damaged(m_databaseFile, QStringLiteral("record %1 of \"%2\" does not parse")
+                                                 .arg(query.value(1).toLongLong() + 1)
+                                                 .arg(name));
+            return false;
+        }
+    }
     if (!query.exec(QStringLiteral("SELECT token, user_id, used_ms, replaces FROM tokens")))
         return fail();
     while (query.next())

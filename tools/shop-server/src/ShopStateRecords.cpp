@@ -130,7 +130,13 @@ bool ShopState::rebuildKeys(QString* error)
             return false;
         }
         while (query.next()) {
-            // A record that does not parse is reported when the data is read.
+            // Damage found before anything is written: the folder stays as it was.
+            if (!decode(QLatin1String(table.name), query.value(1).toString())) {
+                *error = QStringLiteral("record %1 of \"%2\" does not parse")
+                             .arg(query.value(0).toLongLong() + 1)
+                             .arg(QLatin1String(table.name));
+                return false;
+            }
             const QJsonObject row = QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object();
             for (const char* index : table.indexes) {
                 const std::optional<QString> key = keyOf(row, index);
