@@ -1,9 +1,11 @@
 // What an order costs the demo shop as its orders grow: a folder of state
 // (synchronous commits, as the server keeps it) is filled with `kept`
 // orders of ten members, then each of those members in turn places an order
-// and pays it by card, 200 times. Printed for each size: the per-order time
-// (placing and paying, median and p99), one member's order list, and the
-// server's resident memory once the orders are in.
+// and pays it by card, 500 times. Printed for each size: the per-order time
+// (placing and paying, median and p99), the first page of the order list of
+// another member (the seeded member 1, 14 orders) and of one of the ten
+// (a tenth of the orders), and the server's resident memory once the orders
+// are in.
 //
 //   ./build/bench/shop_orders_bench [kept ...] [--state FOLDER]
 // kept: the orders already in the shop (default 100 and 30000); FOLDER: the
@@ -22,13 +24,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace shopserver;
 
 namespace {
 
 constexpr int kMembers = 10;
-constexpr int kTimedOrders = 200;
+constexpr int kTimedOrders = 500;
 // Store 51's bill for 100.00: 8.5 tenths off, 0.12 brokerage on a DOD of 1.
 const Params kBill{{"store_id", "51"},      {"goods_amount", "100.00"}, {"norebate", "0.00"},
                    {"discount", "15.00"},   {"order_amount", "85.00"},  {"coupons", "0.00"},
@@ -94,30 +97,29 @@ struct Figures {
     double medianMs = 0;
     double p99Ms = 0;
     double listMs = 0;
+    double busyListMs = 0;
     double residentMb = 0;
     int refused = 0;
 };
 
-bool run(const QString& folder, int kept, Figures* figures)
+// The folder with the bench's members and `kept` orders, closed: its log
+// folded in, as a server stopped and started again leaves it.
+bool fill(const QString& folder, int kept)
 {
     DemoShop shop;
     shop.setConsole([](const QString&) {});
-    shop.setBaseUrl(QStringLiteral("http://127.0.0.1:8618/"));
     QString error;
     if (!shop.openState(folder, ShopState::Start::Reset, &error) || !shop.load(DemoShop::bundledDataFile(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
     QJsonArray users = shop.table(QStringLiteral("users"));
-    QStringList tokens;
     for (int m = 0; m < kMembers; ++m) {
         const QString id = QString::number(900 + m);
         users.append(QJsonObject{{"user_id", id}, {"user_name", QStringLiteral("bench%1").arg(m)},
                                  {"phone", QStringLiteral("1350000%1").arg(m, 4, 10, QLatin1Char('0'))}});
     }
     shop.setTable(QStringLiteral("users"), users);
-    for (int m = 0; m < kMembers; ++m)
-        tokens << shop.issueToken(QString::number(900 + m));
 
     // The orders before: paid ones of the same members, as a long-running
     // shop holds them.
@@ -136,7 +138,29 @@ bool run(const QString& folder, int kept, Figures* figures)
                                   {"pay_time", QString::number(now - kept + i)}});
     }
     shop.setTable(QStringLiteral("orders"), orders);
-    orders = QJsonArray();
+    const QString left = shop.closeState();
+    if (!left.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(left));
+    return left.isEmpty();
+}
+
+bool run(const QString& folder, int kept, Figures* figures)
+{
+    if (!fill(folder, kept))
+        return false;
+    // What filling the folder took is given back, so that only the shop's own counts.
+    malloc_trim(0);
+    DemoShop shop;
+    shop.setConsole([](const QString&) {});
+    shop.setBaseUrl(QStringLiteral("http://127.0.0.1:8618/"));
+    QString error;
+    if (!shop.openState(folder, ShopState::Start::Keep, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    QStringList tokens;
+    for (int m = 0; m < kMembers; ++m)
+        tokens << shop.issueToken(QString::number(900 + m));
     figures->residentMb = residentMb();
 
     QList<double> perOrder;
@@ -157,14 +181,18 @@ bool run(const QString& folder, int kept, Figures* figures)
     figures->medianMs = percentile(perOrder, 0.5);
     figures->p99Ms = percentile(perOrder, 0.99);
 
-    QList<double> lists;
-    for (int i = 0; i < 20; ++i) {
-        timer.start();
-        call(shop, routeKey("member", "get_order_list"),
-             Params{{"token", tokens.at(i % kMembers)}, {"status", ""}, {"p", "1"}, {"psize", "10"}});
-        lists << double(timer.nsecsElapsed()) / 1e6;
-    }
-    figures->listMs = percentile(lists, 0.5);
+    auto listMs = [&](const QString& token) {
+        QList<double> lists;
+        for (int i = 0; i < 20; ++i) {
+            timer.start();
+            call(shop, routeKey("member", "get_order_list"),
+                 Params{{"token", token}, {"status", ""}, {"p", "1"}, {"psize", "10"}});
+            lists << double(timer.nsecsElapsed()) / 1e6;
+        }
+        return percentile(lists, 0.5);
+    };
+    figures->listMs = listMs(shop.issueToken(QStringLiteral("1")));
+    figures->busyListMs = listMs(tokens.first());
     figures->residentMb = std::max(figures->residentMb, residentMb());
     shop.closeState();
     return true;
@@ -189,15 +217,16 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (folder.isEmpty())
         folder = scratch.path();
-    std::printf("%-10s %12s %12s %12s %12s %8s\n", "kept", "order_ms", "order_p99", "list_ms", "rss_mb", "refused");
+    std::printf("%-10s %12s %12s %12s %12s %12s %8s\n", "kept", "order_ms", "order_p99", "list_ms", "busy_list_ms",
+                "rss_mb", "refused");
     QList<double> medians;
     for (const int kept : sizes) {
         Figures figures;
         if (!run(QDir(folder).filePath(QStringLiteral("state-%1").arg(kept)), kept, &figures))
             return 1;
         medians << figures.medianMs;
-        std::printf("%-10d %12.2f %12.2f %12.2f %12.1f %8d\n", kept, figures.medianMs, figures.p99Ms, figures.listMs,
-                    figures.residentMb, figures.refused);
+        std::printf("%-10d %12.2f %12.2f %12.2f %12.2f %12.1f %8d\n", kept, figures.medianMs, figures.p99Ms,
+                    figures.listMs, figures.busyListMs, figures.residentMb, figures.refused);
         std::fflush(stdout);
     }
     if (medians.size() > 1 && medians.first() > 0)

@@ -155,13 +155,17 @@ void registerMemberOrderRoutes(DemoShop& shop)
         std::stable_sort(orders.begin(), orders.end(), [](const QJsonObject& a, const QJsonObject& b) {
             return field(a, "add_time").toLongLong() > field(b, "add_time").toLongLong();
         });
+        // Only the page's rows are made into items.
         QJsonArray mine;
         for (const QJsonObject& order : orders)
-            mine.append(listItem(shop, order));
+            mine.append(order);
         const ds::Page page = ds::pageOf(request, 10);
+        QJsonArray items;
+        for (const QJsonValue& order : ds::pageRows(mine, page))
+            items.append(listItem(shop, order.toObject()));
         return Reply::json(QJsonObject{{"status", 1},
                                        {"msg", QStringLiteral("获取成功")},
-                                       {"data", ds::pageRows(mine, page)},
+                                       {"data", items},
                                        {"page_total", ds::pageCount(mine.size(), page.size)}});
     });
 

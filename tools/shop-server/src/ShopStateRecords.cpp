@@ -233,11 +233,14 @@ QList<ShopState::Record> ShopState::findRecords(const QString& name, const QStri
         return found;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
+    // The key's own order is the table's within one value; no ORDER BY,
+    // which the planner would take from the index by position, reading
+    // every key of the table.
     const QString match = values.isEmpty() ? QString() : QStringLiteral(" AND k.value = ?");
-    const QString most = limit >= 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString();
+    const QString most = limit >= 0 && !values.isEmpty() ? QStringLiteral(" LIMIT %1").arg(limit) : QString();
     query.prepare(QStringLiteral("SELECT r.pos, r.record FROM record_keys k JOIN records r ON r.name = k.name AND r.pos = k.pos"
                                  " WHERE k.name = ? AND k.idx = ?")
-                  + match + QStringLiteral(" ORDER BY k.pos") + most);
+                  + match + most);
     query.addBindValue(name);
     query.addBindValue(index);
     if (!values.isEmpty())
@@ -247,6 +250,11 @@ QList<ShopState::Record> ShopState::findRecords(const QString& name, const QStri
     while (query.next()) {
         if (const std::optional<QJsonValue> row = decode(name, query.value(1).toString()))
             found.append(Record{query.value(0).toLongLong(), row->toObject()});
+    }
+    if (values.isEmpty()) {
+        std::stable_sort(found.begin(), found.end(), [](const Record& a, const Record& b) { return a.pos < b.pos; });
+        if (limit >= 0 && found.size() > limit)
+            found.resize(limit);
     }
     return found;
 }
