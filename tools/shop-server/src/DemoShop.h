@@ -70,8 +70,8 @@ public:
     QJsonArray table(const QString& name) const;
     void setTable(const QString& name, const QJsonArray& rows);
     // Adds a row at the end of a table; answers how many it has now. Tables
-    // that ShopState keeps on disk (what guests send) are written there
-    // only, and table() reads them from there.
+    // that ShopState keeps on disk (those that grow with use) are written
+    // there only, and table() reads them from there, whole.
     qint64 appendRow(const QString& name, const QJsonObject& row);
     qint64 rowCount(const QString& name) const;
     std::optional<QJsonObject> findRow(const QString& table, const QString& field, const QString& value) const;

@@ -18,8 +18,9 @@ namespace shopserver {
 
 // Where the demo shop keeps what it is told: an SQLite database through Qt
 // SQL, with a row per top-level value of the data, a row per record of each
-// table (its JSON), the session tokens and the uploaded pictures' names. The
-// pictures are files in "uploads" beside the database.
+// table (its JSON), the keys of the records of the tables kept on disk, the
+// session tokens and the uploaded pictures' names. The pictures are files in
+// "uploads" beside the database.
 //
 // Writes go into the open transaction (begin() ... commit()); a failed write
 // makes commit() fail and roll back, so that a change is kept whole or not
