@@ -86,6 +86,9 @@ TEST_F(DemoCardProviderTest, TakesMoneyOnlyForAnOpenOrderOfItsAmount)
         {"a cancelled order", cardPayment("C3", "88.00"), "2003", QStringLiteral("订单已取消")},
         {"past its window", cardPayment("C4", "88.00"), "2004", QStringLiteral("订单已超时")},
         {"a paid order", cardPayment("C5", "88.00"), "2002", QStringLiteral("订单已支付")},
+        // Without its number a confirmation sent again would pay twice.
+        {"no request number", cardPayment("C1", "88.00", ""), "1003", QStringLiteral("交易流水号不能为空")},
+        {"a blank request number", cardPayment("C1", "88.00", " "), "1003", QStringLiteral("交易流水号不能为空")},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <functional>
 
 using shopserver::ShopServer;
 
@@ -173,4 +174,123 @@ TEST_F(DemoMemberOrdersTest, CancelAnswersZeroAndDeleteTakesFinishedOrders)
     EXPECT_EQ(call("member", "del_order", "order_id=" + openSn)["status"].toInt(), 0) << "an open order stays";
     EXPECT_EQ(call("member", "del_order", "order_id=" + sn)["status"].toInt(), 1);
     EXPECT_FALSE(allIds("").contains("902"));
+}
+
+namespace {
+
+// Member 1's bill at store 51: 100.00 at 8.5 tenths, 8.67 DOD.
+const QString kBill = QStringLiteral("store_id=51&goods_amount=100.00&norebate=0.00&discount=15.00&order_amount=85.00"
+                                     "&dod=8.67&coupons=&pay_amount=85.00&order_from=5");
+
+class DemoMemberLedgerTest : public DemoMemberOrdersTest {
+protected:
+    QJsonObject place() { return call("order", "sub_order", kBill)["data"].toObject(); }
+
+    QString dod() { return call("member", "getUserDod", "")["data"].toObject()["dod"].toString(); }
+
+    QString payByCard(const QString& orderSn, const QString& requestNo)
+    {
+        return client.post(server.url("payprovider/bankcard/pay"), formBody(cardPayment(orderSn, "85.00", requestNo)))
+            .json()["respCode"]
+            .toString();
+    }
+
+    QString snOf(const QString& orderId)
+    {
+        return call("member", "get_order_info", "order_id=" + orderId)["data"].toObject()["order_sn"].toString();
+    }
+};
+
+} // namespace
+
+// Deleting an order hides it from its member's list: what was paid and the
+// DOD it earned stay, the shop keeps its record, and its id is never given
+// again, to anyone.
+TEST_F(DemoMemberLedgerTest, DeletingAnOrderUndoesNothingPaidOrEarned)
+{
+    namespace dorders = shopserver::demoorders;
+    call("member", "get_order_list", "status=&p=1"); // seeds are dated on first read
+    const QJsonObject placed = place();
+    const QString newest = placed["order_id"].toString();
+    ASSERT_FALSE(newest.isEmpty());
+    const QString before = dod();
+    ASSERT_EQ(payByCard(placed["order_sn"].toString(), "L1"), "0000");
+    const QString earned = dod();
+    EXPECT_NE(earned, before) << "the payment credits 8.67";
+
+    struct Case {
+        const char* name;
+        QString orderId;
+    };
+    const Case cases[] = {
+        {"a seeded paid order", "903"},
+        {"the order just paid, the member's newest", newest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sn = snOf(c.orderId);
+        ASSERT_FALSE(sn.isEmpty());
+        EXPECT_EQ(call("member", "del_order", "order_id=" + sn)["status"].toInt(), 1);
+        EXPECT_EQ(dod(), earned);
+        EXPECT_FALSE(allIds("").contains(c.orderId));
+        EXPECT_EQ(call("member", "get_order_info", "order_id=" + c.orderId)["msg"].toString(), QStringLiteral("订单不存在"));
+        EXPECT_EQ(call("member", "del_order", "order_id=" + sn)["msg"].toString(), QStringLiteral("订单不存在"));
+        // The shop's record of it stays, paid.
+        const auto kept = dorders::findOrder(server.demo(), sn);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->value("status").toInt(), dorders::kStatusPaid);
+    }
+    EXPECT_TRUE(server.demo().findRow("bankcard_trades", "order_sn", placed["order_sn"].toString()));
+    // A paid card trade of the hidden order is not taken again.
+    EXPECT_EQ(payByCard(placed["order_sn"].toString(), "L2"), "2002");
+
+    // Another member's next order gets an id never given.
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("abc123", QCryptographicHash::Md5).toHex());
+    token = call("member", "dologin", "user_name=heyue_li&password=" + md5)["data"].toObject()["token"].toString();
+    ASSERT_FALSE(token.isEmpty());
+    const QString next = place()["order_id"].toString();
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_GT(next.toLongLong(), newest.toLongLong());
+}
+
+// A member has at most kMaxUnpaidOrders orders awaiting payment: past it he
+// is told to pay or cancel one, and may order again once he has.
+TEST_F(DemoMemberLedgerTest, AMembersOrdersAwaitingPaymentAreBounded)
+{
+    namespace dorders = shopserver::demoorders;
+    const int open = int(allIds("1").size());
+    ASSERT_GT(open, 0);
+    QStringList placed;
+    for (int i = open; i < dorders::kMaxUnpaidOrders; ++i) {
+        const QJsonObject order = place();
+        ASSERT_FALSE(order["order_id"].toString().isEmpty()) << i;
+        placed << order["order_sn"].toString();
+    }
+    const QJsonObject refused = call("order", "sub_order", kBill);
+    EXPECT_EQ(refused["status"].toInt(), 0);
+    EXPECT_EQ(refused["msg"].toString(), QString::fromUtf8(dorders::kTooManyUnpaid));
+    EXPECT_EQ(allIds("1").size(), dorders::kMaxUnpaidOrders);
+
+    struct Case {
+        const char* name;
+        std::function<void()> frees;
+    };
+    const Case cases[] = {
+        {"one cancelled", [&] { call("order", "cancel_order", "order_id=" + placed.takeLast() + "&user_id=1"); }},
+        {"one paid", [&] { ASSERT_EQ(payByCard(placed.takeLast(), "B1"), "0000"); }},
+        {"one out of time", [&] {
+             auto order = dorders::findOrder(server.demo(), placed.takeLast());
+             ASSERT_TRUE(order);
+             order->insert("add_time", QString::number(QDateTime::currentSecsSinceEpoch() - dorders::kPaymentWindow - 1));
+             dorders::updateOrder(server.demo(), *order);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.frees();
+        const QJsonObject again = place();
+        EXPECT_FALSE(again["order_id"].toString().isEmpty());
+        placed << again["order_sn"].toString();
+        EXPECT_EQ(call("order", "sub_order", kBill)["msg"].toString(), QString::fromUtf8(dorders::kTooManyUnpaid));
+    }
 }

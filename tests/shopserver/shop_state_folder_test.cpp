@@ -4,6 +4,8 @@
 // kept only once it was.
 #include "shopserver/ShopProcess.h"
 
+#include "DemoDod.h"
+#include "DemoOrder.h"
 #include "ShopServer.h"
 
 #include <QBuffer>
@@ -15,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -453,6 +456,49 @@ TEST(ShopStateFolder, AFolderWithoutTheTablesAddedSinceOpensAndGetsThem)
     QString error;
     ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
     EXPECT_EQ(shop.checkCode("13512345678", code, QString("register")), DemoShop::CodeCheck::Good);
+}
+
+// A folder of a server of the first schema, which kept no keys of its
+// records and no DOD ledger (its balance was the sum over the paid orders),
+// opens with its orders found through the keys made for them, each member's
+// DOD as it was, and ids going on past those it gave.
+TEST(ShopStateFolder, AFolderOfTheFirstSchemaOpensIndexedWithItsBalancesKept)
+{
+    namespace dorders = shopserver::demoorders;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("state");
+    seed(folder);
+    QString seededBalance;
+    {
+        DemoShop shop;
+        QString error;
+        ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+        seededBalance = shopserver::demodod::balanceOf(shop, "1");
+    }
+    // As the older server left it, with an order of its own placed and paid.
+    const QString paidByTheOlderServer = QStringLiteral(
+        R"({"order_id":"1042","order_sn":"202601011200001042","user_id":"1","store_id":"51","status":20,)"
+        R"("dod":"8.67","pay_amount":"85.00","add_time":"1767240000","pay_time":"1767240060"})");
+    change(folder + "/shop.db",
+           {"DROP TABLE record_keys", "DELETE FROM meta WHERE key NOT IN ('schema', 'seeded')",
+            "UPDATE meta SET value = '1' WHERE key = 'schema'", "DELETE FROM records WHERE name = 'dod_ledger'",
+            "DELETE FROM top_values WHERE name = 'dod_ledger'",
+            "INSERT INTO records (name, pos, record) SELECT 'orders', max(pos) + 1, '" + paidByTheOlderServer
+                + "' FROM records WHERE name = 'orders'"});
+    const QString expected = QString::number(seededBalance.toDouble() + 8.67, 'f', 3).remove(QRegularExpression("\\.?0+$"));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        DemoShop shop;
+        QString error;
+        ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+        const auto order = dorders::findOrder(shop, "202601011200001042");
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->value("order_id").toString(), "1042");
+        EXPECT_TRUE(dorders::ordersOf(shop, "1").contains(*order));
+        EXPECT_EQ(shopserver::demodod::balanceOf(shop, "1"), expected) << "credited once, at the first start";
+        EXPECT_EQ(shop.nextId("orders", "order_id", 1000).toLongLong(), 1042 + start);
+    }
 }
 
 } // namespace

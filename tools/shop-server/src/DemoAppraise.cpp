@@ -28,14 +28,6 @@ QString field(const QJsonObject& row, const char* key)
     return DemoShop::text(row.value(QLatin1String(key)));
 }
 
-QString nextId(const DemoShop& shop, const QString& table, const char* key, qint64 start)
-{
-    qint64 last = start;
-    for (const QJsonValue& row : shop.table(table))
-        last = std::max(last, field(row.toObject(), key).toLongLong());
-    return QString::number(last + 1);
-}
-
 // How the store's appraisals name the customer: "138****8000".
 QString maskedName(const QJsonObject& user)
 {
@@ -50,12 +42,9 @@ void rescoreStore(DemoShop& shop, const QString& storeId)
 {
     double sum = 0;
     int count = 0;
-    for (const QJsonValue& value : shop.table(kComments)) {
-        const QJsonObject row = value.toObject();
-        if (field(row, "store_id") == storeId) {
-            sum += field(row, "mark_all").toDouble();
-            ++count;
-        }
+    for (const QJsonObject& row : shop.findRows(kComments, QStringLiteral("store_id"), {storeId})) {
+        sum += field(row, "mark_all").toDouble();
+        ++count;
     }
     auto store = ds::findStore(shop, storeId);
     if (!store || count == 0)
@@ -88,13 +77,11 @@ void registerAppraiseRoutes(DemoShop& shop)
             return DemoShop::refuse(QStringLiteral("图片格式不正确"));
         const QString saved
             = shop.storeUpload(QStringLiteral("comment"), picture->extension, file->data, picture->contentType);
-        const QString fileId = nextId(shop, kFiles, "file_id", 500);
-        QJsonArray files = shop.table(kFiles);
-        files.append(QJsonObject{{"file_id", fileId},
-                                 {"user_id", userId},
-                                 {"store_id", field(*store, "store_id")},
-                                 {"file", saved}});
-        shop.setTable(kFiles, files);
+        const QString fileId = shop.nextId(kFiles, QStringLiteral("file_id"), 500);
+        shop.insertRow(kFiles, QJsonObject{{"file_id", fileId},
+                                           {"user_id", userId},
+                                           {"store_id", field(*store, "store_id")},
+                                           {"file", saved}});
         return DemoShop::ok(QStringLiteral("上传成功"), QJsonObject{{"file_id", fileId}});
     });
 
@@ -107,7 +94,7 @@ void registerAppraiseRoutes(DemoShop& shop)
         if (userId.isEmpty() || !user)
             return DemoShop::refuse(QStringLiteral("请先登录"));
         auto order = dorders::findOrder(shop, request.param("order_id"));
-        if (!order || field(*order, "user_id") != userId)
+        if (!order || field(*order, "user_id") != userId || dorders::isDeleted(*order))
             return DemoShop::refuse(QStringLiteral("订单不存在"));
         if (order->value("status").toInt(-1) != dorders::kStatusPaid)
             return DemoShop::refuse(QStringLiteral("订单未支付，不能评价"));
@@ -125,11 +112,8 @@ void registerAppraiseRoutes(DemoShop& shop)
             return DemoShop::refuse(QStringLiteral("评价内容太长"));
 
         QHash<QString, QString> files;
-        for (const QJsonValue& value : shop.table(kFiles)) {
-            const QJsonObject row = value.toObject();
-            if (field(row, "user_id") == userId)
-                files.insert(field(row, "file_id"), field(row, "file"));
-        }
+        for (const QJsonObject& row : shop.findRows(kFiles, QStringLiteral("user_id"), {userId}))
+            files.insert(field(row, "file_id"), field(row, "file"));
         QJsonArray attach;
         for (const QString& id : request.param("file_ids").split(u',', Qt::SkipEmptyParts)) {
             const QString file = files.value(id.trimmed());
@@ -138,9 +122,8 @@ void registerAppraiseRoutes(DemoShop& shop)
             attach.append(QJsonObject{{"url", file}});
         }
 
-        QJsonArray comments = shop.table(kComments);
-        comments.append(QJsonObject{
-            {"comment_id", nextId(shop, kComments, "comment_id", 1000)},
+        shop.insertRow(kComments, QJsonObject{
+            {"comment_id", shop.nextId(kComments, QStringLiteral("comment_id"), 1000)},
             {"store_id", storeId},
             {"user_id", userId},
             {"order_id", field(*order, "order_id")},
@@ -151,7 +134,6 @@ void registerAppraiseRoutes(DemoShop& shop)
             {"attach", attach},
             {"reply", QJsonArray()},
         });
-        shop.setTable(kComments, comments);
         rescoreStore(shop, storeId);
         order->insert("evaluation_status", "1");
         dorders::updateOrder(shop, *order);
@@ -163,12 +145,7 @@ void registerAppraiseRoutes(DemoShop& shop)
         const QString userId = shop.tokenOwner(request.param("token"));
         if (userId.isEmpty())
             return DemoShop::refuse(QStringLiteral("请先登录"));
-        QList<QJsonObject> mine;
-        for (const QJsonValue& value : shop.table(kComments)) {
-            const QJsonObject row = value.toObject();
-            if (field(row, "user_id") == userId)
-                mine.append(row);
-        }
+        QList<QJsonObject> mine = shop.findRows(kComments, QStringLiteral("user_id"), {userId});
         std::stable_sort(mine.begin(), mine.end(), [](const QJsonObject& a, const QJsonObject& b) {
             return a.value("add_time").toString() > b.value("add_time").toString();
         });

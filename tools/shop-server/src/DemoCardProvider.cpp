@@ -84,14 +84,16 @@ void registerCardProviderRoutes(DemoShop& shop)
         const QString orderSn = fields.value("order_sn");
         const QString reqNo = fields.value("req_no");
 
+        // The request number is what makes a confirmation sent again one
+        // payment: without it, none is taken.
+        if (reqNo.trimmed().isEmpty())
+            return answer(QStringLiteral("1003"), QStringLiteral("交易流水号不能为空"));
         // The answer to a confirmation that was taken and whose answer was
         // lost: the same trade again.
-        if (!reqNo.isEmpty()) {
-            if (const auto trade = shop.findRow(kTrades, QStringLiteral("req_no"), reqNo)) {
-                if (DemoShop::text(trade->value("order_sn")) == orderSn)
-                    return paidAnswer(*trade);
-                return answer(QStringLiteral("1002"), QStringLiteral("交易流水号重复"));
-            }
+        if (const auto trade = shop.findRow(kTrades, QStringLiteral("req_no"), reqNo)) {
+            if (DemoShop::text(trade->value("order_sn")) == orderSn)
+                return paidAnswer(*trade);
+            return answer(QStringLiteral("1002"), QStringLiteral("交易流水号重复"));
         }
         // By its number only: an order's id is no number of the shop's.
         const auto order = orderSn.isEmpty()
@@ -125,9 +127,7 @@ void registerCardProviderRoutes(DemoShop& shop)
             {"card_user_id", fields.value("user_id")},
             {"paid_at", QString::number(shop.nowMs() / 1000)},
         };
-        QJsonArray trades = shop.table(kTrades);
-        trades.append(trade);
-        shop.setTable(kTrades, trades);
+        shop.insertRow(kTrades, trade);
         shop.sayWhenKept(QStringLiteral("order %1 paid").arg(orderSn));
         return paidAnswer(trade);
     });

@@ -38,9 +38,8 @@ void registerCollectRoutes(DemoShop& shop)
         if (userId.isEmpty())
             return DemoShop::refuse(QStringLiteral("请先登录"));
         QList<QJsonObject> mine;
-        for (const QJsonValue& value : shop.table(kCollects)) {
-            const QJsonObject row = value.toObject();
-            if (field(row, "user_id") == userId && field(row, "item_type") == QLatin1String("store"))
+        for (const QJsonObject& row : shop.findRows(kCollects, QStringLiteral("user_id"), {userId})) {
+            if (field(row, "item_type") == QLatin1String("store"))
                 mine.append(row);
         }
         std::stable_sort(mine.begin(), mine.end(), [](const QJsonObject& a, const QJsonObject& b) {

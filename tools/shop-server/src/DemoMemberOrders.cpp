@@ -17,7 +17,6 @@ namespace {
 namespace dorders = demoorders;
 namespace ds = demostores;
 
-const QString kOrders = QStringLiteral("orders");
 constexpr int kStatusAwaitingSignOff = 30;
 constexpr int kStatusRefunded = 60;
 
@@ -31,39 +30,6 @@ QString dateText(const QString& seconds)
     if (seconds.isEmpty())
         return {};
     return QDateTime::fromSecsSinceEpoch(seconds.toLongLong()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// Dates the seeded orders and closes open orders whose time to pay is over,
-// as the server's own clock says. Closing here only gives the coupons back:
-// whether an order may still be paid is its own time's to say (see
-// remainingTime()), listed or not.
-void settleOrders(DemoShop& shop)
-{
-    const qint64 now = shop.nowMs() / 1000;
-    QJsonArray rows = shop.table(kOrders);
-    bool changed = false;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QJsonObject order = rows.at(i).toObject();
-        bool touched = false;
-        for (const auto& [age, time] : {std::pair{"age_seconds", "add_time"}, std::pair{"paid_age_seconds", "pay_time"}}) {
-            if (order.contains(QLatin1String(age))) {
-                order.insert(QLatin1String(time), QString::number(now - order.value(QLatin1String(age)).toInteger()));
-                order.remove(QLatin1String(age));
-                touched = true;
-            }
-        }
-        if (order.value("status").toInt(-1) == dorders::kStatusAwaitingPayment && dorders::remainingTime(shop, order) == 0) {
-            order.insert("status", dorders::kStatusCancelled);
-            dorders::releaseCoupons(shop, order);
-            touched = true;
-        }
-        if (touched) {
-            rows.replace(i, order);
-            changed = true;
-        }
-    }
-    if (changed)
-        shop.setTable(kOrders, rows);
 }
 
 // The list's filter: "" all, "1" awaiting payment, "2" awaiting appraisal,
@@ -162,11 +128,11 @@ QJsonObject detail(const DemoShop& shop, const QJsonObject& order)
     };
 }
 
-// The caller's order by number or id, or nothing.
+// The caller's order by number or id, or nothing; one he deleted is gone for him.
 std::optional<QJsonObject> ownOrder(const DemoShop& shop, const QString& userId, const QString& key)
 {
     const auto order = dorders::findOrder(shop, key);
-    if (!order || field(*order, "user_id") != userId)
+    if (!order || field(*order, "user_id") != userId || dorders::isDeleted(*order))
         return std::nullopt;
     return order;
 }
@@ -181,7 +147,7 @@ void registerMemberOrderRoutes(DemoShop& shop)
         const QString userId = shop.tokenOwner(request.param("token"));
         if (userId.isEmpty())
             return DemoShop::refuse(QStringLiteral("请先登录"));
-        settleOrders(shop);
+        dorders::settleOrders(shop);
         QList<QJsonObject> orders;
         for (const QJsonValue& row : dorders::ordersOf(shop, userId))
             if (matches(row.toObject(), request.param("status"), request.param("review")))
@@ -189,13 +155,17 @@ void registerMemberOrderRoutes(DemoShop& shop)
         std::stable_sort(orders.begin(), orders.end(), [](const QJsonObject& a, const QJsonObject& b) {
             return field(a, "add_time").toLongLong() > field(b, "add_time").toLongLong();
         });
+        // Only the page's rows are made into items.
         QJsonArray mine;
         for (const QJsonObject& order : orders)
-            mine.append(listItem(shop, order));
+            mine.append(order);
         const ds::Page page = ds::pageOf(request, 10);
+        QJsonArray items;
+        for (const QJsonValue& order : ds::pageRows(mine, page))
+            items.append(listItem(shop, order.toObject()));
         return Reply::json(QJsonObject{{"status", 1},
                                        {"msg", QStringLiteral("获取成功")},
-                                       {"data", ds::pageRows(mine, page)},
+                                       {"data", items},
                                        {"page_total", ds::pageCount(mine.size(), page.size)}});
     });
 
@@ -204,7 +174,7 @@ void registerMemberOrderRoutes(DemoShop& shop)
         const QString userId = shop.tokenOwner(request.param("token"));
         if (userId.isEmpty())
             return DemoShop::refuse(QStringLiteral("请先登录"));
-        settleOrders(shop);
+        dorders::settleOrders(shop);
         const auto order = ownOrder(shop, userId, request.param("order_id"));
         if (!order)
             return DemoShop::refuse(QStringLiteral("订单不存在"));
@@ -220,7 +190,7 @@ void registerMemberOrderRoutes(DemoShop& shop)
         const QString sentUser = request.param("user_id");
         if (!sentUser.isEmpty() && sentUser != userId)
             return DemoShop::refuse(QStringLiteral("用户信息有误"), 2);
-        settleOrders(shop);
+        dorders::settleOrders(shop);
         auto order = ownOrder(shop, userId, request.param("order_id"));
         if (!order)
             return DemoShop::refuse(QStringLiteral("订单不存在"), 2);
@@ -232,24 +202,21 @@ void registerMemberOrderRoutes(DemoShop& shop)
         return DemoShop::refuse(QStringLiteral("订单已取消"), 0);
     });
 
-    // "order_id" (the order number) -> the finished order is gone from the list.
+    // "order_id" (the order number) -> the finished order is gone from the
+    // member's list. The shop keeps it: what was paid and earned stays.
     shop.route("member", "del_order", [&shop](const Request& request) {
         const QString userId = shop.tokenOwner(request.param("token"));
         if (userId.isEmpty())
             return DemoShop::refuse(QStringLiteral("请先登录"));
-        settleOrders(shop);
+        dorders::settleOrders(shop);
         const auto order = ownOrder(shop, userId, request.param("order_id"));
         if (!order)
             return DemoShop::refuse(QStringLiteral("订单不存在"));
         if (order->value("status").toInt(-1) == dorders::kStatusAwaitingPayment)
             return DemoShop::refuse(QStringLiteral("待付款的订单不能删除"));
-        QJsonArray rows = shop.table(kOrders);
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (field(rows.at(i).toObject(), "order_id") == field(*order, "order_id")) {
-                rows.removeAt(i);
-                break;
-            }
-        shop.setTable(kOrders, rows);
+        QJsonObject hidden = *order;
+        hidden.insert("member_deleted", "1");
+        dorders::updateOrder(shop, hidden);
         return DemoShop::ok(QStringLiteral("删除成功"));
     });
 }

@@ -1,6 +1,7 @@
 // The DOD terms of a store and the submission of an order.
 #include "DemoOrder.h"
 
+#include "DemoDod.h"
 #include "DemoRoutes.h"
 #include "DemoShop.h"
 #include "DemoStores.h"
@@ -118,16 +119,43 @@ std::optional<QJsonObject> findOrder(const DemoShop& shop, const QString& orderS
     return shop.findRow(kOrders, QStringLiteral("order_id"), orderSnOrId);
 }
 
+bool isDeleted(const QJsonObject& order)
+{
+    return field(order, "member_deleted") == QLatin1String("1");
+}
+
 QJsonArray ordersOf(const DemoShop& shop, const QString& userId)
 {
     QJsonArray mine;
-    const QJsonArray all = shop.table(kOrders);
-    for (auto it = all.end(); it != all.begin();) {
-        --it;
-        if (field(it->toObject(), "user_id") == userId)
+    const QList<QJsonObject> all = shop.findRows(kOrders, QStringLiteral("user_id"), {userId});
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!isDeleted(*it))
             mine.append(*it);
     }
     return mine;
+}
+
+void settleOrders(DemoShop& shop)
+{
+    const qint64 now = shop.nowMs() / 1000;
+    for (QJsonObject order : shop.findRows(kOrders, QStringLiteral("age_seconds"))) {
+        for (const auto& [age, time] : {std::pair{"age_seconds", "add_time"}, std::pair{"paid_age_seconds", "pay_time"}}) {
+            if (order.contains(QLatin1String(age))) {
+                order.insert(QLatin1String(time), QString::number(now - order.value(QLatin1String(age)).toInteger()));
+                order.remove(QLatin1String(age));
+            }
+        }
+        updateOrder(shop, order);
+    }
+    // Closing here only gives the coupons back: whether an order may still
+    // be paid is its own time's to say (see remainingTime()), listed or not.
+    for (QJsonObject order : shop.findRows(kOrders, QStringLiteral("status"), {QString::number(kStatusAwaitingPayment)})) {
+        if (remainingTime(shop, order) > 0)
+            continue;
+        order.insert("status", kStatusCancelled);
+        updateOrder(shop, order);
+        releaseCoupons(shop, order);
+    }
 }
 
 bool updateOrder(DemoShop& shop, const QJsonObject& order)
@@ -153,7 +181,10 @@ bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& payment
     order->insert("status", kStatusPaid);
     order->insert("payment_code", paymentCode);
     order->insert("pay_time", QString::number(shop.nowMs() / 1000));
-    return updateOrder(shop, *order);
+    if (!updateOrder(shop, *order))
+        return false;
+    demodod::creditOrder(shop, *order);
+    return true;
 }
 
 void releaseCoupons(DemoShop& shop, const QJsonObject& order)
@@ -171,14 +202,6 @@ namespace {
 
 namespace dorders = demoorders;
 namespace ds = demostores;
-
-QString nextOrderId(const DemoShop& shop)
-{
-    qint64 last = 1000;
-    for (const QJsonValue& row : shop.table(QStringLiteral("orders")))
-        last = std::max(last, DemoShop::text(row.toObject().value("order_id")).toLongLong());
-    return QString::number(last + 1);
-}
 
 // The amount to pay that the store's discount gives: the excluded part in
 // full and the rest at the discount (in tenths), rounded to the cent, half
@@ -265,6 +288,12 @@ void registerOrderRoutes(DemoShop& shop)
             return DemoShop::refuse(QStringLiteral("店铺不存在"));
         if (DemoShop::text(store->value("is_closing")) == QLatin1String("1"))
             return DemoShop::refuse(QStringLiteral("店铺已经打烊了"));
+        // Orders whose time ran out no longer count as awaiting payment.
+        dorders::settleOrders(shop);
+        if (shop.countRows(QStringLiteral("orders"), QStringLiteral("user_id,status"),
+                           {userId, QString::number(dorders::kStatusAwaitingPayment)})
+            >= dorders::kMaxUnpaidOrders)
+            return DemoShop::refuse(QString::fromUtf8(dorders::kTooManyUnpaid));
 
         const QString couponsText = request.param("coupons");
         const auto goods = dorders::cents(request.param("goods_amount"));
@@ -308,7 +337,8 @@ void registerOrderRoutes(DemoShop& shop)
         if (!sentBrokerage.trimmed().isEmpty() && !sameDecimal(sentBrokerage, terms.brokerageValue))
             return DemoShop::refuse(wrongAmount);
 
-        const QString orderId = nextOrderId(shop);
+        // Never given before: not after a delete, nor to another member.
+        const QString orderId = shop.nextId(QStringLiteral("orders"), QStringLiteral("order_id"), 1000);
         const qint64 now = shop.nowMs() / 1000;
         const QString orderSn = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyyMMddHHmmss")) + orderId;
         const QString storeName = store->value("store_name").toString();
@@ -340,9 +370,7 @@ void registerOrderRoutes(DemoShop& shop)
             {"status", dorders::kStatusAwaitingPayment},
             {"evaluation_status", "0"},
         };
-        QJsonArray orders = shop.table(QStringLiteral("orders"));
-        orders.append(order);
-        shop.setTable(QStringLiteral("orders"), orders);
+        shop.insertRow(QStringLiteral("orders"), order);
         // Placing the order takes its coupons (the app refreshes the balance
         // then); a cancel or the end of the payment window gives them back.
         if (*coupons > 0)

@@ -21,7 +21,10 @@ class DemoShop;
 // goods_amount, norebate, discount, order_amount, dod, coupons, pay_amount,
 // brokerage_value, order_from, subtime, add_time (seconds since 1970),
 // status (11 awaiting payment, 20 paid, 0 cancelled), evaluation_status,
-// payment_code, pay_time. Amounts are yuan texts with two decimals.
+// payment_code, pay_time, member_deleted ("1" once the member deleted it from
+// his list: the shop keeps the order, the member no longer sees it). Amounts
+// are yuan texts with two decimals. Orders are a table kept on disk (see
+// ShopState::isKeptOnDisk()), found by id, number, member and state.
 namespace demoorders {
 
 constexpr int kStatusCancelled = 0;
@@ -29,6 +32,10 @@ constexpr int kStatusAwaitingPayment = 11;
 constexpr int kStatusPaid = 20;
 // Seconds an order may wait for its payment.
 constexpr int kPaymentWindow = 1800;
+// Orders a member may have awaiting payment at once; past it a new order is
+// refused with kTooManyUnpaid until one is paid, cancelled or runs out of time.
+constexpr int kMaxUnpaidOrders = 20;
+inline const char* const kTooManyUnpaid = "您有太多未支付的订单,请先支付或取消";
 // The largest bill in cents: the app's amount field takes ten digits before
 // the point.
 constexpr qint64 kLargestBill = 999999999999;
@@ -46,14 +53,22 @@ Terms termsFor(const DemoShop& shop, const QString& storeId);
 QString couponBalance(const DemoShop& shop, const QString& userId);
 void setCouponBalance(DemoShop& shop, const QString& userId, const QString& balance);
 
+// Any order the shop keeps, the deleted ones too.
 std::optional<QJsonObject> findOrder(const DemoShop& shop, const QString& orderSnOrId);
-QJsonArray ordersOf(const DemoShop& shop, const QString& userId); // newest first
-bool updateOrder(DemoShop& shop, const QJsonObject& order);       // by "order_id"
+bool isDeleted(const QJsonObject& order); // from its member's list
+// The member's own orders, newest first; none he deleted.
+QJsonArray ordersOf(const DemoShop& shop, const QString& userId);
+bool updateOrder(DemoShop& shop, const QJsonObject& order); // by "order_id"
+// Dates the seeded orders (kept with their age, "age_seconds" and
+// "paid_age_seconds") and closes the open orders whose time to pay is over,
+// giving their coupons back. Reads only the orders that need it.
+void settleOrders(DemoShop& shop);
 // Seconds left to pay, 0 once the window is over or the order is not open.
 // Decided by the order's own time on the shop's steady clock (see
 // DemoShop::msSince()), whether or not anything listed the orders since.
 int remainingTime(const DemoShop& shop, const QJsonObject& order);
-// Status 20, "payment_code", "pay_time". False when the order is unknown,
+// Status 20, "payment_code", "pay_time", and the order's DOD credited to
+// its member (see demodod::creditOrder()). False when the order is unknown,
 // not open, or its window is over. The coupons it spends left the balance
 // when it was placed.
 bool markPaid(DemoShop& shop, const QString& orderSnOrId, const QString& paymentCode);

@@ -121,22 +121,14 @@ void registerPayRoutes(DemoShop& shop)
         // What the provider is told when the order is prepared. An order has
         // one live prepare: a new one replaces the last, so that preparing
         // again and again grows nothing.
-        QJsonArray prepays = shop.table(kPrepays);
         const QJsonObject prepay{{"prepayid", prepayId},
                                  {"order_sn", order.value("order_sn")},
                                  {"total_fee", DemoShop::text(order.value("pay_amount"))},
                                  {"body", request.param("name")},
                                  {"notify_url", shop.baseUrl() + QStringLiteral("plugins/appapi/pay_wxpay/notify_url.php")},
                                  {"paid", false}};
-        const QString orderSn = DemoShop::text(order.value("order_sn"));
-        const auto live = std::find_if(prepays.begin(), prepays.end(), [&](const QJsonValue& row) {
-            return DemoShop::text(row.toObject().value("order_sn")) == orderSn;
-        });
-        if (live != prepays.end())
-            *live = prepay;
-        else
-            prepays.append(prepay);
-        shop.setTable(kPrepays, prepays);
+        if (!shop.updateRow(kPrepays, QStringLiteral("order_sn"), prepay))
+            shop.insertRow(kPrepays, prepay);
         return DemoShop::ok(QStringLiteral("获取成功"), QJsonObject{{"partnerid", kMessagingPartner},
                                                                  {"prepayid", prepayId},
                                                                  {"package1", package},

@@ -117,6 +117,37 @@ bool DemoShop::loadData(const QJsonObject& data, QString* error)
     m_events.clear();
     m_uploads.clear();
     m_loaded = true;
+    return runUpgrades(error);
+}
+
+void DemoShop::addUpgrade(const QString& name, std::function<void()> step)
+{
+    m_upgrades.append({name, std::move(step)});
+}
+
+bool DemoShop::runUpgrades(QString* error)
+{
+    for (const auto& [name, step] : std::as_const(m_upgrades)) {
+        const QString key = QStringLiteral("done:") + name;
+        if (!m_state.metaValue(key).isEmpty())
+            continue;
+        m_state.begin();
+        m_inRequest = true;
+        step();
+        m_state.writeMeta(key, QString::number(nowMs()));
+        m_inRequest = false;
+        m_keptLines.clear();
+        QString failure;
+        if (!m_state.commit(&failure)) {
+            // Read again as the database holds it: the step is tried at the next start.
+            QString readError;
+            if (!readState(&readError))
+                say(readError);
+            if (error)
+                *error = failure;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -127,6 +158,10 @@ bool DemoShop::openState(const QString& folder, ShopState::Start start, QString*
         return false;
     if (!readState(error)) {
         // Damage read: the folder is given back as it was found.
+        m_state.close();
+        return false;
+    }
+    if (m_loaded && !runUpgrades(error)) {
         m_state.close();
         return false;
     }
@@ -304,7 +339,7 @@ void DemoShop::setTable(const QString& name, const QJsonArray& rows)
 {
     beginWrite();
     if (ShopState::isKeptOnDisk(name)) {
-        m_state.writeTable(name, table(name), rows);
+        m_state.writeTable(name, QJsonValue(QJsonValue::Undefined), rows);
     } else {
         const QJsonValue before = m_data.value(name);
         m_data.insert(name, rows);
@@ -339,8 +374,105 @@ qint64 DemoShop::rowCount(const QString& name) const
     return m_data.value(name).toArray().size();
 }
 
+void DemoShop::insertRow(const QString& name, const QJsonObject& row)
+{
+    if (!ShopState::isKeptOnDisk(name)) {
+        appendRow(name, row);
+        return;
+    }
+    beginWrite();
+    m_state.appendRecord(name, row);
+    endWrite();
+}
+
+QList<QJsonObject> DemoShop::findRows(const QString& tableName, const QString& index, const QStringList& values) const
+{
+    QList<QJsonObject> found;
+    if (ShopState::isIndexed(tableName, index)) {
+        if (m_state.isOpen()) {
+            for (const ShopState::Record& record : m_state.findRecords(tableName, index, values))
+                found.append(record.row);
+        }
+        return found;
+    }
+    // Not an index: every row is read.
+    const QStringList fields = index.split(u',');
+    for (const QJsonValue& value : table(tableName)) {
+        const QJsonObject row = value.toObject();
+        bool match = true;
+        for (qsizetype i = 0; i < fields.size() && match; ++i)
+            match = row.contains(fields.at(i)) && (values.isEmpty() || text(row.value(fields.at(i))) == values.value(i));
+        if (match)
+            found.append(row);
+    }
+    return found;
+}
+
+qint64 DemoShop::countRows(const QString& tableName, const QString& index, const QStringList& values) const
+{
+    if (ShopState::isIndexed(tableName, index))
+        return m_state.isOpen() ? m_state.countRecords(tableName, index, values) : 0;
+    return findRows(tableName, index, values).size();
+}
+
+std::optional<ShopState::Record> DemoShop::findRecord(const QString& tableName, const QString& index,
+                                                      const QStringList& values) const
+{
+    if (!m_state.isOpen() || !ShopState::isIndexed(tableName, index))
+        return std::nullopt;
+    const QList<ShopState::Record> found = m_state.findRecords(tableName, index, values, 1);
+    return found.isEmpty() ? std::nullopt : std::optional(found.first());
+}
+
+bool DemoShop::removeRow(const QString& tableName, const QString& index, const QStringList& values)
+{
+    if (ShopState::isIndexed(tableName, index)) {
+        const auto record = findRecord(tableName, index, values);
+        if (!record)
+            return false;
+        beginWrite();
+        m_state.removeRecord(tableName, record->pos);
+        endWrite();
+        return true;
+    }
+    const QStringList fields = index.split(u',');
+    QJsonArray rows = table(tableName);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject object = rows.at(i).toObject();
+        bool match = true;
+        for (qsizetype f = 0; f < fields.size() && match; ++f)
+            match = object.contains(fields.at(f)) && text(object.value(fields.at(f))) == values.value(f);
+        if (match) {
+            rows.removeAt(i);
+            setTable(tableName, rows);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString DemoShop::nextId(const QString& tableName, const QString& field, qint64 floor)
+{
+    const QString key = QStringLiteral("counter:%1.%2").arg(tableName, field);
+    const QString given = m_state.metaValue(key);
+    // The first time, past what the table holds (a folder kept before the counter).
+    qint64 last = std::max(floor, given.isEmpty() ? m_state.largestKey(tableName, field) : given.toLongLong());
+    QString id;
+    do
+        id = QString::number(++last);
+    while (findRecord(tableName, field, {id}));
+    beginWrite();
+    m_state.writeMeta(key, id);
+    endWrite();
+    return id;
+}
+
 std::optional<QJsonObject> DemoShop::findRow(const QString& tableName, const QString& field, const QString& value) const
 {
+    if (ShopState::isIndexed(tableName, field)) {
+        const auto record = findRecord(tableName, field, {value});
+        return record ? std::optional(record->row) : std::nullopt;
+    }
     for (const QJsonValue& row : table(tableName)) {
         const QJsonObject object = row.toObject();
         if (object.contains(field) && text(object.value(field)) == value)
@@ -351,6 +483,15 @@ std::optional<QJsonObject> DemoShop::findRow(const QString& tableName, const QSt
 
 bool DemoShop::updateRow(const QString& tableName, const QString& field, const QJsonObject& row)
 {
+    if (ShopState::isIndexed(tableName, field)) {
+        const auto record = findRecord(tableName, field, {text(row.value(field))});
+        if (!record)
+            return false;
+        beginWrite();
+        m_state.updateRecord(tableName, record->pos, row);
+        endWrite();
+        return true;
+    }
     QJsonArray rows = table(tableName);
     const QString key = text(row.value(field));
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -70,13 +70,33 @@ public:
     QJsonArray table(const QString& name) const;
     void setTable(const QString& name, const QJsonArray& rows);
     // Adds a row at the end of a table; answers how many it has now. Tables
-    // that ShopState keeps on disk (what guests send) are written there
-    // only, and table() reads them from there.
+    // that ShopState keeps on disk (those that grow with use) are written
+    // there only, and table() reads them from there, whole.
     qint64 appendRow(const QString& name, const QJsonObject& row);
     qint64 rowCount(const QString& name) const;
     std::optional<QJsonObject> findRow(const QString& table, const QString& field, const QString& value) const;
     // Replaces the first row whose `field` equals row[field]; false when none.
     bool updateRow(const QString& table, const QString& field, const QJsonObject& row);
+    // Tables kept on disk are read and changed a row at a time through
+    // their indexes (see ShopState::isIndexed()); findRow() and updateRow()
+    // by an indexed field touch only the row they find.
+    // The rows whose `index` ("user_id,status") holds `values`, in table
+    // order; with no values, every row that has the index's fields.
+    QList<QJsonObject> findRows(const QString& table, const QString& index, const QStringList& values = {}) const;
+    qint64 countRows(const QString& table, const QString& index, const QStringList& values) const;
+    void insertRow(const QString& table, const QJsonObject& row); // appendRow() without the count
+    // Removes the first row whose `index` holds `values`; false when none.
+    bool removeRow(const QString& table, const QString& index, const QStringList& values);
+    // A whole number for `field` of a table kept on disk (an id) never
+    // given before: past `floor`, past every one the table holds and every
+    // one given since the state was seeded, across starts and deletes.
+    QString nextId(const QString& table, const QString& field, qint64 floor);
+
+    // A step run once on the kept data: after the seed, and at the first
+    // start on a folder kept by a server without it (say, to fill a table
+    // that server did not keep). Registered with the routes; the step's
+    // changes and its being done are one transaction.
+    void addUpgrade(const QString& name, std::function<void()> step);
 
     // Users ("users" table; "password_md5" holds the lower-case hex MD5).
     std::optional<QJsonObject> findUser(const QString& userNameOrPhone) const;
@@ -188,6 +208,9 @@ private:
     void beginWrite();
     void endWrite();
     bool finishChange();
+    bool runUpgrades(QString* error);
+    std::optional<ShopState::Record> findRecord(const QString& table, const QString& index, const QStringList& values) const;
+    QList<QPair<QString, std::function<void()>>> m_upgrades;
     QString uploadsAddress() const { return m_baseUrl + QStringLiteral("uploads/"); }
     std::optional<Reply> uploadReply(const QString& path);
 

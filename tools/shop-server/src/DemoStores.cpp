@@ -139,12 +139,7 @@ QJsonObject storeListEntry(const DemoShop& shop, const QJsonObject& store, std::
 
 QJsonArray appraisalsOf(const DemoShop& shop, const QString& storeId)
 {
-    QList<QJsonObject> rows;
-    for (const QJsonValue& value : shop.table(QStringLiteral("store_comments"))) {
-        const QJsonObject row = value.toObject();
-        if (field(row, "store_id") == storeId)
-            rows.append(row);
-    }
+    QList<QJsonObject> rows = shop.findRows(QStringLiteral("store_comments"), QStringLiteral("store_id"), {storeId});
     // "add_time" is "yyyy-MM-dd HH:mm", so text order is time order.
     std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject& a, const QJsonObject& b) {
         return a.value("add_time").toString() > b.value("add_time").toString();
@@ -171,30 +166,20 @@ bool isFavourite(const DemoShop& shop, const QString& userId, const QString& ite
 {
     if (userId.isEmpty())
         return false;
-    for (const QJsonValue& value : shop.table(QStringLiteral("collects"))) {
-        const QJsonObject row = value.toObject();
-        if (field(row, "user_id") == userId && field(row, "item_type") == itemType && field(row, "item_id") == itemId)
-            return true;
-    }
-    return false;
+    return shop.countRows(QStringLiteral("collects"), QStringLiteral("user_id,item_type,item_id"),
+                          {userId, itemType, itemId})
+        > 0;
 }
 
 bool toggleFavourite(DemoShop& shop, const QString& userId, const QString& itemType, const QString& itemId)
 {
-    QJsonArray rows = shop.table(QStringLiteral("collects"));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonObject row = rows.at(i).toObject();
-        if (field(row, "user_id") == userId && field(row, "item_type") == itemType && field(row, "item_id") == itemId) {
-            rows.removeAt(i);
-            shop.setTable(QStringLiteral("collects"), rows);
-            return false;
-        }
-    }
-    rows.append(QJsonObject{{"user_id", userId},
-                            {"item_type", itemType},
-                            {"item_id", itemId},
-                            {"add_time", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}});
-    shop.setTable(QStringLiteral("collects"), rows);
+    if (shop.removeRow(QStringLiteral("collects"), QStringLiteral("user_id,item_type,item_id"), {userId, itemType, itemId}))
+        return false;
+    shop.insertRow(QStringLiteral("collects"),
+                   QJsonObject{{"user_id", userId},
+                               {"item_type", itemType},
+                               {"item_id", itemId},
+                               {"add_time", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}});
     return true;
 }
 

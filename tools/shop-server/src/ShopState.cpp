@@ -25,8 +25,11 @@ namespace shopserver {
 
 namespace {
 
-// Bumped when the tables change shape; a newer database is refused.
-const QString kSchemaVersion = QStringLiteral("1");
+// Bumped when the tables change shape; a newer database is refused, an
+// older one brought up to this one at its first start. 2: the growing
+// tables are indexed (record_keys), which a server of 1 would not keep.
+const QString kSchemaVersion = QStringLiteral("2");
+const QString kOlderSchemas[] = {QStringLiteral("1")};
 // Long enough for a reader that is just finishing, short enough that a
 // start against a database held by another program fails quickly.
 const int kBusyTimeoutMs = 500;
@@ -57,6 +60,12 @@ const Table kAddedTables[] = {
     // The first answer of each repeatable write (see DemoRepeats).
     {"answers", "CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
                 " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL)"},
+    // The keys of the records of the tables kept on disk, one per record
+    // and index (see ShopState::findRecords()), and how a record's are
+    // found again when it changes.
+    {"record_keys", "CREATE TABLE record_keys (name TEXT NOT NULL, idx TEXT NOT NULL, value TEXT NOT NULL,"
+                    " pos INTEGER NOT NULL, PRIMARY KEY (name, idx, value, pos)) WITHOUT ROWID"},
+    {"record_keys_by_pos", "CREATE INDEX record_keys_by_pos ON record_keys (name, pos)"},
 };
 
 // Room a start asks of the folder: the log of a few changes and a
@@ -339,7 +348,7 @@ bool ShopState::prepareSchema(QString* error)
         db.rollback();
         return false;
     };
-    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')")))
         return fail(openFailure(m_databaseFile, query.lastError()));
     QStringList present;
     while (query.next())
@@ -353,8 +362,9 @@ bool ShopState::prepareSchema(QString* error)
             if (!query.exec(QString::fromLatin1(table.create)))
                 return fail(openFailure(m_databaseFile, query.lastError()));
         }
-        query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?)"));
+        query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?), ('record_keys', ?)"));
         query.addBindValue(kSchemaVersion);
+        query.addBindValue(indexSignature());
         if (!query.exec())
             return fail(openFailure(m_databaseFile, query.lastError()));
         query.finish();
@@ -373,7 +383,8 @@ bool ShopState::prepareSchema(QString* error)
     const QString schema = query.next() ? query.value(0).toString() : QString();
     if (schema.isEmpty())
         return fail(damaged(m_databaseFile, QStringLiteral("it does not say which version wrote it")));
-    if (schema != kSchemaVersion) {
+    const bool older = std::find(std::begin(kOlderSchemas), std::end(kOlderSchemas), schema) != std::end(kOlderSchemas);
+    if (schema != kSchemaVersion && !older) {
         return fail(QStringLiteral("the shop's database %1 was written by another version of the server (schema "
                                    "%2, this one reads %3); it was left as it is")
                         .arg(m_databaseFile, schema, kSchemaVersion));
@@ -399,6 +410,27 @@ bool ShopState::prepareSchema(QString* error)
         if (tokenColumns.contains(QLatin1String(name)))
             continue;
         if (!query.exec(QStringLiteral("ALTER TABLE tokens ADD COLUMN %1 %2").arg(QLatin1String(name), QLatin1String(type))))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
+    if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'record_keys'")))
+        return fail(openFailure(m_databaseFile, query.lastError()));
+    const bool keysCurrent = query.next() && query.value(0).toString() == indexSignature();
+    query.finish();
+    if (!keysCurrent) {
+        QString failure;
+        if (!rebuildKeys(&failure))
+            return fail(damaged(m_databaseFile, failure));
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('record_keys', ?)"));
+        query.addBindValue(indexSignature());
+        if (!query.exec())
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
+    if (older) {
+        query.prepare(QStringLiteral("UPDATE meta SET value = ? WHERE key = 'schema'"));
+        query.addBindValue(kSchemaVersion);
+        if (!query.exec())
             return fail(openFailure(m_databaseFile, query.lastError()));
         added = true;
     }

@@ -18,8 +18,9 @@ namespace shopserver {
 
 // Where the demo shop keeps what it is told: an SQLite database through Qt
 // SQL, with a row per top-level value of the data, a row per record of each
-// table (its JSON), the session tokens and the uploaded pictures' names. The
-// pictures are files in "uploads" beside the database.
+// table (its JSON), the keys of the records of the tables kept on disk, the
+// session tokens and the uploaded pictures' names. The pictures are files in
+// "uploads" beside the database.
 //
 // Writes go into the open transaction (begin() ... commit()); a failed write
 // makes commit() fail and roll back, so that a change is kept whole or not
@@ -77,9 +78,16 @@ public:
         QList<CodeState> codeState;
         bool seeded = false;                // replaceAll() has run once
     };
-    // The tables of the data left out of read() and kept on disk only (see
-    // appendRecord(), readRecords()): what guests send, which may grow long.
+    // The tables of the data left out of read() and kept on disk only, a
+    // record each: those that grow with what members and guests do (orders,
+    // appraisals, favourites, feedback, trades, the DOD ledger). A record is
+    // found through an index of its fields (findRecords()), and a change
+    // writes its own record and keys, whatever the size of the table.
     static bool isKeptOnDisk(const QString& table);
+    static QStringList tablesKeptOnDisk();
+    // Whether `index` (fields joined by ",", e.g. "user_id,status") is one
+    // of the table's indexes.
+    static bool isIndexed(const QString& table, const QString& index);
     // False, with the error naming the database, when a value or record
     // does not parse.
     bool read(Contents* contents, QString* error);
@@ -103,10 +111,29 @@ public:
     void replaceAll(const QJsonObject& data);
     void writeTable(const QString& name, const QJsonValue& before, const QJsonArray& rows);
     void writeValue(const QString& name, const QJsonValue& value);
-    // A record added at the end of a table kept on disk, and its records.
-    void appendRecord(const QString& name, const QJsonValue& row);
+    // A record added at the end of a table kept on disk (answers its
+    // position), and its records in order.
+    qint64 appendRecord(const QString& name, const QJsonValue& row);
     QJsonArray readRecords(const QString& name) const;
     qint64 recordCount(const QString& name) const;
+    // A table kept on disk: the records whose index holds `values` (the
+    // fields' texts, as DemoShop::text() gives them), in table order; with
+    // no values, every record that has the index's fields. Nothing when the
+    // index is not one of the table's.
+    struct Record {
+        qint64 pos = 0;
+        QJsonObject row;
+    };
+    QList<Record> findRecords(const QString& name, const QString& index, const QStringList& values,
+                              qsizetype limit = -1) const;
+    qint64 countRecords(const QString& name, const QString& index, const QStringList& values) const;
+    // The largest whole number held by a one-field index; 0 when none.
+    qint64 largestKey(const QString& name, const QString& field) const;
+    void updateRecord(const QString& name, qint64 pos, const QJsonObject& row);
+    void removeRecord(const QString& name, qint64 pos);
+    // Values of the state's own (counters, steps done), kept with the data.
+    QString metaValue(const QString& key) const;
+    void writeMeta(const QString& key, const QString& value);
     // The codes and their limits: a JSON object per kind ("code", "tries",
     // ...) and number.
     void writeCodeState(const QString& kind, const QString& number, const QJsonObject& value);
@@ -134,6 +161,13 @@ private:
     bool openDatabase(const QString& file, QString* error);
     bool checkAndPrepare(QString* error);
     bool prepareSchema(QString* error);
+    // The keys of the records kept on disk made again from the records: at
+    // the first start on a folder of a server that kept no keys, or other
+    // ones.
+    bool rebuildKeys(QString* error);
+    static QString indexSignature();
+    void writeKeys(const QString& name, qint64 pos, const QJsonObject& row);
+    void replaceRecords(const QString& name, const QJsonArray& rows);
     void removeUnrecordedUploads();
     bool exec(const QString& statement);
     bool execBound(const QString& statement, const QVariantList& values);

@@ -30,10 +30,6 @@ namespace {
 const QString kStoredAddress = QStringLiteral("/");
 const QLatin1String kServedFolders[] = {QLatin1String("images/"), QLatin1String("uploads/")};
 
-// Tables whose records stay on disk and are read when asked for: what
-// guests send, however much of it is kept, costs no memory.
-const QLatin1String kRecordsOnDisk[] = {QLatin1String("feedbacks")};
-
 // The address on the new base of a picture of the server on the old one;
 // nothing for any other text.
 std::optional<QString> rebasedAddress(const QString& text, const QString& from, const QString& to)
@@ -143,7 +139,7 @@ bool ShopState::read(Contents* contents, QString* error)
     };
     *contents = Contents();
     QStringList onDisk;
-    for (const QLatin1String name : kRecordsOnDisk)
+    for (const QString& name : tablesKeptOnDisk())
         onDisk << QStringLiteral("'%1'").arg(name);
     const QString notOnDisk = QStringLiteral(" WHERE name NOT IN (%1)").arg(onDisk.join(QLatin1Char(',')));
     if (!query.exec(QStringLiteral("SELECT name, value FROM top_values") + notOnDisk))
@@ -187,6 +183,20 @@ bool ShopState::read(Contents* contents, QString* error)
         rows.append(*row);
     }
     flush();
+    // The records kept on disk are not read into the data, but checked all
+    // the same: a damaged order is found at the start, not when asked for.
+    if (!query.exec(QStringLiteral("SELECT name, pos, record FROM records WHERE name IN (%1) ORDER BY name, pos")
+                        .arg(onDisk.join(QLatin1Char(',')))))
+        return fail();
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!decode(name, query.value(2).toString())) {
+            *error = damaged(m_databaseFile, QStringLiteral("record %1 of \"%2\" does not parse")
+                                                 .arg(query.value(1).toLongLong() + 1)
+                                                 .arg(name));
+            return false;
+        }
+    }
     if (!query.exec(QStringLiteral("SELECT token, user_id, used_ms, replaces FROM tokens")))
         return fail();
     while (query.next())
@@ -284,8 +294,10 @@ bool ShopState::execBound(const QString& statement, const QVariantList& values)
 
 void ShopState::replaceAll(const QJsonObject& data)
 {
-    for (const char* table : {"top_values", "records", "tokens", "uploads", "code_state", "answers"})
+    for (const char* table : {"top_values", "records", "record_keys", "tokens", "uploads", "code_state", "answers"})
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    // Counters and steps done begin again with the data.
+    exec(QStringLiteral("DELETE FROM meta WHERE key LIKE 'counter:%' OR key LIKE 'done:%'"));
     m_clearUploads = true;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
         if (it.value().isArray())
@@ -300,6 +312,10 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
 {
     if (m_failed)
         return;
+    if (isKeptOnDisk(name)) {
+        replaceRecords(name, rows);
+        return;
+    }
     QJsonArray old;
     if (before.isArray()) {
         old = before.toArray();
@@ -341,44 +357,6 @@ void ShopState::writeTable(const QString& name, const QJsonValue& before, const 
         execBound(QStringLiteral("DELETE FROM records WHERE name = ? AND pos >= ?"), {name, qint64(common)});
 }
 
-bool ShopState::isKeptOnDisk(const QString& table)
-{
-    return std::any_of(std::begin(kRecordsOnDisk), std::end(kRecordsOnDisk),
-                       [&](QLatin1String name) { return table == name; });
-}
-
-void ShopState::appendRecord(const QString& name, const QJsonValue& row)
-{
-    execBound(QStringLiteral("INSERT OR IGNORE INTO top_values (name, value) VALUES (?, NULL)"), {name});
-    execBound(QStringLiteral("INSERT INTO records (name, pos, record) VALUES (?, (SELECT coalesce(max(pos) + 1, 0) "
-                             "FROM records WHERE name = ?), ?)"),
-              {name, name, encode(name, row)});
-}
-
-QJsonArray ShopState::readRecords(const QString& name) const
-{
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT record FROM records WHERE name = ? ORDER BY pos"));
-    query.addBindValue(name);
-    QJsonArray rows;
-    if (!query.exec())
-        return rows;
-    while (query.next()) {
-        if (const std::optional<QJsonValue> row = decode(name, query.value(0).toString()))
-            rows.append(*row);
-    }
-    return rows;
-}
-
-qint64 ShopState::recordCount(const QString& name) const
-{
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT count(*) FROM records WHERE name = ?"));
-    query.addBindValue(name);
-    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
-}
-
 void ShopState::writeCodeState(const QString& kind, const QString& number, const QJsonObject& value)
 {
     execBound(QStringLiteral("INSERT OR REPLACE INTO code_state (kind, number, value) VALUES (?, ?, ?)"),
@@ -393,6 +371,7 @@ void ShopState::removeCodeState(const QString& kind, const QString& number)
 void ShopState::writeValue(const QString& name, const QJsonValue& value)
 {
     execBound(QStringLiteral("DELETE FROM records WHERE name = ?"), {name});
+    execBound(QStringLiteral("DELETE FROM record_keys WHERE name = ?"), {name});
     execBound(QStringLiteral("INSERT OR REPLACE INTO top_values (name, value) VALUES (?, ?)"), {name, encode(QString(), value)});
 }
 
