@@ -477,6 +477,12 @@ def drip(server, kind):
         time.sleep(0.25)
     for t in normals:
         t.join()
+    # The drippers are given as long as the server's deadlines, and more.
+    while time.time() < began + 30:
+        with lock:
+            if not open_since:
+                break
+        time.sleep(0.5)
     stop.set()
     for t in threads:
         t.join()
