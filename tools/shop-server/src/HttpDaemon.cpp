@@ -24,6 +24,8 @@ constexpr rlim_t kReservedFiles = 200;
 constexpr std::chrono::seconds kStopGrace{2};
 // A refused client that keeps sending past this is cut off.
 constexpr qsizetype kMaxDiscardBytes = 4 * HttpServer::maxBodyBytes;
+// What an answer read from a file holds while its client reads, or does not.
+constexpr qsizetype kFileBlockBytes = 32 * 1024;
 // The watcher looks at least this often, deadlines or not.
 constexpr std::chrono::hours kLongestWatch{1};
 
@@ -170,15 +172,45 @@ void freeBody(void* cls)
     delete static_cast<QByteArray*>(cls);
 }
 
-MHD_Result queueReply(MHD_Connection* connection, const Reply& reply)
+using FileHolder = std::shared_ptr<const ReplyFile>;
+
+ssize_t readFileBlock(void* cls, uint64_t offset, char* data, size_t max)
 {
+    const ReplyFile& file = **static_cast<FileHolder*>(cls);
+    const qint64 n = file.read(qint64(offset), data, qint64(max));
+    // A file cut short since it was opened ends the answer, and the connection.
+    return n > 0 ? ssize_t(n) : MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+void freeFile(void* cls)
+{
+    delete static_cast<FileHolder*>(cls);
+}
+
+MHD_Response* responseFor(const Reply& reply)
+{
+    if (reply.file) {
+        auto* file = new FileHolder(reply.file);
+        MHD_Response* response = MHD_create_response_from_callback(uint64_t(reply.file->size()),
+                                                                    size_t(kFileBlockBytes), readFileBlock, file,
+                                                                    freeFile);
+        if (!response)
+            delete file;
+        return response;
+    }
     auto* body = new QByteArray(reply.body);
     MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
         size_t(body->size()), const_cast<char*>(body->constData()), freeBody, body);
-    if (!response) {
+    if (!response)
         delete body;
+    return response;
+}
+
+MHD_Result queueReply(MHD_Connection* connection, const Reply& reply)
+{
+    MHD_Response* response = responseFor(reply);
+    if (!response)
         return MHD_NO;
-    }
     bool hasType = false;
     for (const auto& [name, value] : reply.headers) {
         const QByteArray lower = name.toLower();
