@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <vector>
@@ -106,6 +107,40 @@ bool hidesBytes(const std::vector<Field>& fields)
     return false;
 }
 
+// RFC 3986's host and port, or nothing: "127.0.0.1:8080", "[::1]", "shop.example".
+bool isValidHost(const QByteArray& value)
+{
+    static constexpr std::string_view nameChars = "-._~%!$&'()*+,;=";
+    qsizetype i = 0;
+    if (value.startsWith('[')) {
+        i = value.indexOf(']');
+        if (i < 0)
+            return false;
+        for (qsizetype j = 1; j < i; ++j) {
+            const char c = value[j];
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.')
+                return false;
+        }
+        ++i;
+    } else {
+        while (i < value.size() && value[i] != ':') {
+            const char c = value[i];
+            if (!std::isalnum(static_cast<unsigned char>(c)) && nameChars.find(c) == std::string_view::npos)
+                return false;
+            ++i;
+        }
+    }
+    if (i == value.size())
+        return true;
+    if (value[i] != ':')
+        return false;
+    for (++i; i < value.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(value[i])))
+            return false;
+    }
+    return true;
+}
+
 struct HeadCheck {
     int status = 0;              // non-zero: refuse with it
     qsizetype contentLength = 0; // -1 when chunked
@@ -123,6 +158,7 @@ HeadCheck checkHead(MHD_Connection* connection, const char* method, const char* 
     int lengths = 0;
     int codings = 0;
     QByteArray coding;
+    int hosts = 0;
     for (const Field& field : fields) {
         if (!isValidField(field)) {
             check.status = 400;
@@ -139,6 +175,13 @@ HeadCheck checkHead(MHD_Connection* connection, const char* method, const char* 
         } else if (name == "transfer-encoding") {
             ++codings;
             coding = value.toLower();
+        } else if (name == "host") {
+            // One Host, and a valid one (RFC 9112): a server in front may
+            // have routed the request by another.
+            if (hosts++ > 0 || !isValidHost(value)) {
+                check.status = 400;
+                return check;
+            }
         } else if (name == "expect") {
             check.expectsContinue = value.toLower() == "100-continue";
         }
