@@ -9,6 +9,10 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using shopserver::HttpServer;
 using shopserver::Reply;
@@ -66,6 +70,29 @@ protected:
         return answer + socket.readAll();
     }
 
+    // A client that has sent `request` and reads slowly: its window is
+    // small, set before connecting, so that the answer waits in the server,
+    // not in the system's buffers.
+    std::unique_ptr<QTcpSocket> reader(const QByteArray& request)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int window = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.serverPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setReadBufferSize(1024);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || !socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            return nullptr;
+        }
+        socket->write(request);
+        return socket;
+    }
+
     static QByteArray bodyOf(const QByteArray& answer) { return answer.mid(answer.indexOf("\r\n\r\n") + 4); }
 
     QTemporaryDir folder;
@@ -108,12 +135,8 @@ TEST_F(HttpFilesTest, ReadersThatReadNothingShareTheFileAndGiveItBack)
     const int before = openDescriptors();
     std::vector<std::unique_ptr<QTcpSocket>> readers;
     for (int i = 0; i < 20; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->setReadBufferSize(1024);
-        socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
-        ASSERT_TRUE(socket->waitForConnected(3000));
-        socket->write("GET /big.png HTTP/1.1\r\nHost: x\r\n\r\n");
-        readers.push_back(std::move(socket));
+        readers.push_back(reader("GET /big.png HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(readers.back());
     }
     ASSERT_TRUE(testsupport::waitUntil([&] {
         for (const auto& socket : readers) {
@@ -127,6 +150,44 @@ TEST_F(HttpFilesTest, ReadersThatReadNothingShareTheFileAndGiveItBack)
     readers.clear();
     EXPECT_TRUE(testsupport::waitUntil([&] { return openDescriptors() <= before; }))
         << openDescriptors() << " descriptors against " << before;
+}
+
+TEST_F(HttpFilesTest, ManyFilesAtOnceHoldABoundedNumberOfDescriptors)
+{
+    const int files = 90;
+    QList<QByteArray> contents;
+    for (int i = 0; i < files; ++i) {
+        contents.append(QByteArray::number(i) + QByteArray(512 * 1024, char('a' + i % 26)));
+        write(QStringLiteral("p%1.png").arg(i), contents.last());
+    }
+    const int before = openDescriptors();
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    for (int i = 0; i < files; ++i) {
+        readers.push_back(reader("GET /p" + QByteArray::number(i) + ".png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        ASSERT_TRUE(readers.back());
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const auto& socket : readers) {
+            if (socket->bytesAvailable() == 0)
+                return false;
+        }
+        return true;
+    }));
+    // Two ends of each connection, and at most 64 of the files.
+    EXPECT_LE(openDescriptors(), before + 2 * files + 64);
+    // Each still comes whole, the files past those held open as well.
+    for (int i = 0; i < files; ++i) {
+        SCOPED_TRACE(i);
+        QTcpSocket& socket = *readers[size_t(i)];
+        socket.setReadBufferSize(0);
+        QByteArray answer;
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        answer += socket.readAll();
+        EXPECT_TRUE(bodyOf(answer) == contents[i]);
+    }
 }
 
 } // namespace

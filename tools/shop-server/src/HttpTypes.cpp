@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -112,10 +113,16 @@ Reply Reply::raw(const QByteArray& body, const QByteArray& contentType, int stat
 
 namespace {
 
+// Files kept open while answers of them are under way; past that, a file
+// is opened for each block, so that readers of many pictures cannot take
+// the descriptors the connections and the state need.
+constexpr int kMaxHeldFiles = 64;
+
 // Open files by path, while a reply of them is under way.
 struct OpenFiles {
     std::mutex mutex;
     std::map<QString, std::weak_ptr<const ReplyFile>> byPath;
+    std::atomic<int> held = 0;
 };
 
 OpenFiles& openFiles()
@@ -154,7 +161,13 @@ std::shared_ptr<const ReplyFile> ReplyFile::open(const QString& path)
         return nullptr;
     }
     std::shared_ptr<ReplyFile> file(new ReplyFile);
-    file->m_fd = fd;
+    if (files.held < kMaxHeldFiles) {
+        file->m_fd = fd;
+        ++files.held;
+    } else {
+        ::close(fd);
+        file->m_name = name;
+    }
     file->m_size = info.st_size;
     file->m_device = info.st_dev;
     file->m_inode = info.st_ino;
@@ -170,17 +183,33 @@ std::shared_ptr<const ReplyFile> ReplyFile::open(const QString& path)
 
 ReplyFile::~ReplyFile()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         ::close(m_fd);
+        --openFiles().held;
+    }
 }
 
 qint64 ReplyFile::read(qint64 offset, char* data, qint64 max) const
 {
-    while (true) {
-        const ssize_t n = ::pread(m_fd, data, size_t(max), off_t(offset));
-        if (n >= 0 || errno != EINTR)
-            return n;
+    int fd = m_fd;
+    if (fd < 0) {
+        // Opened for this block: it must still be the file the answer began with.
+        fd = ::open(m_name.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info = {};
+        if (fd < 0)
+            return -1;
+        if (::fstat(fd, &info) != 0 || quint64(info.st_dev) != m_device || quint64(info.st_ino) != m_inode) {
+            ::close(fd);
+            return -1;
+        }
     }
+    ssize_t n;
+    do {
+        n = ::pread(fd, data, size_t(max), off_t(offset));
+    } while (n < 0 && errno == EINTR);
+    if (fd != m_fd)
+        ::close(fd);
+    return n;
 }
 
 QByteArray ReplyFile::readAll() const

@@ -51,7 +51,8 @@ struct Request {
 
 // A file a reply's body is read from in blocks, as the client takes them:
 // however slowly a client reads, its answer holds a block, not the file.
-// Replies of one unchanged file under way at once share one descriptor.
+// Replies of one unchanged file under way at once share one descriptor; at
+// most 64 files are held open so, the others opened for each block.
 class ReplyFile {
 public:
     // Null when `path` is not a regular file that can be read.
@@ -67,7 +68,8 @@ public:
 
 private:
     ReplyFile() = default;
-    int m_fd = -1;
+    int m_fd = -1;      // -1: opened for each read, from m_name
+    QByteArray m_name;
     qint64 m_size = 0;
     quint64 m_device = 0;
     quint64 m_inode = 0;
