@@ -49,8 +49,8 @@ struct HttpPace {
 // the server, with the raw target and the method as sent.
 //
 // What a client can hold is bounded:
-// - at most maxConnections at once (fewer when the process may open fewer
-//   files); more wait to be accepted;
+// - at most Pace::connections at once (maxConnections unless set; fewer
+//   when the process may open fewer files); more wait to be accepted;
 // - a connection idle for idleTimeoutSecs is closed, except while its
 //   request waits for the handler's answer;
 // - however it trickles, a request keeps a pace (see Pace): its head ends
@@ -66,10 +66,14 @@ struct HttpPace {
 // - a head over maxHeaderBytes is answered 431, a body over maxBodyBytes
 //   413, as is a body past the field and part limits of decodeRequest();
 // - bodies over smallBodyBytes share maxBodiesInFlightBytes by the bytes
-//   they have sent: one that does not fit is answered 503 with Retry-After.
+//   they have sent: one that does not fit is answered 503 with Retry-After;
+// - an answer read from a file (Reply::file) holds a block of it while its
+//   client reads, not the file.
 // A request the library cannot frame without doubt (two lengths, a length
-// and a chunked coding, a malformed header line) is answered 400 and its
-// connection closed.
+// and a chunked coding, a malformed header line), or with two Host lines or
+// one that is not a host and port, is answered 400 and its connection
+// closed. The library takes chunk lines ended by a bare LF, and shows the
+// chunks' data only, not their lines.
 class HttpServer : public QObject {
     Q_OBJECT
 public:
