@@ -21,11 +21,19 @@ Cases (all when none is named), with what each must show:
     smuggling       each head that two servers could frame two ways: 400, and the
                     connection closed; a head over 64 KB: 431 or 413; a chunk size
                     past 2^63: 400 or 413
+    slow-head       850 connections each sending a head one byte every 15 s: 8
+    slow-body       normal requests meanwhile are all answered, and the drippers
+    slow-chunks     closed (slow-body: a body likewise; slow-chunks: a chunked
+                    body, one 1-byte chunk every 15 s)
+    unread-upload   200 connections asking a 7.6 MB portrait and reading nothing:
+                    the server grows by a bounded buffer per reader, and gives it
+                    back once they close
 
 Environment: WAIT (s a request is waited for, default 60), PREFIX_MB (chunk-drip,
-default 24), DRIP_S (chunk-drip, default 20).
+default 24), DRIP_S (chunk-drip, default 20), DRIPPERS (slow-*, default 850).
 """
 import json
+import select
 import os
 import random
 import resource
@@ -348,6 +356,12 @@ def smuggle_shapes():
         ("a chunk size past 2^63", post + b"Transfer-Encoding: chunked\r\n\r\n1\r\nc\r\n8000000000000000\r\nx"),
         ("chunk sizes summing past 2^63",
          post + b"Transfer-Encoding: chunked\r\n\r\n1\r\nc\r\n7fffffffffffffff\r\nx"),
+        ("two different Host", b"GET " + API.encode() + b"?app=home HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+         b"Host: shop.example\r\nConnection: close\r\n\r\n"),
+        ("a Host with a space", b"GET " + API.encode() + b"?app=home HTTP/1.1\r\nHost: 127.0.0.1 shop.example\r\n"
+         b"Connection: close\r\n\r\n"),
+        ("chunk lines ended by a bare LF",
+         post + b"Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n3\nc=1\n0\n\n"),
     ]
 
 
@@ -396,6 +410,135 @@ def smuggling(server):
     return "\n" + "\n".join(f"      {name:<{width}}  {figure}" for name, figure in rows), ""
 
 
+def drip(server, kind):
+    """Connections that each send the start of a request, then one more piece
+    every 15 s; normal requests made meanwhile, and how long the drippers last."""
+    raise_own_file_limit()
+    post = b"POST " + API.encode() + b"?app=feedback&act=add HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    starts = {
+        "head": (b"GET " + API.encode() + b"?app=home HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Note: ", b"a"),
+        "body": (post + b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\nc=",
+                 b"x"),
+        "chunks": (post + b"Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n",
+                   b"1\r\nx\r\n"),
+    }
+    start, piece = starts[kind]
+    count = int(os.environ.get("DRIPPERS", 850))
+    began = time.time()
+    open_since = {}
+    for _ in range(count):
+        s = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+        s.sendall(start)
+        s.setblocking(False)
+        open_since[s] = time.time()
+    lasted = []
+    stop = threading.Event()
+    lock = threading.Lock()
+
+    def watch():
+        # A dripper is over once the server closes it (or answers it).
+        while not stop.is_set():
+            with lock:
+                sockets = list(open_since)
+            if not sockets:
+                stop.wait(0.2)
+                continue
+            for i in range(0, len(sockets), 500):
+                readable, _, _ = select.select(sockets[i:i + 500], [], [], 0.1)
+                for s in readable:
+                    with lock:
+                        lasted.append(time.time() - open_since.pop(s))
+                    s.close()
+
+    def send_pieces():
+        while not stop.wait(15):
+            with lock:
+                sockets = list(open_since)
+            for s in sockets:
+                try:
+                    s.send(piece)
+                except OSError:
+                    pass
+
+    threads = [threading.Thread(target=watch, daemon=True), threading.Thread(target=send_pieces, daemon=True)]
+    for t in threads:
+        t.start()
+    time.sleep(2)
+    answers = []
+
+    def normal():
+        status, _, seconds = server.get(API + "?app=home")
+        with lock:
+            answers.append((status, seconds))
+
+    normals = [threading.Thread(target=normal) for _ in range(8)]
+    for t in normals:
+        t.start()
+        time.sleep(0.25)
+    for t in normals:
+        t.join()
+    # The drippers are given as long as the server's deadlines, and more.
+    while time.time() < began + 30:
+        with lock:
+            if not open_since:
+                break
+        time.sleep(0.5)
+    stop.set()
+    for t in threads:
+        t.join()
+    with lock:
+        left = len(open_since)
+        for s in open_since:
+            s.close()
+    answered = sorted(seconds for status, seconds in answers if status == 200)
+    figure = f"{len(answered)} of 8 normal requests answered"
+    if answered:
+        figure += f" (slowest {answered[-1]:.1f} s)"
+    if lasted:
+        figure += f"; {len(lasted)} of {count} drippers closed, the last after {max(lasted):.1f} s"
+    else:
+        figure += f"; none of {count} drippers closed"
+    return figure, f"{count} connections, one more {'byte' if kind != 'chunks' else 'chunk'} every 15 s, " \
+                   f"{time.time() - began:.0f} s"
+
+
+def unread_upload(server):
+    raise_own_file_limit()
+    token = login(server)
+    picture = png(1600, 1600)
+    boundary = b"----portrait"
+    body = (b"--" + boundary + b"\r\nContent-Disposition: form-data; name=\"portrait\"; filename=\"me.png\"\r\n"
+            b"Content-Type: image/png\r\n\r\n" + picture + b"\r\n--" + boundary + b"--\r\n")
+    path = API + "?app=member&act=portrait&token=" + urllib.parse.quote(token or "")
+    status, reply, _ = server.request(
+        b"POST " + path.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        b"Content-Type: multipart/form-data; boundary=" + boundary + b"\r\nContent-Length: %d\r\n\r\n" % len(body)
+        + body)
+    url = json.loads(reply)["data"]["portrait"]
+    picture_path = urllib.parse.urlsplit(url).path
+    status, whole, _ = server.get(picture_path)  # once read whole, so that only the readers count
+    if status != 200 or len(whole) != len(picture):
+        return f"the portrait came back {status}, {len(whole)} bytes", ""
+    time.sleep(1)
+    start = server.rss()
+    readers = []
+    for _ in range(200):
+        s = socket.socket()
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.connect(("127.0.0.1", server.port))
+        s.sendall(b"GET " + picture_path.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        readers.append(s)
+    time.sleep(5)
+    held = server.rss()
+    for s in readers:
+        s.close()
+    time.sleep(3)
+    after = server.rss()
+    return (f"+{held - start:.0f} MB ({(held - start) / 200 * 1024:.0f} KB a reader), "
+            f"+{after - start:.0f} MB after they close",
+            f"{len(picture) / MB:.1f} MB portrait, 200 readers")
+
+
 CASES = {
     "half-heads": (half_heads, 1024),
     "slow-bodies": (slow_bodies, None),
@@ -403,6 +546,10 @@ CASES = {
     "pipelining": (pipelining, None),
     "chunk-drip": (chunk_drip, None),
     "smuggling": (smuggling, None),
+    "slow-head": (lambda server: drip(server, "head"), None),
+    "slow-body": (lambda server: drip(server, "body"), None),
+    "slow-chunks": (lambda server: drip(server, "chunks"), None),
+    "unread-upload": (unread_upload, None),
 }
 
 

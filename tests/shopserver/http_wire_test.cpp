@@ -97,6 +97,11 @@ TEST_F(HttpWireTest, RefusesHeadsThatCouldBeFramedTwoWaysAndClosesTheConnection)
         // RFC 9112 lets a server refuse a folded line rather than unfold it.
         {"a folded line", kPost + "X-Note: a\r\n b\r\nContent-Length: 3\r\n\r\na=1", {400}},
         {"a method that is not a token", "G@T /hidden HTTP/1.1\r\nHost: x\r\n\r\n", {400}},
+        // RFC 9112: one Host, a valid one; a server in front may route by the other.
+        {"two different Hosts", "GET /hidden HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", {400}},
+        {"the same Host twice", "GET /hidden HTTP/1.1\r\nHost: x\r\nHost: x\r\n\r\n", {400}},
+        {"a Host with a space", "GET /hidden HTTP/1.1\r\nHost: x y\r\n\r\n", {400}},
+        {"a Host with a path", "GET /hidden HTTP/1.1\r\nHost: x/y\r\n\r\n", {400}},
         {"a head a little over the limit", headOf(HttpServer::maxHeaderBytes + 1024), {431, 413}},
         {"a head of 100 KB", headOf(100 * 1024), {431, 413}},
         {"a chunk size past 2^64",
@@ -115,7 +120,10 @@ TEST_F(HttpWireTest, RefusesHeadsThatCouldBeFramedTwoWaysAndClosesTheConnection)
     EXPECT_EQ(exchange(headOf(HttpServer::maxHeaderBytes - 1024).replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n"))
                   .status(),
               200);
-    EXPECT_EQ(server.requestCount(), 2);
+    for (const QByteArray host : {"127.0.0.1:8080", "[::1]:80", "shop.example", ""})
+        EXPECT_EQ(exchange("GET /first HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n").status(), 200)
+            << host.toStdString();
+    EXPECT_EQ(server.requestCount(), 6);
 }
 
 TEST_F(HttpWireTest, AnswersPipelinedRequestsInOrderOneAtATime)

@@ -187,6 +187,9 @@ TEST_F(ShopStateProcessTest, TheConsoleEscapesWhatClientsSent)
         {"a carriage return and a line separator", "plugins/appapi/index.php?app=a%0Db%E2%80%A8c", "a\\rb\\u2028c"},
         {"terminal sequences", "plugins/appapi/index.php?app=%1B%5B2J%1B%5D0;title%07%C2%9B31m", "\\x1b[2J\\x1b]0;title\\x07\\x9b31m"},
         {"a backslash stays told apart", "plugins/appapi/index.php?app=a%5Cnb", "a\\\\nb"},
+        // Was: the rest of the line shown right to left, the status before the key.
+        {"direction controls", "plugins/appapi/index.php?app=a%E2%80%AEb%E2%81%A6c%E2%80%8Fd%D8%9Ce",
+         "a\\u202eb\\u2066c\\u200fd\\u061ce"},
     };
     for (const Case& c : cases)
         client.get(base + c.path);
@@ -199,7 +202,8 @@ TEST_F(ShopStateProcessTest, TheConsoleEscapesWhatClientsSent)
     }
     for (const QString& line : output.split('\n')) {
         EXPECT_FALSE(line.startsWith("verification code for")) << line.toStdString();
-        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x9b)) || line.contains(QChar(0x2028)));
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x9b)) || line.contains(QChar(0x2028))
+                     || line.contains(QChar(0x202e)) || line.contains(QChar(0x2066)));
     }
 }
 

@@ -302,12 +302,13 @@ std::optional<Reply> DemoShop::uploadReply(const QString& path)
     const auto type = m_uploads.constFind(name);
     if (type == m_uploads.constEnd())
         return std::nullopt;
-    QFile file(QDir(m_state.uploadsFolder()).filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as it is sent: a client that reads slowly, or not at all, holds
+    // a block of it, not the picture.
+    std::optional<Reply> reply = Reply::fromFile(QDir(m_state.uploadsFolder()).filePath(name), *type);
+    if (!reply)
         return std::nullopt;
-    Reply reply = Reply::raw(file.readAll(), *type);
     // Served as the picture it was checked to be, never as what a browser guesses.
-    reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
+    reply->headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     return reply;
 }
 

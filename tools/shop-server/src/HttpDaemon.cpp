@@ -3,8 +3,10 @@
 #include <QHostAddress>
 #include <microhttpd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <vector>
@@ -23,6 +25,12 @@ constexpr rlim_t kReservedFiles = 200;
 constexpr std::chrono::seconds kStopGrace{2};
 // A refused client that keeps sending past this is cut off.
 constexpr qsizetype kMaxDiscardBytes = 4 * HttpServer::maxBodyBytes;
+// What an answer read from a file holds while its client reads, or does not.
+constexpr qsizetype kFileBlockBytes = 32 * 1024;
+// The watcher looks at least this often, deadlines or not.
+constexpr std::chrono::hours kLongestWatch{1};
+
+using Clock = std::chrono::steady_clock;
 
 struct Field {
     const char* name;
@@ -99,6 +107,40 @@ bool hidesBytes(const std::vector<Field>& fields)
     return false;
 }
 
+// RFC 3986's host and port, or nothing: "127.0.0.1:8080", "[::1]", "shop.example".
+bool isValidHost(const QByteArray& value)
+{
+    static constexpr std::string_view nameChars = "-._~%!$&'()*+,;=";
+    qsizetype i = 0;
+    if (value.startsWith('[')) {
+        i = value.indexOf(']');
+        if (i < 0)
+            return false;
+        for (qsizetype j = 1; j < i; ++j) {
+            const char c = value[j];
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.')
+                return false;
+        }
+        ++i;
+    } else {
+        while (i < value.size() && value[i] != ':') {
+            const char c = value[i];
+            if (!std::isalnum(static_cast<unsigned char>(c)) && nameChars.find(c) == std::string_view::npos)
+                return false;
+            ++i;
+        }
+    }
+    if (i == value.size())
+        return true;
+    if (value[i] != ':')
+        return false;
+    for (++i; i < value.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(value[i])))
+            return false;
+    }
+    return true;
+}
+
 struct HeadCheck {
     int status = 0;              // non-zero: refuse with it
     qsizetype contentLength = 0; // -1 when chunked
@@ -116,6 +158,7 @@ HeadCheck checkHead(MHD_Connection* connection, const char* method, const char* 
     int lengths = 0;
     int codings = 0;
     QByteArray coding;
+    int hosts = 0;
     for (const Field& field : fields) {
         if (!isValidField(field)) {
             check.status = 400;
@@ -132,6 +175,13 @@ HeadCheck checkHead(MHD_Connection* connection, const char* method, const char* 
         } else if (name == "transfer-encoding") {
             ++codings;
             coding = value.toLower();
+        } else if (name == "host") {
+            // One Host, and a valid one (RFC 9112): a server in front may
+            // have routed the request by another.
+            if (hosts++ > 0 || !isValidHost(value)) {
+                check.status = 400;
+                return check;
+            }
         } else if (name == "expect") {
             check.expectsContinue = value.toLower() == "100-continue";
         }
@@ -165,15 +215,45 @@ void freeBody(void* cls)
     delete static_cast<QByteArray*>(cls);
 }
 
-MHD_Result queueReply(MHD_Connection* connection, const Reply& reply)
+using FileHolder = std::shared_ptr<const ReplyFile>;
+
+ssize_t readFileBlock(void* cls, uint64_t offset, char* data, size_t max)
 {
+    const ReplyFile& file = **static_cast<FileHolder*>(cls);
+    const qint64 n = file.read(qint64(offset), data, qint64(max));
+    // A file cut short since it was opened ends the answer, and the connection.
+    return n > 0 ? ssize_t(n) : MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+void freeFile(void* cls)
+{
+    delete static_cast<FileHolder*>(cls);
+}
+
+MHD_Response* responseFor(const Reply& reply)
+{
+    if (reply.file) {
+        auto* file = new FileHolder(reply.file);
+        MHD_Response* response = MHD_create_response_from_callback(uint64_t(reply.file->size()),
+                                                                    size_t(kFileBlockBytes), readFileBlock, file,
+                                                                    freeFile);
+        if (!response)
+            delete file;
+        return response;
+    }
     auto* body = new QByteArray(reply.body);
     MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
         size_t(body->size()), const_cast<char*>(body->constData()), freeBody, body);
-    if (!response) {
+    if (!response)
         delete body;
+    return response;
+}
+
+MHD_Result queueReply(MHD_Connection* connection, const Reply& reply)
+{
+    MHD_Response* response = responseFor(reply);
+    if (!response)
         return MHD_NO;
-    }
     bool hasType = false;
     for (const auto& [name, value] : reply.headers) {
         const QByteArray lower = name.toLower();
@@ -218,6 +298,32 @@ QString peerOf(MHD_Connection* connection)
 
 using Holder = std::shared_ptr<Exchange>;
 
+Peer* paceOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Peer*>(info->socket_context) : nullptr;
+}
+
+void onConnection(void* cls, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code)
+{
+    auto* daemon = static_cast<Daemon*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (!info)
+            return;
+        auto* peer = new Peer;
+        peer->socket = info->connect_fd;
+        *context = peer;
+        daemon->track(peer);
+    } else if (auto* peer = static_cast<Peer*>(*context)) {
+        // Before the library closes the socket: the watcher never shuts a
+        // number that another connection may have been given since.
+        daemon->untrack(peer);
+        delete peer;
+        *context = nullptr;
+    }
+}
+
 void* onUri(void* cls, const char* uri, MHD_Connection* connection)
 {
     auto exchange = std::make_shared<Exchange>();
@@ -227,12 +333,14 @@ void* onUri(void* cls, const char* uri, MHD_Connection* connection)
     return new Holder(std::move(exchange));
 }
 
-void onCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode)
+void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode)
 {
+    auto* daemon = static_cast<Daemon*>(cls);
+    if (Peer* peer = paceOf(connection))
+        daemon->setPhase(peer, Peer::Phase::Head, true);
     auto* holder = static_cast<Holder*>(*context);
     if (!holder)
         return;
-    auto* daemon = static_cast<Daemon*>(cls);
     Exchange& exchange = **holder;
     const bool held = exchange.reserved > 0;
     bool trim = false;
@@ -258,6 +366,8 @@ void onCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminat
 // the client, still sending, gets the answer rather than a reset.
 bool takeBody(Daemon& daemon, Exchange& exchange, const char* data, size_t size)
 {
+    if (Peer* peer = paceOf(exchange.connection))
+        daemon.took(peer, qsizetype(size));
     if (exchange.refusal == 0) {
         const qsizetype total = exchange.body.size() + qsizetype(size);
         if (total > HttpServer::maxBodyBytes)
@@ -295,6 +405,8 @@ MHD_Result onAccess(void* cls, MHD_Connection* connection, const char*, const ch
         if (check.status != 0)
             return refuse(connection, check.status);
         exchange.declared = check.contentLength;
+        if (Peer* peer = paceOf(connection))
+            daemon->setPhase(peer, exchange.declared != 0 ? Peer::Phase::Body : Peer::Phase::Quiet);
         if (exchange.declared > HttpServer::maxBodyBytes)
             exchange.refusal = 413;
         else if (exchange.declared > HttpServer::smallBodyBytes && !daemon->fits(exchange.declared))
@@ -312,6 +424,9 @@ MHD_Result onAccess(void* cls, MHD_Connection* connection, const char*, const ch
         return keep ? MHD_YES : MHD_NO;
     }
 
+    // The body is whole: from here the request waits on the server.
+    if (Peer* peer = paceOf(connection))
+        daemon->setPhase(peer, Peer::Phase::Quiet);
     std::unique_lock lock(daemon->mutex);
     switch (exchange.state) {
     case Exchange::State::Reading: {
@@ -360,10 +475,10 @@ void onLog(void* cls, const char* format, va_list arguments)
     daemon->lastLog = QString::fromLocal8Bit(text).trimmed();
 }
 
-unsigned connectionLimit()
+unsigned connectionLimitFor(int wanted)
 {
     rlimit files = {};
-    rlim_t limit = HttpServer::maxConnections;
+    rlim_t limit = rlim_t(std::max(wanted, 1));
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         limit = std::min(limit, files.rlim_cur > kReservedFiles + 16 ? files.rlim_cur - kReservedFiles : 16);
     return unsigned(limit);
@@ -376,11 +491,18 @@ Ticket::~Ticket()
     exchange->daemon->settle(*exchange, nullptr);
 }
 
-std::shared_ptr<Daemon> Daemon::start(int listenSocket, bool ipv6, HttpServer* server, QString* error)
+std::shared_ptr<Daemon> Daemon::start(int listenSocket, bool ipv6, const HttpPace& pace, HttpServer* server,
+                                      QString* error)
 {
     auto daemon = std::make_shared<Daemon>();
     daemon->server = server;
     daemon->listenSocket = listenSocket;
+    daemon->pace = pace;
+    daemon->pace.bodyBytesPerSecond = std::max<qsizetype>(pace.bodyBytesPerSecond, 1);
+    daemon->connectionLimit = connectionLimitFor(pace.connections);
+    daemon->watching = true;
+    daemon->wakeAt = Clock::now() + kLongestWatch;
+    daemon->watcher = std::thread([raw = daemon.get()] { raw->watch(); });
     // poll(), not epoll: with 0.9.75's edge-triggered epoll, a connection
     // whose client sent more than one read takes and then left is not read
     // again until its time-out, and holds its memory meanwhile.
@@ -390,18 +512,20 @@ std::shared_ptr<Daemon> Daemon::start(int listenSocket, bool ipv6, HttpServer* s
         flags, 0, nullptr, nullptr, onAccess, daemon.get(),
         MHD_OPTION_LISTEN_SOCKET, listenSocket,
         MHD_OPTION_EXTERNAL_LOGGER, onLog, daemon.get(),
-        MHD_OPTION_CONNECTION_LIMIT, connectionLimit(),
+        MHD_OPTION_CONNECTION_LIMIT, daemon->connectionLimit,
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(HttpServer::idleTimeoutSecs),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(HttpServer::connectionMemoryBytes),
         MHD_OPTION_STRICT_FOR_CLIENT, 1,
         MHD_OPTION_URI_LOG_CALLBACK, onUri, daemon.get(),
         MHD_OPTION_NOTIFY_COMPLETED, onCompleted, daemon.get(),
+        MHD_OPTION_NOTIFY_CONNECTION, onConnection, daemon.get(),
         MHD_OPTION_END);
     if (!daemon->mhd) {
         std::lock_guard lock(daemon->logMutex);
         *error = daemon->lastLog.isEmpty() ? QStringLiteral("the HTTP library did not start") : daemon->lastLog;
         ::close(listenSocket);
         daemon->listenSocket = -1;
+        daemon->stopWatching();
         return nullptr;
     }
     return daemon;
@@ -411,6 +535,7 @@ Daemon::~Daemon()
 {
     if (mhd)
         stop();
+    stopWatching();
 }
 
 void Daemon::stop()
@@ -438,6 +563,105 @@ void Daemon::stop()
     MHD_stop_daemon(mhd); // closes the listening socket too
     mhd = nullptr;
     listenSocket = -1;
+    stopWatching();
+}
+
+void Daemon::stopWatching()
+{
+    {
+        std::lock_guard lock(peersMutex);
+        watching = false;
+    }
+    peersChanged.notify_all();
+    if (watcher.joinable())
+        watcher.join();
+}
+
+void Daemon::track(Peer* peer)
+{
+    std::lock_guard lock(peersMutex);
+    peer->since = Clock::now();
+    peers.insert(peer);
+    // A newcomer is due after those before it, unless it crowds them.
+    if (dueOf(*peer, false) < wakeAt || isCrowded())
+        peersChanged.notify_one();
+}
+
+void Daemon::untrack(Peer* peer)
+{
+    std::lock_guard lock(peersMutex);
+    peers.erase(peer);
+}
+
+void Daemon::setPhase(Peer* peer, Peer::Phase phase, bool kept)
+{
+    std::lock_guard lock(peersMutex);
+    peer->phase = phase;
+    peer->kept = kept;
+    peer->since = Clock::now();
+    peer->received = 0;
+    const auto due = dueOf(*peer, isCrowded());
+    if (due && *due < wakeAt)
+        peersChanged.notify_one();
+}
+
+void Daemon::took(Peer* peer, qsizetype bytes)
+{
+    // Only moves its deadline later: the watcher need not look again now.
+    std::lock_guard lock(peersMutex);
+    peer->received += bytes;
+}
+
+bool Daemon::isCrowded() const
+{
+    const auto limit = qsizetype(connectionLimit);
+    return limit - qsizetype(peers.size()) <= limit / 16;
+}
+
+std::optional<Clock::time_point> Daemon::dueOf(const Peer& peer, bool crowded) const
+{
+    switch (peer.phase) {
+    case Peer::Phase::Head: {
+        const auto allowed = crowded ? pace.crowdedGrace
+                             : peer.kept ? std::chrono::milliseconds(std::chrono::seconds(HttpServer::idleTimeoutSecs))
+                                         : pace.head;
+        return peer.since + allowed;
+    }
+    case Peer::Phase::Body: {
+        const auto grace = crowded ? pace.crowdedGrace : pace.bodyGrace;
+        return peer.since + grace + std::chrono::microseconds(peer.received * 1'000'000 / pace.bodyBytesPerSecond);
+    }
+    case Peer::Phase::Quiet:
+        break;
+    }
+    return std::nullopt;
+}
+
+void Daemon::watch()
+{
+    std::unique_lock lock(peersMutex);
+    while (watching) {
+        const auto now = Clock::now();
+        const bool crowded = isCrowded();
+        auto next = now + kLongestWatch;
+        for (Peer* peer : peers) {
+            if (peer->shut)
+                continue;
+            const auto due = dueOf(*peer, crowded);
+            if (!due)
+                continue;
+            if (*due <= now) {
+                // The library reads the end and closes the connection; it
+                // closes the socket only after untrack(), under this lock.
+                ::shutdown(peer->socket, SHUT_RDWR);
+                peer->shut = true;
+            } else {
+                next = std::min(next, *due);
+            }
+        }
+        wakeAt = next;
+        peersChanged.wait_until(lock, next);
+    }
 }
 
 void Daemon::settle(Exchange& exchange, const Reply* reply)

@@ -4,9 +4,13 @@
 #include "HttpServer.h"
 
 #include <QSet>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_set>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -46,10 +50,26 @@ struct Ticket {
     std::shared_ptr<Exchange> exchange;
 };
 
+// A connection as its pace sees it: what it is sending and since when.
+struct Peer {
+    enum class Phase {
+        Head,  // a request's head, due by since + the head's time
+        Body,  // its body, due at the minimum rate from since + the grace
+        Quiet, // waiting for its answer, or being answered: no deadline
+    };
+    int socket = -1;
+    Phase phase = Phase::Head;
+    std::chrono::steady_clock::time_point since;
+    bool kept = false;      // Head: a later request on a kept connection
+    qsizetype received = 0; // Body: bytes so far
+    bool shut = false;
+};
+
 struct Daemon : std::enable_shared_from_this<Daemon> {
     // Serves on `listenSocket` (bound and listening; owned from then on),
     // posting complete requests to `server`. Null when the library refuses.
-    static std::shared_ptr<Daemon> start(int listenSocket, bool ipv6, HttpServer* server, QString* error);
+    static std::shared_ptr<Daemon> start(int listenSocket, bool ipv6, const HttpPace& pace, HttpServer* server,
+                                         QString* error);
     ~Daemon();
 
     // On the server's thread.
@@ -76,6 +96,28 @@ struct Daemon : std::enable_shared_from_this<Daemon> {
     bool stopping = false;
     std::mutex logMutex;          // the library may complain under `mutex`
     QString lastLog;              // its last complaint
+
+    // On the library's thread: a connection's pace as its request goes.
+    void track(Peer* peer);
+    void untrack(Peer* peer);
+    void setPhase(Peer* peer, Peer::Phase phase, bool kept = false);
+    void took(Peer* peer, qsizetype bytes);
+
+    // The watcher's thread shuts the socket of a connection behind its pace;
+    // the library then closes it as a client that went away.
+    void watch();
+    void stopWatching();
+    bool isCrowded() const;
+    std::optional<std::chrono::steady_clock::time_point> dueOf(const Peer& peer, bool crowded) const;
+
+    HttpPace pace;
+    unsigned connectionLimit = 0;
+    std::mutex peersMutex;
+    std::condition_variable peersChanged;
+    std::unordered_set<Peer*> peers;
+    std::chrono::steady_clock::time_point wakeAt; // the watcher's next look
+    bool watching = false;
+    std::thread watcher;
 };
 
 } // namespace shopserver::http

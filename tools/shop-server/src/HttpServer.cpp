@@ -95,6 +95,11 @@ void HttpServer::setHandler(Handler handler)
     m_handler = std::move(handler);
 }
 
+void HttpServer::setPace(const Pace& pace)
+{
+    m_pace = pace;
+}
+
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
     if (m_daemon) {
@@ -131,7 +136,7 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port)
     sockaddr_storage bound;
     socklen_t boundSize = sizeof bound;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundSize);
-    m_daemon = http::Daemon::start(fd, storage.ss_family == AF_INET6, this, &m_error);
+    m_daemon = http::Daemon::start(fd, storage.ss_family == AF_INET6, m_pace, this, &m_error);
     if (!m_daemon)
         return false;
     m_address = address;

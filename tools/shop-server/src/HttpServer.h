@@ -3,6 +3,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,16 @@ private:
     std::shared_ptr<http::Ticket> m_ticket;
 };
 
+// How fast a client must send a request, and how many connections the
+// clients may hold at once; tests shorten these.
+struct HttpPace {
+    std::chrono::milliseconds head{10'000};
+    std::chrono::milliseconds bodyGrace{10'000};
+    qsizetype bodyBytesPerSecond = 16 * 1024;
+    std::chrono::milliseconds crowdedGrace{1'000};
+    int connections = 800; // fewer when the process may open fewer files
+};
+
 // An HTTP/1.1 server on GNU libmicrohttpd. The library reads and parses on
 // a thread of its own: keep-alive, Content-Length and chunked bodies, one
 // request at a time per connection (a held request holds back the next one
@@ -38,28 +49,42 @@ private:
 // the server, with the raw target and the method as sent.
 //
 // What a client can hold is bounded:
-// - at most maxConnections at once (fewer when the process may open fewer
-//   files); more wait to be accepted;
+// - at most Pace::connections at once (maxConnections unless set; fewer
+//   when the process may open fewer files); more wait to be accepted;
 // - a connection idle for idleTimeoutSecs is closed, except while its
 //   request waits for the handler's answer;
+// - however it trickles, a request keeps a pace (see Pace): its head ends
+//   within Pace::head of the connection (a later head on a kept connection,
+//   within idleTimeoutSecs of the previous answer), and its body, once
+//   Pace::bodyGrace has passed since the head, has come at
+//   Pace::bodyBytesPerSecond or more on average; a connection behind its
+//   pace is shut. While connections run short (a sixteenth of the limit
+//   left), both graces shrink to Pace::crowdedGrace, so that trickling
+//   clients cannot keep others waiting to be accepted;
 // - a connection holds connectionMemoryBytes for its head and buffers,
 //   plus its body;
 // - a head over maxHeaderBytes is answered 431, a body over maxBodyBytes
 //   413, as is a body past the field and part limits of decodeRequest();
 // - bodies over smallBodyBytes share maxBodiesInFlightBytes by the bytes
-//   they have sent: one that does not fit is answered 503 with Retry-After.
+//   they have sent: one that does not fit is answered 503 with Retry-After;
+// - an answer read from a file (Reply::file) holds a block of it while its
+//   client reads, not the file.
 // A request the library cannot frame without doubt (two lengths, a length
-// and a chunked coding, a malformed header line) is answered 400 and its
-// connection closed.
+// and a chunked coding, a malformed header line), or with two Host lines or
+// one that is not a host and port, is answered 400 and its connection
+// closed. The library takes chunk lines ended by a bare LF, and shows the
+// chunks' data only, not their lines.
 class HttpServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(Request request, Responder responder)>;
+    using Pace = HttpPace;
 
     explicit HttpServer(QObject* parent = nullptr);
     ~HttpServer() override;
 
     void setHandler(Handler handler);
+    void setPace(const Pace& pace); // before listen()
     bool listen(const QHostAddress& address, quint16 port);
     void close(); // stops listening and drops every connection, once the answers given are sent
     bool isListening() const;
@@ -73,7 +98,7 @@ public:
     static constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
     static constexpr qsizetype smallBodyBytes = 64 * 1024;
     static constexpr qsizetype maxBodiesInFlightBytes = 48 * 1024 * 1024;
-    static constexpr int maxConnections = 800;
+    static constexpr int maxConnections = HttpPace().connections;
     static constexpr int idleTimeoutSecs = 20;
     // Room for a head of maxHeaderBytes and the records the library makes of it.
     static constexpr qsizetype connectionMemoryBytes = 128 * 1024;
@@ -84,6 +109,7 @@ private:
 
     std::shared_ptr<http::Daemon> m_daemon;
     Handler m_handler;
+    Pace m_pace;
     QHostAddress m_address;
     quint16 m_port = 0;
     QString m_error;

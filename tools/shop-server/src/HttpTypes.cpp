@@ -1,6 +1,14 @@
 #include "HttpTypes.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shopserver {
 
@@ -100,6 +108,131 @@ Reply Reply::raw(const QByteArray& body, const QByteArray& contentType, int stat
     reply.status = status;
     reply.contentType = contentType;
     reply.body = body;
+    return reply;
+}
+
+namespace {
+
+// Files kept open while answers of them are under way; past that, a file
+// is opened for each block, so that readers of many pictures cannot take
+// the descriptors the connections and the state need.
+constexpr int kMaxHeldFiles = 64;
+
+// Open files by path, while a reply of them is under way.
+struct OpenFiles {
+    std::mutex mutex;
+    std::map<QString, std::weak_ptr<const ReplyFile>> byPath;
+    std::atomic<int> held = 0;
+};
+
+OpenFiles& openFiles()
+{
+    static OpenFiles files;
+    return files;
+}
+
+qint64 modifiedNs(const struct stat& info)
+{
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+std::shared_ptr<const ReplyFile> ReplyFile::open(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    OpenFiles& files = openFiles();
+    std::lock_guard lock(files.mutex);
+    if (auto it = files.byPath.find(path); it != files.byPath.end()) {
+        // The same file, unchanged since it was opened: share it.
+        if (auto open = it->second.lock(); open && open->m_device == quint64(info.st_dev)
+                                           && open->m_inode == quint64(info.st_ino) && open->m_size == info.st_size
+                                           && open->m_modifiedNs == modifiedNs(info))
+            return open;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::shared_ptr<ReplyFile> file(new ReplyFile);
+    if (files.held < kMaxHeldFiles) {
+        file->m_fd = fd;
+        ++files.held;
+    } else {
+        ::close(fd);
+        file->m_name = name;
+    }
+    file->m_size = info.st_size;
+    file->m_device = info.st_dev;
+    file->m_inode = info.st_ino;
+    file->m_modifiedNs = modifiedNs(info);
+    files.byPath[path] = file;
+    // Forget files no reply holds any more, now and then.
+    if (files.byPath.size() > 64) {
+        for (auto it = files.byPath.begin(); it != files.byPath.end();)
+            it = it->second.expired() ? files.byPath.erase(it) : std::next(it);
+    }
+    return file;
+}
+
+ReplyFile::~ReplyFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        --openFiles().held;
+    }
+}
+
+qint64 ReplyFile::read(qint64 offset, char* data, qint64 max) const
+{
+    int fd = m_fd;
+    if (fd < 0) {
+        // Opened for this block: it must still be the file the answer began with.
+        fd = ::open(m_name.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info = {};
+        if (fd < 0)
+            return -1;
+        if (::fstat(fd, &info) != 0 || quint64(info.st_dev) != m_device || quint64(info.st_ino) != m_inode) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    ssize_t n;
+    do {
+        n = ::pread(fd, data, size_t(max), off_t(offset));
+    } while (n < 0 && errno == EINTR);
+    if (fd != m_fd)
+        ::close(fd);
+    return n;
+}
+
+QByteArray ReplyFile::readAll() const
+{
+    QByteArray bytes(m_size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < m_size) {
+        const qint64 n = read(done, bytes.data() + done, m_size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+std::optional<Reply> Reply::fromFile(const QString& path, const QByteArray& contentType, int status)
+{
+    std::shared_ptr<const ReplyFile> file = ReplyFile::open(path);
+    if (!file)
+        return std::nullopt;
+    Reply reply = raw({}, contentType, status);
+    reply.file = std::move(file);
     return reply;
 }
 

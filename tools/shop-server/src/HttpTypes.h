@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace shopserver {
 
@@ -47,12 +49,40 @@ struct Request {
     bool isMultipart() const;
 };
 
+// A file a reply's body is read from in blocks, as the client takes them:
+// however slowly a client reads, its answer holds a block, not the file.
+// Replies of one unchanged file under way at once share one descriptor; at
+// most 64 files are held open so, the others opened for each block.
+class ReplyFile {
+public:
+    // Null when `path` is not a regular file that can be read.
+    static std::shared_ptr<const ReplyFile> open(const QString& path);
+    ~ReplyFile();
+    ReplyFile(const ReplyFile&) = delete;
+    ReplyFile& operator=(const ReplyFile&) = delete;
+
+    qint64 size() const { return m_size; }
+    // Up to `max` bytes from `offset`, from any thread; -1 on an error.
+    qint64 read(qint64 offset, char* data, qint64 max) const;
+    QByteArray readAll() const; // for tests and small files
+
+private:
+    ReplyFile() = default;
+    int m_fd = -1;      // -1: opened for each read, from m_name
+    QByteArray m_name;
+    qint64 m_size = 0;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    qint64 m_modifiedNs = 0;
+};
+
 // What the server answers. Build one with the factories.
 struct Reply {
     int status = 200;
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
     HeaderList headers;            // extra headers
+    std::shared_ptr<const ReplyFile> file; // when set, the body, read as it is sent; `body` is unused
     bool hold = false;             // wait until released (test servers only)
     bool closeConnection = false;  // drop the connection without answering
 
@@ -61,6 +91,8 @@ struct Reply {
     static Reply jsonText(const QByteArray& text, int status = 200);
     static Reply raw(const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8",
                      int status = 200);
+    // The file's bytes, read as they are sent; nullopt when it cannot be read.
+    static std::optional<Reply> fromFile(const QString& path, const QByteArray& contentType, int status = 200);
     static Reply closed();
     Reply held() const;
 };

@@ -369,13 +369,17 @@ std::optional<Reply> ShopServer::imageReply(const Request& request) const
     // Stay inside the images folder whatever the path says.
     if (!file.startsWith(root + u'/') || !QFileInfo(file).isFile())
         return notFound(request.path);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    std::optional<Reply> picture = Reply::fromFile(file, imageContentType(file));
+    if (!picture)
         return notFound(request.path);
-    const QByteArray bytes = f.readAll();
     // Validators and a lifetime, so that clients keep pictures and ask again
-    // only when they may have changed.
-    const QByteArray etag = '"' + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() + '"';
+    // only when they may have changed. Hashed in blocks: the file is never
+    // held whole, here or while it is sent.
+    QFile f(file);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return notFound(request.path);
+    const QByteArray etag = '"' + hash.result().toHex() + '"';
     const QByteArray lastModified = QLocale::c()
                                         .toString(QFileInfo(file).lastModified().toUTC(),
                                                   QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
@@ -391,8 +395,7 @@ std::optional<Reply> ShopServer::imageReply(const Request& request) const
         for (const QByteArray& tag : ifNoneMatch.split(','))
             unchanged = unchanged || tag.trimmed() == etag || tag.trimmed() == "*";
     }
-    Reply reply = unchanged ? Reply::raw(QByteArray(), imageContentType(file), 304)
-                            : Reply::raw(bytes, imageContentType(file));
+    Reply reply = unchanged ? Reply::raw(QByteArray(), imageContentType(file), 304) : *picture;
     reply.headers += validators;
     return reply;
 }
