@@ -265,7 +265,7 @@ TEST_F(DemoRepeatsTest, WhatOneCallerMakesTheShopKeepIsBounded)
     EXPECT_EQ(keptBy(member), DemoRepeats::kAnswersPerMember);
     runs = 0;
     const shopserver::Reply refused = note(token, "mine-new");
-    EXPECT_EQ(refused.status, DemoRepeats::kFullStatus);
+    EXPECT_EQ(QJsonDocument::fromJson(refused.body)["status"].toInt(-1), 0);
     EXPECT_TRUE(QString::fromUtf8(refused.body).contains(QStringLiteral("操作过于频繁"))) << refused.body.toStdString();
     EXPECT_EQ(runs, 0);
     note(token, "mine-5");

@@ -87,8 +87,7 @@ std::optional<Reply> DemoRepeats::earlier(ShopState& state, const QString& slot,
         if ((use.count >= kAnswersPerMember || use.bytes >= kBytesPerMember) && age < kMinKeepMs) {
             const qint64 minutes = (kMinKeepMs - age + 59'999) / 60'000;
             return Reply::json(
-                QJsonObject{{"status", 0}, {"msg", QStringLiteral("操作过于频繁，请%1分钟后再试").arg(minutes)}},
-                kFullStatus);
+                QJsonObject{{"status", 0}, {"msg", QStringLiteral("操作过于频繁，请%1分钟后再试").arg(minutes)}});
         }
     }
     m_running.insert(slot);

@@ -28,8 +28,8 @@ namespace shopserver {
 // counted against him, every guest's (and a token that is no longer good)
 // against the guests together. Past a member's bound his oldest answer goes
 // once it is kMinKeepMs old; while all of them are younger his next keyed
-// write is refused (kFullStatus), so that no retry of his in that time is
-// ever done twice. Past the guests' bound their oldest answer goes: guests
+// write is refused, as the shop refuses (status 0 and why, which the app
+// shows), so that no retry of his in that time is ever done twice. Past the guests' bound their oldest answer goes: guests
 // cannot be told apart, and none of their writes does harm done twice
 // (a registration or a new password is refused the second time).
 class DemoRepeats {
@@ -37,7 +37,6 @@ public:
     static constexpr const char* kKeyParameter = "request_key";
     static constexpr qint64 kKeepMs = 24LL * 3600 * 1000;
     static constexpr int kBusyStatus = 409;
-    static constexpr int kFullStatus = 429;
 
     // The bounds, each over kKeepMs: answers and their bytes.
     static constexpr int kAnswersPerMember = 1000;
@@ -58,8 +57,8 @@ public:
     static QString slotOf(const Request& request, const QString& caller);
 
     // Before the route runs: the answer kept for the slot, or kBusyStatus
-    // while its first try runs, or kFullStatus when the owner may keep no
-    // more now, or nothing when the route is to run now (it then counts as
+    // while its first try runs, or a refusal when the owner may keep no more
+    // now, or nothing when the route is to run now (it then counts as
     // running until done()).
     std::optional<Reply> earlier(ShopState& state, const QString& slot, const QString& owner, qint64 nowMs);
     // In the route's transaction: keeps its answer unless it says nothing was
