@@ -59,12 +59,13 @@ const Table kAddedTables[] = {
     // it counts against.
     {"answers", "CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
                 " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,"
-                " owner TEXT NOT NULL DEFAULT '')"},
+                " owner TEXT NOT NULL DEFAULT '', size INTEGER NOT NULL DEFAULT 0)"},
 };
 
 // Indexes, made at the start when missing.
 const Table kIndexes[] = {
-    {"answers_by_owner", "CREATE INDEX answers_by_owner ON answers (owner, kept_ms)"},
+    // What an owner keeps is counted from the index alone.
+    {"answers_by_owner", "CREATE INDEX answers_by_owner ON answers (owner, kept_ms, size)"},
 };
 
 // Room a start asks of the folder: the log of a few changes and a
@@ -73,7 +74,7 @@ constexpr qint64 kRoomNeeded = 4 * 1024 * 1024;
 
 // Columns added since the first databases, which get them at their next
 // start: each session's last use and the token it replaces, and whom a kept
-// answer counts against. `then` runs once the column is added.
+// answer counts against and its size. `then` runs once the column is added.
 struct AddedColumn {
     const char* table;
     const char* name;
@@ -86,6 +87,7 @@ const AddedColumn kAddedColumns[] = {
     // Answers kept before had their slots worked out otherwise: no repeat
     // finds them any more.
     {"answers", "owner", "TEXT NOT NULL DEFAULT ''", "DELETE FROM answers"},
+    {"answers", "size", "INTEGER NOT NULL DEFAULT 0", nullptr},
 };
 
 // SQLite's primary result codes, as the driver reports them.

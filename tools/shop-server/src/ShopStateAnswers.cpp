@@ -21,7 +21,7 @@ std::optional<ShopState::KeptAnswer> ShopState::keptAnswer(const QString& slot, 
 ShopState::AnswerUse ShopState::answersOf(const QString& owner, qint64 sinceMs) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(LENGTH(body)), 0), MIN(kept_ms) FROM answers"
+    query.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(size), 0), MIN(kept_ms) FROM answers"
                                  " WHERE owner = ? AND kept_ms >= ?"));
     query.addBindValue(owner);
     query.addBindValue(sinceMs);
@@ -32,9 +32,9 @@ ShopState::AnswerUse ShopState::answersOf(const QString& owner, qint64 sinceMs) 
 
 void ShopState::keepAnswer(const QString& slot, const QString& owner, qint64 keptMs, const KeptAnswer& answer)
 {
-    execBound(QStringLiteral("INSERT OR REPLACE INTO answers (slot, owner, kept_ms, status, content_type, body)"
-                             " VALUES (?, ?, ?, ?, ?, ?)"),
-              {slot, owner, keptMs, answer.status, answer.contentType, answer.body});
+    execBound(QStringLiteral("INSERT OR REPLACE INTO answers (slot, owner, kept_ms, size, status, content_type, body)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {slot, owner, keptMs, qint64(answer.body.size()), answer.status, answer.contentType, answer.body});
 }
 
 bool ShopState::forgetOldestAnswerOf(const QString& owner)
