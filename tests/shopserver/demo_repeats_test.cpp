@@ -335,4 +335,26 @@ TEST(DemoRepeatsState, AnswersOutliveARestartAndOldFoldersOpen)
         const QJsonObject again = toggle(server, client, token, "restart-2");
         EXPECT_EQ(toggle(server, client, token, "restart-2"), again);
     });
+
+    // As a server from before the answers had owners left it: its answers,
+    // found by another digest, are forgotten; new ones are kept.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old");
+        db.setDatabaseName(folder + "/shop.db");
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("DROP TABLE answers"));
+        ASSERT_TRUE(query.exec("CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
+                               " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL)"));
+        ASSERT_TRUE(query.exec("INSERT INTO answers VALUES ('1|home/collect_items|old|x', 0, 200, 'text/plain', 'x')"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("old");
+    run([&](ShopServer& server, ShopClient& client, const QString& token) {
+        EXPECT_EQ(server.demo().state().answersOf(server.demo().tokenOwner(token), 0).count, 0);
+        const QJsonObject again = toggle(server, client, token, "restart-3");
+        EXPECT_EQ(toggle(server, client, token, "restart-3"), again);
+        EXPECT_EQ(server.demo().state().answersOf(server.demo().tokenOwner(token), 0).count, 1);
+    });
 }
