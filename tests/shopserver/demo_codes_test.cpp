@@ -436,6 +436,15 @@ TEST_F(DemoCodesTest, OneClientTakesOnlyItsShareOfTheCodes)
     advance(DemoCodeBudget::kMemberWindowMs / 1000);
     EXPECT_EQ(send(stranger(60'001), "3", member)["msg"].toString(), kSent);
     EXPECT_LE(shop.codesKept(), DemoCodeBudget::kGuestShare + 3 * DemoCodeBudget::kSendsPerMember);
+
+    // However many codes members hold, the guests' places stay theirs.
+    for (int i = 0; i < DemoShop::kMaxCodes; ++i) {
+        if (shop.issueCodeFor(stranger(100'000 + i), "binding", DemoCodeBudget::member(QString::number(i))).isEmpty())
+            break;
+    }
+    EXPECT_EQ(shop.codesKept(), DemoShop::kMaxCodes - DemoCodeBudget::kGuestShare);
+    EXPECT_EQ(send("zhao@example.com", "3", other)["msg"].toString(), kBusy);
+    EXPECT_EQ(send(stranger(90'002))["msg"].toString(), kSent);
 }
 
 } // namespace

@@ -194,7 +194,8 @@ TEST_F(DemoRepeatsTest, OnlyWritesKeepAnswersAndValuesAreToldApart)
                                    {{"token", token}, {"p", "1"}, {"psize", "50"}, {"request_key", "list-1"}});
     EXPECT_EQ(keptBy(member), 0) << "a member's read";
     // So a read sent again with its key reads what is there now.
-    get("app=home&act=collect_items", {{"token", token}, {"item_type", "store"}, {"item_id", "61"}, {"request_key", "w-1"}});
+    get("app=home&act=collect_items",
+        {{"token", token}, {"item_type", "store"}, {"item_id", "61"}, {"request_key", "w-1"}});
     const QJsonObject after = get("app=member&act=get_collect_list",
                                   {{"token", token}, {"p", "1"}, {"psize", "50"}, {"request_key", "list-1"}});
     EXPECT_EQ(after["data"].toArray().size(), before["data"].toArray().size() + 1);
@@ -266,7 +267,8 @@ TEST_F(DemoRepeatsTest, WhatOneCallerMakesTheShopKeepIsBounded)
     runs = 0;
     const shopserver::Reply refused = note(token, "mine-new");
     EXPECT_EQ(QJsonDocument::fromJson(refused.body)["status"].toInt(-1), 0);
-    EXPECT_TRUE(QString::fromUtf8(refused.body).contains(QStringLiteral("操作过于频繁"))) << refused.body.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(refused.body).contains(QStringLiteral("操作过于频繁")))
+        << refused.body.toStdString();
     EXPECT_EQ(runs, 0);
     note(token, "mine-5");
     EXPECT_EQ(runs, 0) << "his repeats are still answered";

@@ -86,8 +86,8 @@ std::optional<Reply> DemoRepeats::earlier(ShopState& state, const QString& slot,
         const qint64 age = nowMs - use.oldestMs;
         if ((use.count >= kAnswersPerMember || use.bytes >= kBytesPerMember) && age < kMinKeepMs) {
             const qint64 minutes = (kMinKeepMs - age + 59'999) / 60'000;
-            return Reply::json(
-                QJsonObject{{"status", 0}, {"msg", QStringLiteral("操作过于频繁，请%1分钟后再试").arg(minutes)}});
+            const QString wait = QStringLiteral("操作过于频繁，请%1分钟后再试").arg(minutes);
+            return Reply::json(QJsonObject{{"status", 0}, {"msg", wait}});
         }
     }
     m_running.insert(slot);

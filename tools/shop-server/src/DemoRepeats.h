@@ -28,10 +28,11 @@ namespace shopserver {
 // counted against him, every guest's (and a token that is no longer good)
 // against the guests together. Past a member's bound his oldest answer goes
 // once it is kMinKeepMs old; while all of them are younger his next keyed
-// write is refused, as the shop refuses (status 0 and why, which the app
-// shows), so that no retry of his in that time is ever done twice. Past the guests' bound their oldest answer goes: guests
-// cannot be told apart, and none of their writes does harm done twice
-// (a registration or a new password is refused the second time).
+// write is refused as the shop refuses (status 0 and why, which the app
+// shows), so that no retry of his in that time is ever done twice. Past the
+// guests' bound their oldest answer goes: guests cannot be told apart, and
+// their writes do no harm done twice (a registration or a new password is
+// refused the second time, feedback is limited by the hour).
 class DemoRepeats {
 public:
     static constexpr const char* kKeyParameter = "request_key";

@@ -36,8 +36,8 @@ QString DemoShop::issueCodeFor(const QString& phone, const QString& purpose, con
     const qint64 now = steadyMs();
     if (!m_codeBudget.maySend(requester, now))
         return {};
-    const qsizetype maxCodes = DemoCodeBudget::isMember(requester) ? kMaxCodes - DemoCodeBudget::kGuestShare : kMaxCodes;
-    const QString code = issueCodeWithin(phone, purpose, maxCodes);
+    const bool member = DemoCodeBudget::isMember(requester);
+    const QString code = issueCodeWithin(phone, purpose, member ? kMaxCodes - DemoCodeBudget::kGuestShare : kMaxCodes);
     if (!code.isEmpty())
         m_codeBudget.countSend(requester, now);
     return code;
