@@ -39,7 +39,8 @@ public:
     static QString bundledDataFile();
 
     // The state kept in `folder` (see ShopState::openFolder()); isLoaded()
-    // once it holds seeded data. Without it, the state is in memory.
+    // once it holds seeded data. Without it, the state is in memory. Uploads
+    // that no picture field refers to are removed (uploadsRemovedAtStart()).
     bool openState(const QString& folder, ShopState::Start start, QString* error);
     QString stateFile() const { return m_state.databaseFile(); }
     // Closes the state (see ShopState::close(): empty, or what was kept
