@@ -197,12 +197,16 @@ bool processRunning(qint64 pid)
 // it holds the session tokens and the password digests. The owner's rights
 // stay as they are (a read-only database stays read-only, and is refused
 // as such). True when it changed something; a file that is not there, or
-// that cannot be changed (a read-only disk, said later), is left alone.
-bool makePrivate(const QString& path)
+// that cannot be changed (a read-only disk, said later), is left alone. A
+// folder given as a link is the folder it names; a file that is a link is
+// nobody's doing of the server's, and left alone.
+enum class Kind { File, Folder };
+bool makePrivate(const QString& path, Kind kind = Kind::File)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status = {};
-    if (::lstat(name.constData(), &status) != 0 || S_ISLNK(status.st_mode) || (status.st_mode & 077) == 0)
+    const int found = kind == Kind::Folder ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
+    if (found != 0 || S_ISLNK(status.st_mode) || (status.st_mode & 077) == 0)
         return false;
     return ::chmod(name.constData(), status.st_mode & 0700) == 0;
 }
@@ -213,7 +217,7 @@ bool ShopState::makePrivateFolder(const QString& path)
 {
     if (!QDir().mkpath(path))
         return false;
-    makePrivate(path);
+    makePrivate(path, Kind::Folder);
     return true;
 }
 
@@ -235,7 +239,7 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
     }
     // Private before anything is made in it, whatever the umask; a folder
     // of an earlier server is mended.
-    m_modesMended = makePrivate(path) && existed ? 1 : 0;
+    m_modesMended = makePrivate(path, Kind::Folder) && existed ? 1 : 0;
     const QDir dir(path);
     auto lock = std::make_unique<QLockFile>(dir.filePath(QStringLiteral("shop.lock")));
     // Held for the whole run, however long: only a dead owner frees it.
@@ -285,7 +289,7 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
         *error = QStringLiteral("cannot make the shop's pictures folder %1").arg(m_uploadsFolder);
         return false;
     }
-    if (makePrivate(m_uploadsFolder) && uploadsWereThere)
+    if (makePrivate(m_uploadsFolder, Kind::Folder) && uploadsWereThere)
         ++m_modesMended;
     const QFileInfo info(database);
     if (info.exists() && (!info.isFile() || !info.isReadable())) {
