@@ -383,4 +383,68 @@ TEST_F(DemoCodesTest, TheGuardAndTheCodesStayBounded)
     EXPECT_EQ(shop.codesKept(), 1);
 }
 
+// One client takes only its share of the codes the shop sends: a guest
+// asking codes for thousands of numbers holds up the guests' registration
+// codes for the rest of the minute, and nobody else's; a member asking
+// many holds up his own.
+TEST_F(DemoCodesTest, OneClientTakesOnlyItsShareOfTheCodes)
+{
+    using shopserver::DemoCodeBudget;
+    const QString kBusy = QStringLiteral("验证码发送过于频繁,请稍后再试");
+    DemoShop& shop = server.demo();
+    const QString member = api("member", "dologin", {{"user_name", kMember}, {"password", md5("123456")}})["data"]
+                               .toObject()["token"]
+                               .toString();
+    const QString other = api("member", "dologin", {{"user_name", kOtherMember}, {"password", md5("888888")}})["data"]
+                              .toObject()["token"]
+                              .toString();
+    ASSERT_FALSE(member.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+
+    // The guest's flood, until the shop says no.
+    int sent = 0;
+    while (sent < DemoShop::kMaxCodes && send(stranger(sent))["msg"].toString() == kSent)
+        ++sent;
+    EXPECT_EQ(sent, DemoCodeBudget::kGuestSendsPerMinute);
+
+    struct Case {
+        const char* name;
+        std::function<QJsonObject()> ask;
+    };
+    const QList<Case> unhindered = {
+        {"a member binds a number", [&] { return send("13611112222", "3", member); }},
+        {"a member binds an address", [&] { return send("li@example.com", "3", other); }},
+        {"a guest asks a new password", [&] { return send(kOtherMember, "2"); }},
+    };
+    for (const Case& c : unhindered) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.ask()["msg"].toString(), kSent);
+    }
+
+    // A member's own flood holds up his codes only.
+    int his = 1;
+    while (his < 100 && send(stranger(50'000 + his), "3", member)["msg"].toString() == kSent)
+        ++his;
+    EXPECT_EQ(his, DemoCodeBudget::kSendsPerMember);
+    EXPECT_EQ(send("wang@example.com", "3", other)["msg"].toString(), kSent);
+    EXPECT_EQ(send(stranger(90'000))["msg"].toString(), kBusy) << "the guests' minute is still taken";
+
+    // A minute on, guests are sent codes again; the member waits his window.
+    advance(DemoCodeBudget::kGuestWindowMs / 1000);
+    EXPECT_EQ(send(stranger(90'001))["msg"].toString(), kSent);
+    EXPECT_EQ(send(stranger(60'000), "3", member)["msg"].toString(), kBusy);
+    advance(DemoCodeBudget::kMemberWindowMs / 1000);
+    EXPECT_EQ(send(stranger(60'001), "3", member)["msg"].toString(), kSent);
+    EXPECT_LE(shop.codesKept(), DemoCodeBudget::kGuestShare + 3 * DemoCodeBudget::kSendsPerMember);
+
+    // However many codes members hold, the guests' places stay theirs.
+    for (int i = 0; i < DemoShop::kMaxCodes; ++i) {
+        if (shop.issueCodeFor(stranger(100'000 + i), "binding", DemoCodeBudget::member(QString::number(i))).isEmpty())
+            break;
+    }
+    EXPECT_EQ(shop.codesKept(), DemoShop::kMaxCodes - DemoCodeBudget::kGuestShare);
+    EXPECT_EQ(send("zhao@example.com", "3", other)["msg"].toString(), kBusy);
+    EXPECT_EQ(send(stranger(90'002))["msg"].toString(), kSent);
+}
+
 } // namespace

@@ -49,6 +49,15 @@ protected:
         return client.get(server.url(kApi + route + u'&' + query.query(QUrl::FullyEncoded))).json();
     }
 
+    // A form whose names and values are escaped whole, whatever they hold.
+    QJsonObject post(const QString& route, const Params& params)
+    {
+        QStringList fields;
+        for (const auto& [key, value] : params)
+            fields << QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+        return client.post(server.url(kApi + route), fields.join(u'&').toLatin1()).json();
+    }
+
     int favourites()
     {
         return int(get("app=member&act=get_collect_list", {{"token", token}, {"p", "1"}, {"psize", "50"}})["data"]
@@ -160,12 +169,114 @@ TEST_F(DemoRepeatsTest, ARepeatDuringTheFirstIsToldToAskAgain)
             inner = server.demo().handle(request);
         return DemoShop::ok(QStringLiteral("done"));
     });
+    server.demo().markWrites({"test/slow_write"});
     const QJsonObject first = get("app=test&act=slow_write", {{"token", token}, {"request_key", "busy-1"}});
     EXPECT_EQ(first["msg"].toString(), QStringLiteral("done"));
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(inner->status, shopserver::DemoRepeats::kBusyStatus);
     // Once done, the repeat is answered as the first.
     EXPECT_EQ(get("app=test&act=slow_write", {{"token", token}, {"request_key", "busy-1"}}), first);
+}
+
+// Only writes keep their answers, and a write's values are told apart
+// whatever characters they hold: no crafted request passes for another.
+TEST_F(DemoRepeatsTest, OnlyWritesKeepAnswersAndValuesAreToldApart)
+{
+    const ShopState& state = server.demo().state();
+    auto keptBy = [&](const QString& owner) { return state.answersOf(owner, 0).count; };
+    const QString member = server.demo().tokenOwner(token);
+
+    // Reads with a key, as many as one likes, keep nothing.
+    for (int i = 0; i < 50; ++i)
+        get("app=home&act=", {{"city_id", "2765"}, {"request_key", QStringLiteral("read-%1").arg(i)}});
+    EXPECT_EQ(keptBy("-"), 0) << "a guest's reads";
+    const QJsonObject before = get("app=member&act=get_collect_list",
+                                   {{"token", token}, {"p", "1"}, {"psize", "50"}, {"request_key", "list-1"}});
+    EXPECT_EQ(keptBy(member), 0) << "a member's read";
+    // So a read sent again with its key reads what is there now.
+    get("app=home&act=collect_items",
+        {{"token", token}, {"item_type", "store"}, {"item_id", "61"}, {"request_key", "w-1"}});
+    const QJsonObject after = get("app=member&act=get_collect_list",
+                                  {{"token", token}, {"p", "1"}, {"psize", "50"}, {"request_key", "list-1"}});
+    EXPECT_EQ(after["data"].toArray().size(), before["data"].toArray().size() + 1);
+    EXPECT_EQ(keptBy(member), 1) << "the write's answer";
+
+    // One key, values that joined as "name=value&" would read the same.
+    struct Case {
+        const char* name;
+        Params first;
+        Params second;
+    };
+    const QList<Case> cases = {
+        {"a value holding the next field", {{"content", "D1&zz=1"}}, {{"content", "D1"}, {"zz", "1"}}},
+        {"a name holding a value", {{"content", "D1"}, {"zz=1&y", "2"}}, {{"content", "D1"}, {"zz", "1&y=2"}}},
+        {"a value holding a separator", {{"content", "甲"}, {"zz", "="}}, {{"content", "甲"}, {"zz=", ""}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QStringLiteral("same-%1").arg(++n);
+        const int rowsBefore = rows("feedbacks");
+        for (const Params& values : {c.first, c.second}) {
+            Params keyed = values;
+            keyed.append({"token", token});
+            keyed.append({"request_key", key});
+            EXPECT_EQ(post("app=feedback&act=add_feedback", keyed)["status"].toInt(), 1);
+        }
+        EXPECT_EQ(rows("feedbacks"), rowsBefore + 2) << "two writes";
+    }
+}
+
+// A member's or the guests' flood of keys keeps a bounded number of
+// answers; a member's own repeats are answered from what is kept, and past
+// his bound he is told to wait instead of losing what he just did.
+TEST_F(DemoRepeatsTest, WhatOneCallerMakesTheShopKeepIsBounded)
+{
+    using shopserver::DemoRepeats;
+    DemoShop& shop = server.demo();
+    int runs = 0;
+    shop.route("test", "note", [&](const Request&) {
+        ++runs;
+        return DemoShop::ok(QStringLiteral("记下了"));
+    });
+    shop.markWrites({"test/note"});
+    const QString member = shop.tokenOwner(token);
+    auto note = [&](const QString& who, const QString& key) {
+        Request request;
+        request.routeKey = QStringLiteral("test/note");
+        request.query = {{"request_key", key}, {"token", who}};
+        return shop.handle(request).value();
+    };
+    auto keptBy = [&](const QString& owner) { return shop.state().answersOf(owner, 0).count; };
+
+    note(token, "mine-0");
+    // Guests (and tokens that are nobody's) count together, and their
+    // oldest answers make room.
+    for (int i = 0; i < DemoRepeats::kAnswersOfGuests + 20; ++i)
+        note(i % 2 ? QString() : QStringLiteral("forged-%1").arg(i), QStringLiteral("guest-%1").arg(i));
+    EXPECT_EQ(keptBy("-"), DemoRepeats::kAnswersOfGuests);
+    EXPECT_EQ(keptBy(member), 1);
+    runs = 0;
+    note(token, "mine-0");
+    EXPECT_EQ(runs, 0) << "the member's answer outlived the guests' flood";
+
+    // The member up to his bound within the hour; then refused, unrun.
+    for (int i = 1; i < DemoRepeats::kAnswersPerMember; ++i)
+        note(token, QStringLiteral("mine-%1").arg(i));
+    EXPECT_EQ(keptBy(member), DemoRepeats::kAnswersPerMember);
+    runs = 0;
+    const shopserver::Reply refused = note(token, "mine-new");
+    EXPECT_EQ(QJsonDocument::fromJson(refused.body)["status"].toInt(-1), 0);
+    EXPECT_TRUE(QString::fromUtf8(refused.body).contains(QStringLiteral("操作过于频繁")))
+        << refused.body.toStdString();
+    EXPECT_EQ(runs, 0);
+    note(token, "mine-5");
+    EXPECT_EQ(runs, 0) << "his repeats are still answered";
+    // An hour on, his oldest answer makes room.
+    nowMs += DemoRepeats::kMinKeepMs;
+    EXPECT_EQ(note(token, "mine-new").status, 200);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(keptBy(member), DemoRepeats::kAnswersPerMember);
 }
 
 // The answers are kept with the state: a restarted server still knows them,
@@ -225,5 +336,27 @@ TEST(DemoRepeatsState, AnswersOutliveARestartAndOldFoldersOpen)
         EXPECT_EQ(toggle(server, client, token, "restart-1")["msg"].toString(), QStringLiteral("取消收藏成功"));
         const QJsonObject again = toggle(server, client, token, "restart-2");
         EXPECT_EQ(toggle(server, client, token, "restart-2"), again);
+    });
+
+    // As a server from before the answers had owners left it: its answers,
+    // found by another digest, are forgotten; new ones are kept.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old");
+        db.setDatabaseName(folder + "/shop.db");
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("DROP TABLE answers"));
+        ASSERT_TRUE(query.exec("CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
+                               " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL)"));
+        ASSERT_TRUE(query.exec("INSERT INTO answers VALUES ('1|home/collect_items|old|x', 0, 200, 'text/plain', 'x')"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("old");
+    run([&](ShopServer& server, ShopClient& client, const QString& token) {
+        EXPECT_EQ(server.demo().state().answersOf(server.demo().tokenOwner(token), 0).count, 0);
+        const QJsonObject again = toggle(server, client, token, "restart-3");
+        EXPECT_EQ(toggle(server, client, token, "restart-3"), again);
+        EXPECT_EQ(server.demo().state().answersOf(server.demo().tokenOwner(token), 0).count, 1);
     });
 }

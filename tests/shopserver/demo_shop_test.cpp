@@ -272,6 +272,25 @@ TEST(DemoRoutes, EveryKeyHasOneHandler)
     EXPECT_EQ(shop.routesRegisteredTwice(), QStringList());
 }
 
+// Every write the app sends with a key is one whose answer the shop keeps;
+// order/pay, keyed too, only signs what the shop already holds.
+TEST(DemoRoutes, TheWritesTheAppKeysAreRoutesMarkedAsWrites)
+{
+    DemoShop shop;
+    EXPECT_EQ(shop.writesNotRouted(), QStringList());
+    const QStringList keyedByTheApp = {
+        "order/sub_order",     "order/cancel_order",      "member/del_order",       "wxpay",
+        "member/profile",      "member/portrait",         "home/bind_mobile_email", "home/collect_items",
+        "member/del_collect",  "member/add_comment_image", "member/add_comment",    "feedback/add_feedback",
+        "member/register",     "member/update_password",  "member/edit_password",   "users/regist",
+        "users/rePwd",
+    };
+    for (const QString& key : keyedByTheApp)
+        EXPECT_TRUE(shop.isWrite(key)) << key.toStdString();
+    for (const char* read : {"home", "store/get_store_detail", "member/get_order_list", "order/pay"})
+        EXPECT_FALSE(shop.isWrite(QString::fromLatin1(read))) << read;
+}
+
 // The demo executable, started as a person would start it.
 TEST(DemoExecutable, AnswersFromItsDataFileOnLoopback)
 {

@@ -13,6 +13,8 @@
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <sys/stat.h>
 
 using shopserver::DemoShop;
 using shopserver::ShopServer;
@@ -499,6 +502,114 @@ TEST(ShopStateFolder, AFolderOfTheFirstSchemaOpensIndexedWithItsBalancesKept)
         EXPECT_EQ(shopserver::demodod::balanceOf(shop, "1"), expected) << "credited once, at the first start";
         EXPECT_EQ(shop.nextId("orders", "order_id", 1000).toLongLong(), 1042 + start);
     }
+}
+
+// The folder holds the session tokens and the password digests: it and
+// everything in it are the owner's only, whatever the umask, and a folder
+// an earlier server left readable by others is mended at the start.
+TEST(ShopStateFolder, TheFolderAndItsFilesAreTheOwnersOnlyWhateverTheUmask)
+{
+    struct Umask {
+        mode_t saved = ::umask(022);
+        ~Umask() { ::umask(saved); }
+    } umask022;
+    auto modeOf = [](const QString& path) {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+    };
+    struct Case {
+        const char* name;
+        bool openedBefore; // by a server that left the modes open to others
+    };
+    const QList<Case> cases = {{"a new folder", false}, {"a folder left open to others", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath("state");
+        if (c.openedBefore) {
+            {
+                DemoShop shop;
+                QString error;
+                ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+                ASSERT_TRUE(shop.load(DemoShop::bundledDataFile(), &error)) << error.toStdString();
+                // The member's portrait, so that the start keeps it.
+                QJsonArray profiles = shop.table("member_profiles");
+                QJsonObject first = profiles.at(0).toObject();
+                first.insert("portrait", shop.storeUpload("portrait_1", "png", pngBytes(), "image/png"));
+                profiles.replace(0, first);
+                shop.setTable("member_profiles", profiles);
+            }
+            for (const QString& path : {folder, folder + "/uploads"})
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+            QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                ASSERT_EQ(::chmod(QFile::encodeName(files.next()).constData(), 0644), 0);
+        }
+        DemoShop shop;
+        QString error;
+        ASSERT_TRUE(shop.openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+        if (!shop.isLoaded())
+            ASSERT_TRUE(shop.load(DemoShop::bundledDataFile(), &error)) << error.toStdString();
+        shop.storeUpload("portrait_2", "png", pngBytes(), "image/png");
+        EXPECT_EQ(shop.state().modesMended() > 0, c.openedBefore);
+
+        const QStringList names = {"", "/uploads", "/shop.db", "/shop.db-wal", "/shop.db-shm", "/shop.lock"};
+        for (const QString& name : names)
+            EXPECT_EQ(modeOf(folder + name) & 077, 0) << (folder + name).toStdString();
+        const QStringList uploads = QDir(folder + "/uploads").entryList(QDir::Files);
+        EXPECT_EQ(uploads.size(), c.openedBefore ? 2 : 1);
+        for (const QString& name : uploads)
+            EXPECT_EQ(modeOf(folder + "/uploads/" + name), 0600) << name.toStdString();
+        EXPECT_EQ(modeOf(folder), 0700);
+    }
+}
+
+// Uploads nothing refers to any more go: a portrait replaced at once, any
+// other left over (by a server from before) at the next start. What is
+// referred to stays and loads.
+TEST(ShopStateFolder, UploadsNothingRefersToAreRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("state");
+    const QString uploads = folder + "/uploads";
+    seed(folder);
+    QString portrait;
+    {
+        ShopServer server;
+        QString error;
+        ASSERT_TRUE(server.demo().openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+        ASSERT_TRUE(server.setDemoFallback(true) && server.start());
+        ShopClient client;
+        const QString token = client.get(server.url("plugins/appapi/index.php?app=member&act=dologin&user_name="
+                                                    "13800138000&password=" + md5("123456")))
+                                  .json()["data"].toObject()["token"]
+                                  .toString();
+        ASSERT_FALSE(token.isEmpty());
+        QStringList earlier;
+        for (int i = 0; i < 5; ++i) {
+            if (!portrait.isEmpty())
+                earlier << portrait;
+            portrait = uploadPortrait(client, server, token);
+            ASSERT_FALSE(portrait.isEmpty());
+        }
+        EXPECT_EQ(QDir(uploads).entryList(QDir::Files), QStringList{portrait.section('/', -1)});
+        EXPECT_EQ(client.get(portrait).status, 200);
+        for (const QString& old : earlier)
+            EXPECT_NE(client.get(old).status, 200) << old.toStdString();
+        // As an earlier server left a replaced portrait: recorded, nobody's.
+        server.demo().storeUpload("portrait_1", "png", pngBytes(), "image/png");
+        EXPECT_EQ(QDir(uploads).entryList(QDir::Files).size(), 2);
+    }
+    ShopServer server;
+    QString error;
+    ASSERT_TRUE(server.demo().openState(folder, ShopState::Start::Keep, &error)) << error.toStdString();
+    EXPECT_EQ(server.demo().uploadsRemovedAtStart(), 1);
+    EXPECT_EQ(QDir(uploads).entryList(QDir::Files), QStringList{portrait.section('/', -1)});
+    ASSERT_TRUE(server.setDemoFallback(true) && server.start());
+    ShopClient client;
+    EXPECT_EQ(client.get(server.baseUrl() + "uploads/" + portrait.section('/', -1)).status, 200);
 }
 
 } // namespace

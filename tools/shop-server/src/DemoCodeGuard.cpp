@@ -111,4 +111,36 @@ void DemoCodeGuard::clear()
     m_lastSweepMs = 0;
 }
 
+qint64 DemoCodeBudget::windowOf(const QString& requester)
+{
+    return isMember(requester) ? kMemberWindowMs : kGuestWindowMs;
+}
+
+bool DemoCodeBudget::maySend(const QString& requester, qint64 nowMs)
+{
+    const auto it = m_sends.find(requester);
+    if (it == m_sends.end())
+        return true;
+    const qint64 window = windowOf(requester);
+    while (!it->isEmpty() && nowMs - it->first() >= window)
+        it->removeFirst();
+    return it->size() < (isMember(requester) ? kSendsPerMember : kGuestSendsPerMinute);
+}
+
+void DemoCodeBudget::countSend(const QString& requester, qint64 nowMs)
+{
+    // Requesters whose windows are over are dropped now and then: a member
+    // is counted only while he has sends in his window.
+    if (nowMs >= m_nextSweepMs) {
+        for (auto it = m_sends.begin(); it != m_sends.end();) {
+            if (it->isEmpty() || nowMs - it->last() >= windowOf(it.key()))
+                it = m_sends.erase(it);
+            else
+                ++it;
+        }
+        m_nextSweepMs = nowMs + kMemberWindowMs;
+    }
+    m_sends[requester].append(nowMs);
+}
+
 } // namespace shopserver

@@ -77,4 +77,40 @@ private:
     qint64 m_lastSweepMs = 0;
 };
 
+// What one client may take of the codes the shop sends, as far as loopback
+// tells clients apart: a member by his session, every guest together. Codes
+// are counted as they are sent, each against its requester:
+// - a member (a code that binds a number or an address to his account):
+//   kSendsPerMember in kMemberWindowMs;
+// - the guests, apart for a registration and for a new password (those go
+//   to members' numbers only): kGuestSendsPerMinute each, so that a guest
+//   asking codes for thousands of numbers holds up the other guests' codes
+//   of that kind for the rest of the minute at most, and no member's.
+// The guests can so hold no more than kGuestShare unexpired codes; the
+// shop keeps that many places of its codes free of members' codes.
+// Counted in memory: a restart starts every window afresh.
+class DemoCodeBudget {
+public:
+    static constexpr int kSendsPerMember = 5;
+    static constexpr qint64 kMemberWindowMs = 10 * 60 * 1000;
+    static constexpr int kGuestSendsPerMinute = 30;
+    static constexpr qint64 kGuestWindowMs = 60 * 1000;
+    // Two kinds of guests' codes, each sent for ten minutes of windows.
+    static constexpr int kGuestShare = 2 * kGuestSendsPerMinute * 10;
+
+    static QString member(const QString& userId) { return QStringLiteral("member:") + userId; }
+    static QString guests(const QString& purpose) { return QStringLiteral("guests:") + purpose; }
+    static bool isMember(const QString& requester) { return requester.startsWith(QLatin1String("member:")); }
+
+    // Whether the requester may be sent one more code now; counts nothing.
+    bool maySend(const QString& requester, qint64 nowMs);
+    void countSend(const QString& requester, qint64 nowMs);
+    void clear() { m_sends.clear(); }
+
+private:
+    static qint64 windowOf(const QString& requester);
+    QHash<QString, QList<qint64>> m_sends; // requester -> its sends in the window, oldest first
+    qint64 m_nextSweepMs = 0;
+};
+
 } // namespace shopserver

@@ -21,7 +21,9 @@ std::optional<UploadedPicture> uploadedPicture(const QByteArray& data);
 // pictures (an upload, or a bundled picture an order took along):
 // `key` of each record of `table`, or, with `inner`, that key of each
 // element of the array in `key`. Only these fields follow the server to
-// another address; any other text is kept as it was typed.
+// another address; any other text is kept as it was typed. An upload that
+// none of them refers to is removed at the start (see DemoShop::openState()),
+// so a field that comes to hold an upload's address must be listed here.
 struct PictureField {
     QLatin1String table;
     QLatin1String key;

@@ -189,8 +189,11 @@ void registerProfileRoutes(DemoShop& shop)
         const QString url = shop.storeUpload(QStringLiteral("portrait_") + userId, picture->extension, file->data,
                                              picture->contentType);
         QJsonObject profile = memberRow(shop, userId);
+        const QString before = profile.value("portrait").toString();
         profile.insert("portrait", url);
         saveMemberRow(shop, profile);
+        // The old portrait is nobody's any more: its file goes with this change.
+        shop.releaseUpload(before);
         return DemoShop::ok(QStringLiteral("头像上传成功"), QJsonObject{{"portrait", url}});
     });
 

@@ -114,6 +114,7 @@ bool DemoShop::loadData(const QJsonObject& data, QString* error)
     m_tokens.clear();
     m_codes.clear();
     m_codeGuard.clear();
+    m_codeBudget.clear();
     m_events.clear();
     m_uploads.clear();
     m_loaded = true;
@@ -165,6 +166,7 @@ bool DemoShop::openState(const QString& folder, ShopState::Start start, QString*
         m_state.close();
         return false;
     }
+    m_uploadsRemovedAtStart = removeUnreferencedUploads();
     return true;
 }
 
@@ -216,8 +218,11 @@ void DemoShop::endWrite()
 bool DemoShop::finishChange()
 {
     QString error;
-    if (m_state.commit(&error))
+    if (m_state.commit(&error)) {
+        removeReleasedFiles(true);
         return true;
+    }
+    removeReleasedFiles(false);
     // Back to what the database holds, which is what the next start sees.
     say(error);
     QString readError;
@@ -246,6 +251,15 @@ void DemoShop::route(const QString& key, Handler handler)
     m_routes.insert(key, std::move(handler));
 }
 
+void DemoShop::markWrites(const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        if (!m_routes.contains(key))
+            m_writesNotRouted << key;
+        m_writes.insert(key);
+    }
+}
+
 bool DemoShop::handles(const QString& key) const
 {
     return m_routes.contains(key);
@@ -261,12 +275,16 @@ std::optional<Reply> DemoShop::handle(const Request& request)
     const Handler handler = *it;
     if (!ensureState())
         return Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("服务器数据不可用")}}, 500);
-    // A write sent again is answered as the first time, once and for all.
+    // A write sent again is answered as the first time, once and for all;
+    // a read with a key is a read.
     const QString token = request.param(QStringLiteral("token"));
     const QString member = tokenOwner(token);
-    const QString slot = DemoRepeats::slotOf(request, DemoRepeats::caller(member, token));
+    const QString owner = DemoRepeats::ownerOf(member);
+    const QString slot = m_writes.contains(request.routeKey)
+                             ? DemoRepeats::slotOf(request, DemoRepeats::caller(member, token))
+                             : QString();
     if (!slot.isEmpty()) {
-        if (auto earlier = m_repeats.earlier(m_state, slot, nowMs()))
+        if (auto earlier = m_repeats.earlier(m_state, slot, owner, nowMs()))
             return earlier;
     }
     m_state.begin();
@@ -274,10 +292,11 @@ std::optional<Reply> DemoShop::handle(const Request& request)
     noteTokenUse(token);
     Reply reply = handler(request);
     if (!slot.isEmpty()) {
-        m_repeats.keep(m_state, slot, nowMs(), reply);
+        m_repeats.keep(m_state, slot, owner, nowMs(), reply);
         // A write that ended its own session is asked again with that token.
         if (!member.isEmpty() && tokenOwner(token).isEmpty())
-            m_repeats.keep(m_state, DemoRepeats::slotOf(request, DemoRepeats::caller({}, token)), nowMs(), reply);
+            m_repeats.keep(m_state, DemoRepeats::slotOf(request, DemoRepeats::caller({}, token)), owner, nowMs(),
+                           reply);
     }
     m_inRequest = false;
     const QStringList kept = std::exchange(m_keptLines, {});

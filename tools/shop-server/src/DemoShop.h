@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <limits>
@@ -23,8 +24,9 @@ namespace shopserver {
 //
 // Endpoints are handlers registered by route key. A group of endpoints lives
 // in its own Demo<Group>.cpp with a register function that DemoRoutes.cpp
-// calls; handlers reach the data through the accessors below. A write that
-// carries a key is answered once and for all (see DemoRepeats).
+// calls; handlers reach the data through the accessors below. A write
+// (markWrites()) that carries a key is answered once and for all (see
+// DemoRepeats).
 class DemoShop {
 public:
     using Handler = std::function<Reply(const Request&)>;
@@ -37,7 +39,8 @@ public:
     static QString bundledDataFile();
 
     // The state kept in `folder` (see ShopState::openFolder()); isLoaded()
-    // once it holds seeded data. Without it, the state is in memory.
+    // once it holds seeded data. Without it, the state is in memory. Uploads
+    // that no picture field refers to are removed (uploadsRemovedAtStart()).
     bool openState(const QString& folder, ShopState::Start start, QString* error);
     QString stateFile() const { return m_state.databaseFile(); }
     // Closes the state (see ShopState::close(): empty, or what was kept
@@ -62,6 +65,13 @@ public:
     // Keys given a handler more than once: the later one silently replaced
     // the earlier, so two groups answering one key must share a handler.
     QStringList routesRegisteredTwice() const { return m_registeredTwice; }
+    // Routes whose requests change what the shop keeps: only their answers
+    // are kept for a repeated key (see DemoRepeats); any other route runs as
+    // a read, key or not. Marked after they are registered; a key marked
+    // that no route answers is noted in writesNotRouted().
+    void markWrites(const QStringList& keys);
+    bool isWrite(const QString& key) const { return m_writes.contains(key); }
+    QStringList writesNotRouted() const { return m_writesNotRouted; }
     std::optional<Reply> handle(const Request& request);
 
     // Data: top-level values of the data file; arrays of objects are tables.
@@ -142,6 +152,11 @@ public:
     // The purpose ("register", "password", ...) is what checkCode() with a
     // purpose asks for; issueCode(phone) issues one without a purpose.
     QString issueCode(const QString& phone, const QString& purpose);
+    // As issueCode(), as asked by `requester` (DemoCodeBudget::member() or
+    // guests()): empty, and nothing sent, past what he may take of the codes
+    // now. A member's code never takes the kGuestShare places kept for the
+    // guests' codes.
+    QString issueCodeFor(const QString& phone, const QString& purpose, const QString& requester);
     // Seconds before the number may be sent another code; 0 when it may now.
     int codeWaitSeconds(const QString& phone) const;
     // Checks a code against the number's current one: unexpired and, with a
@@ -189,6 +204,13 @@ public:
     // upload gets a new name, so no cache shows an old picture.
     QString storeUpload(const QString& stem, const QString& extension, const QByteArray& data,
                         const QByteArray& contentType);
+    // An upload the data no longer refers to (a portrait replaced): its
+    // record goes with the request's change, its file once that is kept.
+    // Nothing when the address names no upload, or one still referred to.
+    void releaseUpload(const QString& address);
+    // Uploads none of the data's picture fields refers to, removed when the
+    // state was opened.
+    int uploadsRemovedAtStart() const { return m_uploadsRemovedAtStart; }
 
     // Where console lines go; stdout unless replaced.
     void setConsole(std::function<void(const QString&)> console);
@@ -219,6 +241,8 @@ private:
     bool m_inRequest = false;
     QHash<QString, Handler> m_routes;
     QStringList m_registeredTwice;
+    QSet<QString> m_writes;
+    QStringList m_writesNotRouted;
     QJsonObject m_data;
     bool m_loaded = false;
     QString addToken(const QString& userId, const QString& replaces);
@@ -239,6 +263,8 @@ private:
     };
     QHash<QString, IssuedCode> m_codes; // number's key -> its last code (issuedMs: steady)
     DemoCodeGuard m_codeGuard;
+    DemoCodeBudget m_codeBudget;
+    QString issueCodeWithin(const QString& phone, const QString& purpose, qsizetype maxCodes);
     void keepCode(const QString& key);
     void keepGuard(const QString& key);
     void restoreCodes(const QList<ShopState::Contents::CodeState>& rows);
@@ -252,6 +278,11 @@ private:
     };
     mutable QHash<QString, KeptTime> m_events; // see msSince()
     QHash<QString, QByteArray> m_uploads; // file name -> content type
+    QStringList m_releasedFiles;          // removed once the change is kept
+    int m_uploadsRemovedAtStart = 0;
+    QSet<QString> uploadsReferenced() const;
+    int removeUnreferencedUploads();
+    void removeReleasedFiles(bool kept);
     QString m_baseUrl;
     std::function<void(const QString&)> m_console;
     QStringList m_keptLines; // said after the request's commit

@@ -28,12 +28,29 @@ const QString kWholeShop = QStringLiteral("*");
 
 QString DemoShop::issueCode(const QString& phone, const QString& purpose)
 {
+    return issueCodeWithin(phone, purpose, kMaxCodes);
+}
+
+QString DemoShop::issueCodeFor(const QString& phone, const QString& purpose, const QString& requester)
+{
+    const qint64 now = steadyMs();
+    if (!m_codeBudget.maySend(requester, now))
+        return {};
+    const bool member = DemoCodeBudget::isMember(requester);
+    const QString code = issueCodeWithin(phone, purpose, member ? kMaxCodes - DemoCodeBudget::kGuestShare : kMaxCodes);
+    if (!code.isEmpty())
+        m_codeBudget.countSend(requester, now);
+    return code;
+}
+
+QString DemoShop::issueCodeWithin(const QString& phone, const QString& purpose, qsizetype maxCodes)
+{
     const QString key = demonumbers::codeKey(phone);
     if (key.isEmpty())
         return {};
     const qint64 now = steadyMs();
     beginWrite();
-    if (m_codes.size() >= kMaxCodes && !m_codes.contains(key)) {
+    if (m_codes.size() >= maxCodes && !m_codes.contains(key)) {
         for (auto it = m_codes.begin(); it != m_codes.end();) {
             if (now - it->issuedMs >= kCodeLifetimeSeconds * 1000) {
                 m_state.removeCodeState(kCodeRow, it.key());
@@ -42,7 +59,7 @@ QString DemoShop::issueCode(const QString& phone, const QString& purpose)
                 ++it;
             }
         }
-        if (m_codes.size() >= kMaxCodes) {
+        if (m_codes.size() >= maxCodes) {
             endWrite();
             return {};
         }

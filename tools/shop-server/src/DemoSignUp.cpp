@@ -93,12 +93,15 @@ QString sendRefusal(const DemoShop& shop, const QString& phone, const QString& p
     return {};
 }
 
-// Sends a code when it may go; empty when sent, else why not.
-QString sendCode(DemoShop& shop, const QString& phone, const QString& purpose)
+// Sends a code when it may go; empty when sent, else why not. A binding
+// code counts against the member who asks it, any other against the guests
+// (see DemoCodeBudget).
+QString sendCode(DemoShop& shop, const QString& phone, const QString& purpose, const QString& member = {})
 {
     if (QString refusal = sendRefusal(shop, phone, purpose); !refusal.isEmpty())
         return refusal;
-    return shop.issueCode(phone, purpose).isEmpty() ? kBusy : QString();
+    const QString requester = member.isEmpty() ? DemoCodeBudget::guests(purpose) : DemoCodeBudget::member(member);
+    return shop.issueCodeFor(phone, purpose, requester).isEmpty() ? kBusy : QString();
 }
 
 QString nextUserId(const DemoShop& shop)
@@ -185,8 +188,11 @@ void registerSignUpRoutes(DemoShop& shop)
         // Binding a number or address to an account has checks of its own.
         QString refusal = *purpose == demoprofile::kBindingPurpose ? demoprofile::bindingRefusal(shop, request)
                                                                    : QString();
-        if (refusal.isEmpty())
-            refusal = sendCode(shop, phone, *purpose);
+        if (refusal.isEmpty()) {
+            const bool binding = *purpose == demoprofile::kBindingPurpose;
+            refusal = sendCode(shop, phone, *purpose,
+                               binding ? shop.tokenOwner(request.param(QStringLiteral("token"))) : QString());
+        }
         return refusal.isEmpty() ? DemoShop::ok(kSent) : DemoShop::refuse(refusal);
     });
 

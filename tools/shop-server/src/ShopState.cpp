@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shopserver {
@@ -57,9 +58,11 @@ const Table kAddedTables[] = {
     // (see DemoShop::issueCode()): one JSON object per kind and number.
     {"code_state", "CREATE TABLE code_state (kind TEXT NOT NULL, number TEXT NOT NULL, value TEXT NOT NULL,"
                    " PRIMARY KEY (kind, number)) WITHOUT ROWID"},
-    // The first answer of each repeatable write (see DemoRepeats).
+    // The first answer of each repeatable write (see DemoRepeats), and whom
+    // it counts against.
     {"answers", "CREATE TABLE answers (slot TEXT PRIMARY KEY, kept_ms INTEGER NOT NULL,"
-                " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL)"},
+                " status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,"
+                " owner TEXT NOT NULL DEFAULT '', size INTEGER NOT NULL DEFAULT 0)"},
     // The keys of the records of the tables kept on disk, one per record
     // and index (see ShopState::findRecords()), and how a record's are
     // found again when it changes.
@@ -68,15 +71,32 @@ const Table kAddedTables[] = {
     {"record_keys_by_pos", "CREATE INDEX record_keys_by_pos ON record_keys (name, pos)"},
 };
 
+// Indexes, made at the start when missing.
+const Table kIndexes[] = {
+    // What an owner keeps is counted from the index alone.
+    {"answers_by_owner", "CREATE INDEX answers_by_owner ON answers (owner, kept_ms, size)"},
+};
+
 // Room a start asks of the folder: the log of a few changes and a
 // checkpoint's worth. Less than that, and the first changes would fail.
 constexpr qint64 kRoomNeeded = 4 * 1024 * 1024;
 
-// Columns added to the tokens since the first databases, which get them at
-// their next start: each session's last use and the token it replaces.
-const char* const kTokenColumns[][2] = {
-    {"used_ms", "INTEGER NOT NULL DEFAULT 0"},
-    {"replaces", "TEXT NOT NULL DEFAULT ''"},
+// Columns added since the first databases, which get them at their next
+// start: each session's last use and the token it replaces, and whom a kept
+// answer counts against and its size. `then` runs once the column is added.
+struct AddedColumn {
+    const char* table;
+    const char* name;
+    const char* type;
+    const char* then;
+};
+const AddedColumn kAddedColumns[] = {
+    {"tokens", "used_ms", "INTEGER NOT NULL DEFAULT 0", nullptr},
+    {"tokens", "replaces", "TEXT NOT NULL DEFAULT ''", nullptr},
+    // Answers kept before had their slots worked out otherwise: no repeat
+    // finds them any more.
+    {"answers", "owner", "TEXT NOT NULL DEFAULT ''", "DELETE FROM answers"},
+    {"answers", "size", "INTEGER NOT NULL DEFAULT 0", nullptr},
 };
 
 // SQLite's primary result codes, as the driver reports them.
@@ -182,7 +202,33 @@ bool processRunning(qint64 pid)
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
+// Takes the group's and others' rights off a file or folder of the state:
+// it holds the session tokens and the password digests. The owner's rights
+// stay as they are (a read-only database stays read-only, and is refused
+// as such). True when it changed something; a file that is not there, or
+// that cannot be changed (a read-only disk, said later), is left alone. A
+// folder given as a link is the folder it names; a file that is a link is
+// nobody's doing of the server's, and left alone.
+enum class Kind { File, Folder };
+bool makePrivate(const QString& path, Kind kind = Kind::File)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    const int found = kind == Kind::Folder ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
+    if (found != 0 || S_ISLNK(status.st_mode) || (status.st_mode & 077) == 0)
+        return false;
+    return ::chmod(name.constData(), status.st_mode & 0700) == 0;
+}
+
 } // namespace
+
+bool ShopState::makePrivateFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    makePrivate(path, Kind::Folder);
+    return true;
+}
 
 ShopState::ShopState() = default;
 
@@ -195,10 +241,14 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
 {
     close();
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    const bool existed = QFileInfo::exists(path);
     if (!QDir().mkpath(path)) {
         *error = QStringLiteral("cannot make the shop's state folder %1").arg(path);
         return false;
     }
+    // Private before anything is made in it, whatever the umask; a folder
+    // of an earlier server is mended.
+    m_modesMended = makePrivate(path, Kind::Folder) && existed ? 1 : 0;
     const QDir dir(path);
     auto lock = std::make_unique<QLockFile>(dir.filePath(QStringLiteral("shop.lock")));
     // Held for the whole run, however long: only a dead owner frees it.
@@ -226,17 +276,30 @@ bool ShopState::openFolder(const QString& folder, Start start, QString* error)
         *error = QStringLiteral("cannot use the shop's state folder %1: %2").arg(path, trouble);
         return false;
     }
+    makePrivate(lock->fileName());
     const QString database = dir.filePath(QLatin1String(kDatabaseName));
     if (start == Start::Reset) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(database + suffix);
         QDir(dir.filePath(QLatin1String(kUploadsName))).removeRecursively();
     }
+    // SQLite makes its log and shared memory with the database's rights, so
+    // a database made 0600 keeps them 0600 too.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        m_modesMended += makePrivate(database + suffix) ? 1 : 0;
+    if (!QFileInfo::exists(database)) {
+        const int fd = ::open(QFile::encodeName(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     m_uploadsFolder = dir.filePath(QLatin1String(kUploadsName));
+    const bool uploadsWereThere = QFileInfo::exists(m_uploadsFolder);
     if (!QDir().mkpath(m_uploadsFolder)) {
         *error = QStringLiteral("cannot make the shop's pictures folder %1").arg(m_uploadsFolder);
         return false;
     }
+    if (makePrivate(m_uploadsFolder, Kind::Folder) && uploadsWereThere)
+        ++m_modesMended;
     const QFileInfo info(database);
     if (info.exists() && (!info.isFile() || !info.isReadable())) {
         *error = QStringLiteral("cannot read the shop's database %1").arg(database);
@@ -263,8 +326,12 @@ void ShopState::removeUnrecordedUploads()
         recorded.insert(query.value(0).toString());
     const QDir folder(m_uploadsFolder);
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!recorded.contains(name) && QFile::remove(folder.filePath(name)))
-            ++m_strayUploadsRemoved;
+        if (!recorded.contains(name)) {
+            if (QFile::remove(folder.filePath(name)))
+                ++m_strayUploadsRemoved;
+        } else if (makePrivate(folder.filePath(name))) {
+            ++m_modesMended;
+        }
     }
 }
 
@@ -353,6 +420,11 @@ bool ShopState::prepareSchema(QString* error)
     QStringList present;
     while (query.next())
         present << query.value(0).toString();
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        return fail(openFailure(m_databaseFile, query.lastError()));
+    QStringList indexes;
+    while (query.next())
+        indexes << query.value(0).toString();
     if (present.isEmpty()) {
         for (const Table& table : kSchema) {
             if (!query.exec(QString::fromLatin1(table.create)))
@@ -360,6 +432,10 @@ bool ShopState::prepareSchema(QString* error)
         }
         for (const Table& table : kAddedTables) {
             if (!query.exec(QString::fromLatin1(table.create)))
+                return fail(openFailure(m_databaseFile, query.lastError()));
+        }
+        for (const Table& index : kIndexes) {
+            if (!query.exec(QString::fromLatin1(index.create)))
                 return fail(openFailure(m_databaseFile, query.lastError()));
         }
         query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?), ('record_keys', ?)"));
@@ -393,11 +469,6 @@ bool ShopState::prepareSchema(QString* error)
     // change the members make; the try is rolled back.
     if (!query.exec(QStringLiteral("UPDATE meta SET value = value WHERE key = 'schema'")))
         return fail(openFailure(m_databaseFile, query.lastError()));
-    if (!query.exec(QStringLiteral("SELECT name FROM pragma_table_info('tokens')")))
-        return fail(openFailure(m_databaseFile, query.lastError()));
-    QStringList tokenColumns;
-    while (query.next())
-        tokenColumns << query.value(0).toString();
     bool added = false;
     for (const Table& table : kAddedTables) {
         if (present.contains(QLatin1String(table.name)))
@@ -406,10 +477,25 @@ bool ShopState::prepareSchema(QString* error)
             return fail(openFailure(m_databaseFile, query.lastError()));
         added = true;
     }
-    for (const auto& [name, type] : kTokenColumns) {
-        if (tokenColumns.contains(QLatin1String(name)))
+    for (const AddedColumn& column : kAddedColumns) {
+        if (!query.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(QLatin1String(column.table))))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        bool there = false;
+        while (query.next())
+            there = there || query.value(0).toString() == QLatin1String(column.name);
+        if (there)
             continue;
-        if (!query.exec(QStringLiteral("ALTER TABLE tokens ADD COLUMN %1 %2").arg(QLatin1String(name), QLatin1String(type))))
+        if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(QLatin1String(column.table), QLatin1String(column.name), QLatin1String(column.type))))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        if (column.then && !query.exec(QString::fromLatin1(column.then)))
+            return fail(openFailure(m_databaseFile, query.lastError()));
+        added = true;
+    }
+    for (const Table& index : kIndexes) {
+        if (indexes.contains(QLatin1String(index.name)))
+            continue;
+        if (!query.exec(QString::fromLatin1(index.create)))
             return fail(openFailure(m_databaseFile, query.lastError()));
         added = true;
     }

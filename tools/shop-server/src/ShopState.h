@@ -56,6 +56,13 @@ public:
     // Files of uploads that a killed server left unrecorded, removed when
     // the folder was opened.
     int strayUploadsRemoved() const { return m_strayUploadsRemoved; }
+    // The folder, "uploads" and every file in them are the owner's only
+    // (0700, 0600) whatever the umask; files and folders of an earlier
+    // server that others could read or enter, mended when it was opened.
+    int modesMended() const { return m_modesMended; }
+    // Makes the folder when missing, and takes the group's and others'
+    // rights off it.
+    static bool makePrivateFolder(const QString& path);
     QString databaseFile() const { return m_databaseFile; } // ":memory:" in memory
 
     // A session token.
@@ -149,13 +156,24 @@ public:
         QByteArray body;
     };
     std::optional<KeptAnswer> keptAnswer(const QString& slot, qint64 sinceMs) const;
-    void keepAnswer(const QString& slot, qint64 keptMs, const KeptAnswer& answer);
+    // What an owner (see DemoRepeats::ownerOf()) has kept since then.
+    struct AnswerUse {
+        int count = 0;
+        qint64 bytes = 0;
+        qint64 oldestMs = 0;
+    };
+    AnswerUse answersOf(const QString& owner, qint64 sinceMs) const;
+    void keepAnswer(const QString& slot, const QString& owner, qint64 keptMs, const KeptAnswer& answer);
+    bool forgetOldestAnswerOf(const QString& owner);
     void forgetAnswersBefore(qint64 ms);
     // Writes the file and records it; answers its new name
     // ("<stem>_<16 hex digits>.<extension>", random), never one used before.
     QString addUpload(const QString& stem, const QString& extension, const QByteArray& data,
                       const QByteArray& contentType);
     QString uploadsFolder();
+    // The record of an upload; its file is the caller's to remove once the
+    // change is committed.
+    void removeUpload(const QString& name);
 
 private:
     bool openDatabase(const QString& file, QString* error);
@@ -189,6 +207,7 @@ private:
     QStringList m_addedFiles;
     bool m_clearUploads = false;
     int m_strayUploadsRemoved = 0;
+    int m_modesMended = 0;
 };
 
 } // namespace shopserver

@@ -400,9 +400,11 @@ QString ShopState::addUpload(const QString& stem, const QString& extension, cons
     if (m_failed)
         return name;
     // Made again when someone removed it while the server ran.
-    QDir().mkpath(folder.path());
+    makePrivateFolder(folder.path());
     QSaveFile file(folder.filePath(name));
-    if (m_uploadsFolder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
+    // The owner's only, as the rest of the state.
+    if (m_uploadsFolder.isEmpty() || !file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(data) != data.size()
         || !file.commit()) {
         m_failed = true;
         m_failure = QStringLiteral("cannot write %1: %2").arg(folder.filePath(name), file.errorString());

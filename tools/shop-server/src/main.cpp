@@ -118,6 +118,12 @@ int main(int argc, char** argv)
     }
     if (const int stray = server.demo().state().strayUploadsRemoved())
         printLine(QStringLiteral("removed %1 files of uploads that a stopped server had not recorded").arg(stray));
+    if (const int unused = server.demo().uploadsRemovedAtStart())
+        printLine(QStringLiteral("removed %1 uploaded files that nothing refers to any more").arg(unused));
+    if (const int mended = server.demo().state().modesMended())
+        printLine(QStringLiteral("made %1 files and folders of %2 private to their owner (other users could read them)")
+                      .arg(mended)
+                      .arg(QFileInfo(server.demo().stateFile()).absolutePath()));
     // Seeded once: later starts keep what users changed.
     if (!server.demo().isLoaded()) {
         if (!server.demo().load(dataFile, &error)) {
