@@ -531,12 +531,11 @@ TEST_F(ProfileTest, BirthdaySheetReportsEachDayAndTheEditorTakesOnlyPastOnes)
     DatePickerView* sheet = DatePickerView::visibleSheets().value(0);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->datePicker()->date(), QDate(1991, 6, 18)) << "starts at the birthday the member has";
+    // The wheels end at today: no later day is offered, one asked for rests on today.
+    EXPECT_EQ(sheet->datePicker()->maximumDate(), QDate::currentDate());
     sheet->datePicker()->spinToDate(QDate::currentDate().addDays(1));
-    EXPECT_EQ(tips(), QStringList{"日期选择有误,请选择今日之前的日期"});
-    EXPECT_EQ(editor->birthday(), "1991-06-18");
-    clearTips();
-    sheet->datePicker()->spinToDate(QDate::currentDate());
     EXPECT_TRUE(tips().isEmpty());
+    EXPECT_EQ(sheet->datePicker()->date(), QDate::currentDate());
     EXPECT_EQ(editor->birthday(), QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_EQ(editRow(editor, EditInfoCell::BirthdayRow)->contentTextField()->text(), editor->birthday());
 }

@@ -319,6 +319,8 @@ void EditInfoViewController::showDatePicker()
 {
     auto* sheet = new DatePickerView;
     sheet->setOwner(this);
+    // A birthday is never after today: the wheels end there.
+    sheet->datePicker()->setDateRange(sheet->datePicker()->minimumDate(), QDate::currentDate());
     // The wheel starts at the birthday the user has, else at today.
     const QDate stored = QDate::fromString(m_birthday, QStringLiteral("yyyy-MM-dd"));
     if (stored.isValid())
