@@ -69,8 +69,10 @@ KeyboardNavigation::KeyboardNavigation()
 {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-        if (now)
+        if (now && now != state().meanwhile) {
             state().awaiting.clear();
+            state().meanwhile.clear();
+        }
         if (!state().ring)
             return;
         if (now && state().keyboard)
@@ -173,15 +175,27 @@ bool KeyboardNavigation::focusFirstIn(QWidget* root)
 
 void KeyboardNavigation::focusFirstInWhenReady(QWidget* root)
 {
+    focusFirstInWhenReady(root, nullptr);
+}
+
+void KeyboardNavigation::focusFirstInWhenReady(QWidget* root, QWidget* meanwhile)
+{
     state().awaiting.clear();
-    if (!focusFirstIn(root) && state().keyboard)
-        state().awaiting = root;
+    state().meanwhile.clear();
+    if (focusFirstIn(root) || !state().keyboard)
+        return;
+    if (meanwhile && meanwhile->isVisible()) {
+        state().meanwhile = meanwhile;
+        giveFocus(meanwhile);
+    }
+    state().awaiting = root;
 }
 
 void KeyboardNavigation::shownWhileAwaited(QWidget* widget)
 {
     QWidget* root = state().awaiting;
-    if (root && root->isAncestorOf(widget) && !QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    if (root && root->isAncestorOf(widget) && (!focus || focus == state().meanwhile))
         focusFirstIn(root);
 }
 
@@ -325,6 +339,7 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
         return handleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
         state().awaiting.clear();
+        state().meanwhile.clear();
         if (state().keyboard) {
             state().keyboard = false;
             if (state().ring)

@@ -60,6 +60,10 @@ public:
     // with a reply), the first control shown under it takes the focus,
     // unless the focus has gone elsewhere meanwhile.
     static void focusFirstInWhenReady(QWidget* root);
+    // As above; while `root` has no control, `meanwhile` (the screen's
+    // title) holds the focus, so that a reader is told of the new screen at
+    // once, and the first control shown under `root` takes it from there.
+    static void focusFirstInWhenReady(QWidget* root, QWidget* meanwhile);
 
     // What the keys do, callable from tests as well.
     bool moveFocus(bool forward);

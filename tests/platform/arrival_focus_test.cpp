@@ -1,0 +1,163 @@
+// A screen that comes by the keyboard takes the focus, so that a screen
+// reader is told of it: its first control, else its title as a heading,
+// which hands the focus on to the first control that comes later.
+#include "support/HeldReader.h"
+#include "support/TestSupport.h"
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+// A screen of words, with a button now, later (shown when asked) or never.
+class Screen : public ViewController {
+public:
+    enum class Button { Now, Later, None };
+    Screen(const QString& title, Button button) : m_button(button) { setTitle(title); }
+
+    void showButton()
+    {
+        if (m_late)
+            m_late->show();
+    }
+
+protected:
+    void viewDidLoad() override
+    {
+        auto* words = new QLabel(QStringLiteral("用户名 禾小悦"), this);
+        words->setGeometry(15, 20, 300, 30);
+        if (m_button == Button::None)
+            return;
+        auto* button = new QPushButton(QStringLiteral("确定"), this);
+        button->setAccessibleName(QStringLiteral("确定"));
+        button->setGeometry(15, 80, 300, 40);
+        if (m_button == Button::Later) {
+            button->hide();
+            m_late = button;
+        }
+    }
+
+private:
+    Button m_button;
+    QPointer<QPushButton> m_late;
+};
+
+class ArrivalFocusTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window = new Window;
+        opener = new QPushButton(QStringLiteral("个人资料"));
+        opener->setAccessibleName(QStringLiteral("个人资料"));
+        root = new Screen(QStringLiteral("个人"), Screen::Button::None);
+        nav = new NavigationController(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+        opener->setParent(root);
+        opener->setGeometry(15, 200, 200, 40);
+        opener->show();
+        KeyboardNavigation::giveFocus(opener);
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        AppTest::TearDown();
+    }
+
+    static QString focused()
+    {
+        QWidget* w = QApplication::focusWidget();
+        QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        if (!iface)
+            return QString();
+        const QString role = iface->role() == QAccessible::Heading ? QStringLiteral("heading")
+            : iface->role() == QAccessible::Button                 ? QStringLiteral("button")
+                                                                   : QStringLiteral("other");
+        return iface->text(QAccessible::Name) + QLatin1Char(' ') + role
+            + (iface->state().focused ? QString() : QStringLiteral(" (not told focused)"));
+    }
+
+    QPointer<Window> window;
+    QPointer<QPushButton> opener;
+    Screen* root = nullptr;
+    NavigationController* nav = nullptr;
+};
+
+} // namespace
+
+TEST_F(ArrivalFocusTest, APushedScreenTakesItsFirstControlElseItsTitleUntilOneComes)
+{
+    struct Case {
+        const char* name;
+        Screen::Button button;
+        QString arrival;    // what has the focus once the screen is in
+        QString afterwards; // once a control that comes late is shown
+    };
+    const Case cases[] = {
+        {"a control at once", Screen::Button::Now, "确定 button", "确定 button"},
+        {"no control: the title", Screen::Button::None, "我的资料 heading", "我的资料 heading"},
+        {"a control that comes with a reply", Screen::Button::Later, "我的资料 heading", "确定 button"},
+    };
+    HeldReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardNavigation::giveFocus(opener);
+        QStringList toldFocused;
+        Accessibility::UnheardEvents listen([&](const QAccessibleEvent& event) {
+            QAccessibleInterface* iface = event.accessibleInterface();
+            if (event.type() == QAccessible::Focus && iface)
+                toldFocused << iface->text(QAccessible::Name);
+            return false;
+        });
+        auto* screen = new Screen(QStringLiteral("我的资料"), c.button);
+        nav->pushViewController(screen, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focused(), c.arrival);
+        screen->showButton();
+        EXPECT_EQ(focused(), c.afterwards);
+        EXPECT_EQ(toldFocused.value(0), c.arrival.section(QLatin1Char(' '), 0, 0)) << "readers are told";
+
+        // The title is no Tab stop and offers nothing to press.
+        EXPECT_FALSE(KeyboardNavigation::focusChain(window).contains(nav->navigationBar()->titleHeading()));
+        nav->popViewController(false);
+        EXPECT_EQ(focused(), "个人资料 button") << "back on the control that opened it";
+    }
+}
+
+TEST_F(ArrivalFocusTest, BackOnAScreenWhoseOpenerIsGoneTheTitleTakesTheFocus)
+{
+    auto* screen = new Screen(QStringLiteral("我的资料"), Screen::Button::None);
+    nav->pushViewController(screen, false);
+    QCoreApplication::processEvents();
+    delete opener.data();
+    nav->popViewController(false);
+    EXPECT_EQ(focused(), "个人 heading");
+}
+
+TEST_F(ArrivalFocusTest, TheHeadingSaysTheWholeTitleHoweverTheBarElidesIt)
+{
+    const QString title = QStringLiteral("同意用户注册协议并阅读全部条款与隐私政策说明");
+    auto* screen = new Screen(title, Screen::Button::None);
+    nav->pushViewController(screen, false);
+    QCoreApplication::processEvents();
+    QWidget* heading = nav->navigationBar()->titleHeading();
+    ASSERT_TRUE(heading);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(heading);
+    EXPECT_EQ(iface->text(QAccessible::Name), title);
+    EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
+}
