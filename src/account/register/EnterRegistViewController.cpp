@@ -11,10 +11,12 @@
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,7 +218,14 @@ void EnterRegistViewController::requestGetCode()
             m_sending = false;
             hideLoading();
             if (status(reply) == 1) {
+                // The countdown disables the button under the focus; the
+                // code is what is typed next, so its field takes the focus
+                // rather than whatever Qt would pass it to.
+                const QWidget* focus = QApplication::focusWidget();
+                const bool onButton = !focus || focus == m_timeButton->timeButton();
                 m_timeButton->startTime();
+                if (onButton && KeyboardNavigation::keyboardInUse())
+                    KeyboardNavigation::giveFocus(m_codeTextField);
                 Helper::showTip(message(reply));
             } else {
                 Helper::showTip(QStringLiteral("验证码获取失败"));
