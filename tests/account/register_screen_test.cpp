@@ -12,6 +12,7 @@
 #include "core/helpers/DesHelper.h"
 #include "core/network/NetRequest.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Switch.h"
 #include "stores/order/OrderPayViewController.h"
 
@@ -447,7 +448,6 @@ TEST_F(RegisterScreenTest, EveryControlIsReachedByItsNameAndPressed)
         QAccessible::Role role;
     };
     const QList<Case> cases = {
-        {"勾选", QAccessible::CheckBox},
         {"同意用户注册协议", QAccessible::CheckBox},
         {"获取验证码", QAccessible::Button},
         {"注册", QAccessible::Button},
@@ -456,9 +456,17 @@ TEST_F(RegisterScreenTest, EveryControlIsReachedByItsNameAndPressed)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(testsupport::pressAccessible(screen, c.name, c.role));
     }
-    EXPECT_TRUE(screen->selectButtonStatus());
-    EXPECT_TRUE(Accessibility::isChecked(screen->selectBtn()));
     EXPECT_FALSE(screen->switchBtn()->isChecked());
+    // The display-only tick box is no second control beside the switch:
+    // readers pass it and Tab does not stop on it.
+    EXPECT_FALSE(testsupport::pressAccessible(screen, "勾选", QAccessible::CheckBox));
+    QAccessibleInterface* tick = QAccessible::queryAccessibleInterface(screen->selectBtn());
+    ASSERT_TRUE(tick);
+    EXPECT_TRUE(tick->state().invisible);
+    EXPECT_FALSE(tick->state().focusable);
+    EXPECT_FALSE(tick->state().checkable);
+    EXPECT_FALSE(KeyboardNavigation::focusChain(screen).contains(screen->selectBtn()));
+    EXPECT_FALSE(screen->selectButtonStatus());
     // The send-code button asked for a code for no number; "注册" found the fields empty.
     ASSERT_TRUE(waitForTip());
     EXPECT_TRUE(tips().contains("手机号或验证码不能为空"));
