@@ -4,6 +4,7 @@
 #include "support/HeldReader.h"
 #include "support/TestSupport.h"
 
+#include "platform/overlay/ProgressHUD.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationBar.h"
@@ -21,14 +22,21 @@ using namespace testsupport;
 
 namespace {
 
-// A screen of words, with a button now, later (shown when asked) or never.
+// A screen of words, with a button now, later (shown when asked) or never;
+// loading, it shows a loading overlay until the answer comes.
 class Screen : public ViewController {
 public:
     enum class Button { Now, Later, None };
-    Screen(const QString& title, Button button) : m_button(button) { setTitle(title); }
+    Screen(const QString& title, Button button, bool loading = false) : m_button(button), m_loading(loading)
+    {
+        setTitle(title);
+    }
 
+    // The answer: the loading overlay goes, the button that came with it shows.
     void showButton()
     {
+        if (m_hud)
+            m_hud->hide(false);
         if (m_late)
             m_late->show();
     }
@@ -38,6 +46,10 @@ protected:
     {
         auto* words = new QLabel(QStringLiteral("用户名 禾小悦"), this);
         words->setGeometry(15, 20, 300, 30);
+        if (m_loading) {
+            m_hud = new ProgressHUD(this);
+            m_hud->show(false);
+        }
         if (m_button == Button::None)
             return;
         auto* button = new QPushButton(QStringLiteral("确定"), this);
@@ -51,7 +63,9 @@ protected:
 
 private:
     Button m_button;
+    bool m_loading;
     QPointer<QPushButton> m_late;
+    QPointer<ProgressHUD> m_hud;
 };
 
 class ArrivalFocusTest : public AppTest {
@@ -105,13 +119,17 @@ TEST_F(ArrivalFocusTest, APushedScreenTakesItsFirstControlElseItsTitleUntilOneCo
     struct Case {
         const char* name;
         Screen::Button button;
+        bool loading;
         QString arrival;    // what has the focus once the screen is in
-        QString afterwards; // once a control that comes late is shown
+        QString afterwards; // once the answer has come (a control that comes late shown)
     };
     const Case cases[] = {
-        {"a control at once", Screen::Button::Now, "确定 button", "确定 button"},
-        {"no control: the title", Screen::Button::None, "我的资料 heading", "我的资料 heading"},
-        {"a control that comes with a reply", Screen::Button::Later, "我的资料 heading", "确定 button"},
+        {"a control at once", Screen::Button::Now, false, "确定 button", "确定 button"},
+        {"no control: the title", Screen::Button::None, false, "我的资料 heading", "我的资料 heading"},
+        {"a control that comes later", Screen::Button::Later, false, "我的资料 heading", "确定 button"},
+        // Loading: the control that comes with the answer is told alone, as after Tab.
+        {"loading, a control comes with the answer", Screen::Button::Later, true, "", "确定 button"},
+        {"loading, no control comes", Screen::Button::None, true, "", "我的资料 heading"},
     };
     HeldReader reader;
     for (const Case& c : cases) {
@@ -124,13 +142,15 @@ TEST_F(ArrivalFocusTest, APushedScreenTakesItsFirstControlElseItsTitleUntilOneCo
                 toldFocused << iface->text(QAccessible::Name);
             return false;
         });
-        auto* screen = new Screen(QStringLiteral("我的资料"), c.button);
+        auto* screen = new Screen(QStringLiteral("我的资料"), c.button, c.loading);
         nav->pushViewController(screen, false);
         QCoreApplication::processEvents();
         EXPECT_EQ(focused(), c.arrival);
         screen->showButton();
+        QCoreApplication::processEvents();
         EXPECT_EQ(focused(), c.afterwards);
-        EXPECT_EQ(toldFocused.value(0), c.arrival.section(QLatin1Char(' '), 0, 0)) << "readers are told";
+        const QString first = (c.arrival.isEmpty() ? c.afterwards : c.arrival).section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(toldFocused.value(0), first) << "readers are told";
 
         // The title is no Tab stop and offers nothing to press.
         EXPECT_FALSE(KeyboardNavigation::focusChain(window).contains(nav->navigationBar()->titleHeading()));

@@ -1,6 +1,7 @@
 #include "platform/ui/KeyboardNavigation.h"
 
 #include "platform/overlay/Overlay.h"
+#include "platform/overlay/ProgressHUD.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/FocusRing.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace keyboardnav {
 
@@ -72,6 +74,7 @@ KeyboardNavigation::KeyboardNavigation()
         if (now && now != state().meanwhile) {
             state().awaiting.clear();
             state().meanwhile.clear();
+            state().meanwhileLater.clear();
         }
         if (!state().ring)
             return;
@@ -182,13 +185,45 @@ void KeyboardNavigation::focusFirstInWhenReady(QWidget* root, QWidget* meanwhile
 {
     state().awaiting.clear();
     state().meanwhile.clear();
+    state().meanwhileLater.clear();
     if (focusFirstIn(root) || !state().keyboard)
         return;
-    if (meanwhile && meanwhile->isVisible()) {
-        state().meanwhile = meanwhile;
-        giveFocus(meanwhile);
-    }
     state().awaiting = root;
+    if (!meanwhile || !meanwhile->isVisible())
+        return;
+    // A screen that is loading most likely gets its controls with the
+    // answer: the title waits, so that the control comes alone, as after Tab.
+    if (isLoading(root)) {
+        state().meanwhileLater = meanwhile;
+        return;
+    }
+    state().meanwhile = meanwhile;
+    giveFocus(meanwhile);
+}
+
+bool KeyboardNavigation::isLoading(QWidget* root)
+{
+    for (ProgressHUD* hud : Overlay::shownOn<ProgressHUD>(root)) {
+        if (hud->isShown() && hud->mode() != ProgressHUD::Mode::Text)
+            return true;
+    }
+    return false;
+}
+
+void KeyboardNavigation::loadingEnded()
+{
+    // Once the answer's handler has built what it brings.
+    QTimer::singleShot(0, this, [] {
+        QWidget* root = state().awaiting;
+        QWidget* title = state().meanwhileLater;
+        if (!root || !title || QApplication::focusWidget() || isLoading(root))
+            return;
+        state().meanwhileLater.clear();
+        if (focusFirstIn(root) || !title->isVisible())
+            return;
+        state().meanwhile = title;
+        giveFocus(title);
+    });
 }
 
 void KeyboardNavigation::shownWhileAwaited(QWidget* widget)
@@ -340,6 +375,7 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         state().awaiting.clear();
         state().meanwhile.clear();
+        state().meanwhileLater.clear();
         if (state().keyboard) {
             state().keyboard = false;
             if (state().ring)
@@ -353,8 +389,11 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
             shownWhileAwaited(static_cast<QWidget*>(watched));
         break;
     case QEvent::Hide:
-        if (qobject_cast<Overlay*>(watched))
+        if (qobject_cast<Overlay*>(watched)) {
             overlayHidden(static_cast<QWidget*>(watched));
+            if (state().meanwhileLater && qobject_cast<ProgressHUD*>(watched))
+                loadingEnded();
+        }
         break;
     default:
         break;

@@ -27,6 +27,8 @@ struct State {
     // holds the focus meanwhile (its title), if anything.
     QPointer<QWidget> awaiting;
     QPointer<QWidget> meanwhile;
+    // The title waiting for the screen's loading to end.
+    QPointer<QWidget> meanwhileLater;
     // Panels holding the keys, the latest last, with what Escape does.
     struct Held {
         QPointer<QWidget> panel;
