@@ -2,7 +2,9 @@
 
 #include "platform/ui/TextLayout.h"
 
+#include <QScrollBar>
 #include <QScroller>
+#include <QTextCursor>
 
 namespace ServerHtml {
 
@@ -68,6 +70,33 @@ ServerHtmlView::ServerHtmlView(QWidget* parent) : QTextBrowser(parent)
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
+    // Scrolled while it has the focus (Page Down, End), the page puts its
+    // caret on the first line shown: a screen reader says that line, and
+    // reads the page from where it is scrolled, not from where it was.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (hasFocus())
+            caretToFirstLineShown();
+    });
+}
+
+void ServerHtmlView::caretToFirstLineShown()
+{
+    if (m_placingCaret)
+        return;
+    m_placingCaret = true;
+    QTextCursor cursor = cursorForPosition(QPoint(0, 0));
+    cursor.movePosition(QTextCursor::StartOfLine);
+    // The line at the top edge may be cut: the first whole one.
+    if (cursorRect(cursor).top() < 0)
+        cursor.movePosition(QTextCursor::Down);
+    cursor.movePosition(QTextCursor::StartOfLine);
+    if (cursor.position() != textCursor().position()) {
+        const int scrolled = verticalScrollBar()->value();
+        setTextCursor(cursor);
+        // Placing it must not move the page.
+        verticalScrollBar()->setValue(scrolled);
+    }
+    m_placingCaret = false;
 }
 
 void ServerHtmlView::loadHTMLString(const QString& html)

@@ -84,6 +84,7 @@ def walk(desktop, log):
     # Read back from the shop: 我的资料 of the reloaded profile.
     me.focus(app, "个人资料")
     me.said(log, "Return", "我的资料", "Return on 个人资料 after saving")
+    road.find(app, "1992-06-30", ("label",))
     where, whole = review(log, "我的资料 (saved)")
     expect(heard(whole, "1992-06-30"), "the saved birthday is not read back: %r" % whole)
     expect(heard(whole, "广西壮族自治区"), "the saved province is not read back: %r" % whole)
