@@ -11,10 +11,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import orca  # noqa: E402
+import orca_speech as orca  # noqa: E402
 import paying_road as road  # noqa: E402
 import personal_road as me  # noqa: E402
-from orca import expect, heard, review  # noqa: E402
+from orca_speech import expect, heard, review  # noqa: E402
 
 
 def walk(desktop, log):

@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import paying_road as road  # noqa: E402
-from orca import OrcaLog, expect  # noqa: E402
+from orca_speech import OrcaLog, expect  # noqa: E402
 
 
 def open_me(desktop):

@@ -745,11 +745,11 @@ TEST_F(ProfileTest, RowsSayTheirValuesAndABindingChangesOnlyItsRowUnderTheFocus)
             return false;
         });
         NotificationCenter::defaultCenter().postNotification("changeEmailNumber", QStringLiteral("he@example.com"));
-        nav->popViewController(false);
     }
+    // The e-mail row's new name and its field's text: no row made again,
+    // hidden or shown.
+    EXPECT_LE(told.size(), 4) << told.join(", ").toStdString();
+    nav->popViewController(false);
     EXPECT_EQ(QApplication::focusWidget(), editRow(editor, EditInfoCell::EmailRow));
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "邮箱 he@example.com");
-    // The screens' change and the row's new name and text: a handful, not a
-    // storm from every row made again.
-    EXPECT_LE(told.size(), 12) << told.join(", ").toStdString();
 }
