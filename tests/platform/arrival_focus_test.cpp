@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -180,4 +181,45 @@ TEST_F(ArrivalFocusTest, TheHeadingSaysTheWholeTitleHoweverTheBarElidesIt)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(heading);
     EXPECT_EQ(iface->text(QAccessible::Name), title);
     EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
+}
+
+namespace {
+
+// A login-like screen: its fields are filled (with nothing) as it loads.
+class FieldScreen : public ViewController {
+protected:
+    void viewDidLoad() override
+    {
+        setTitle(QStringLiteral("登录"));
+        for (const QString& name : {QStringLiteral("请输入手机号码"), QStringLiteral("请输入登录密码")}) {
+            auto* field = new QLineEdit(this);
+            field->setAccessibleName(name);
+            field->setGeometry(15, name.contains(QStringLiteral("手机")) ? 20 : 70, 300, 40);
+            field->setText(QStringLiteral("1"));
+            field->setText(QString());
+        }
+    }
+};
+
+} // namespace
+
+// A reader told of a caret moving in a field before the focus comes takes
+// the field as focused already and says nothing when it is: the first
+// thing told of the new screen is its field taking the focus.
+TEST_F(ArrivalFocusTest, AScreenWhoseFieldsAreFilledAsItLoadsIsToldByItsFieldTakingTheFocus)
+{
+    HeldReader reader;
+    QStringList told;
+    Accessibility::UnheardEvents listen([&](const QAccessibleEvent& event) {
+        auto* w = qobject_cast<QWidget*>(event.object());
+        if (w && qobject_cast<QLineEdit*>(w)
+            && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::Focus))
+            told << (event.type() == QAccessible::Focus ? QStringLiteral("focus ") : QStringLiteral("caret "))
+                    + w->accessibleName();
+        return false;
+    });
+    nav->pushViewController(new FieldScreen, false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.first(), "focus 请输入手机号码") << told.join(", ").toStdString();
 }

@@ -80,6 +80,14 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     if (!vc || m_stack.contains(vc))
         return;
     stopSlide();
+    // A field set up as the screen loads and shows says its caret moved: a
+    // reader told so before the focus comes takes the field as focused
+    // already, and says nothing of it when it is.
+    Accessibility::UnheardEvents unheard([vc](const QAccessibleEvent& event) {
+        auto* w = qobject_cast<QWidget*>(event.object());
+        return (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged)
+            && w && vc->isAncestorOf(w) && !w->hasFocus();
+    });
     ViewController* old = topViewController();
     const bool focusHere = takeFocusFrom(old);
     adopt(vc);
