@@ -36,9 +36,9 @@ def walk(desktop, log):
     # The editor: each row says its value.
     me.focus(app, "编辑")
     me.said(log, "Return", "头像", "Return on 编辑")
-    me.focus(app, "性别 女")
-    lines = me.said(log, "Tab", "生日 1991-06-18", "Tab to the birthday row")
-    expect(heard(lines, "生日 1991-06-18"), "the birthday row does not say its value: %r" % lines)
+    for value in ("用户名 禾小悦", "性别 女", "生日 1991-06-18"):
+        lines = me.said(log, "Tab", value, "Tab to " + value)
+        expect(heard(lines, value), "the row does not say its value: %r" % lines)
 
     # The birthday: the sheet's 完成, then the year wheel turned by key.
     me.said(log, "Return", "完成", "Return on 生日")
@@ -59,7 +59,7 @@ def walk(desktop, log):
     expect(heard(lines, "生日 1992-06-30"), "the birthday row does not say the new date: %r" % lines)
 
     # The province: its wheel turned by key, the choice heard on its button.
-    me.focus(app, "省份 广东省")
+    me.said(log, ["Tab", "Tab", "Tab", "Tab"], "省份 广东省", "Tab to 省份")
     me.said(log, "Return", "确定", "Return on 省份")
     lines = me.said(log, "Tab", "广东省", "Tab to the province wheel")
     expect(heard(lines, "广东省"), "the province wheel is heard as %r" % lines)
@@ -76,7 +76,7 @@ def walk(desktop, log):
     lines = me.said(log, "Return", "区域 [^ ']", "Return on 确定 (the first district)")
 
     # 提交: the profile is saved and the me tab comes back.
-    me.focus(app, "提交")
+    me.said(log, ["Tab", "Tab", "Tab"], "提交", "Tab to 提交")
     road.key("Return")
     expect(road.gone(app, "编辑资料", timeout=15), "the editor stayed after 提交")
     road.find(app, "个人资料", ("push button",))
