@@ -1,6 +1,9 @@
 #include "common/ServerHtml.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/TextLayout.h"
+
+#include <QAccessible>
 
 #include <QScrollBar>
 #include <QScroller>
@@ -101,6 +104,13 @@ void ServerHtmlView::caretToFirstLineShown()
 
 void ServerHtmlView::loadHTMLString(const QString& html)
 {
+    // Filling the page moves its caret: a reader told so before the page
+    // takes the focus takes it as focused already, and says nothing of it
+    // when it does.
+    Accessibility::UnheardEvents unheard([this](const QAccessibleEvent& event) {
+        return event.object() == this && !hasFocus()
+            && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged);
+    });
     // A tag cut short is dropped by the parser.
     setHtml(TextLayout::clipped(html, kLongestPage));
 }

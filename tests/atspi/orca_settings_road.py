@@ -35,11 +35,13 @@ def walk(desktop, log):
     lines = me.said(log, "Return", "取消", "Return on 清除缓存")
     expect(heard(lines, "你确定要清除缓存吗"), "the alert's question is not heard: %r" % lines)
     me.said(log, "Tab", "好的", "Tab to 好的")
-    lines = me.said(log, "Return", r"清除缓存 0\.00M", "Return on 好的")
-    expect(heard(lines, "清除缓存 0.00M"), "the size after clearing is not heard: %r" % lines)
+    # What is left (pictures shown meanwhile, say) is read again: the row
+    # says its size once the alert goes.
+    lines = me.said(log, "Return", r"清除缓存 [0-9.]+M", "Return on 好的")
+    expect(heard(lines, "清除缓存 "), "the size after clearing is not heard: %r" % lines)
 
     # 系统消息: something named takes the focus.
-    me.focus(app, "系统消息", prefix=True)
+    me.said(log, "shift+Tab", "系统消息", "Shift+Tab to 系统消息")
     lines = me.said(log, "Return", "系统消息", "Return on 系统消息")
     expect(heard(lines, "系统消息"), "系统消息 is not heard on arrival: %r" % lines)
     # Back twice to 个人; 关于我们 is heard as it opens.
