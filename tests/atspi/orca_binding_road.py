@@ -29,7 +29,7 @@ def walk(desktop, log):
     me.focus(app, "编辑")
     me.said(log, "Return", "头像", "Return on 编辑")
 
-    me.focus(app, "邮箱")
+    me.said(log, ["Tab"] * 5, "邮箱 push", "Tab to 邮箱")
     lines = me.said(log, "Return", "邮箱号", "Return on 邮箱")
     expect(heard(lines, "邮箱号"), "the binding is not heard by its field: %r" % lines)
     me.type_text(ADDRESS)
