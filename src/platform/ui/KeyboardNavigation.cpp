@@ -65,6 +65,25 @@ bool isWebView(const QWidget* w)
     return w->inherits("QWebEngineView");
 }
 
+// A web page shown under `root`: it walks its own links, and its document
+// is what a reader is told of as the page takes the focus.
+QWidget* pageUnder(QWidget* root)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (isWebView(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Gives a page the focus without making it a Tab stop.
+void focusPage(QWidget* page)
+{
+    if (!page->window()->isActiveWindow())
+        page->window()->activateWindow();
+    page->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 KeyboardNavigation::KeyboardNavigation()
@@ -189,6 +208,10 @@ void KeyboardNavigation::focusFirstInWhenReady(QWidget* root, QWidget* meanwhile
     if (focusFirstIn(root) || !state().keyboard)
         return;
     state().awaiting = root;
+    if (QWidget* page = pageUnder(root)) {
+        focusPage(page);
+        return;
+    }
     if (!meanwhile || !meanwhile->isVisible())
         return;
     // A screen that is loading most likely gets its controls with the
@@ -221,6 +244,10 @@ void KeyboardNavigation::loadingEnded()
         state().meanwhileLater.clear();
         if (focusFirstIn(root) || !title->isVisible())
             return;
+        if (QWidget* page = pageUnder(root)) {
+            focusPage(page);
+            return;
+        }
         state().meanwhile = title;
         giveFocus(title);
     });
@@ -230,8 +257,13 @@ void KeyboardNavigation::shownWhileAwaited(QWidget* widget)
 {
     QWidget* root = state().awaiting;
     QWidget* focus = QApplication::focusWidget();
-    if (root && root->isAncestorOf(widget) && (!focus || focus == state().meanwhile))
-        focusFirstIn(root);
+    if (!root || !root->isAncestorOf(widget) || (focus && focus != state().meanwhile))
+        return;
+    if (focusFirstIn(root))
+        return;
+    // A page that comes takes the focus from the title.
+    if (QWidget* page = pageUnder(root); page && (page == widget || page->isAncestorOf(widget) || widget->isAncestorOf(page)))
+        focusPage(page);
 }
 
 bool KeyboardNavigation::moveFocus(bool forward)
