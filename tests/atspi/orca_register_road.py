@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Registration with GNOME Orca listening, walked by keys to the code step:
-the login's 注册 opens the form, heard by its first field; the eleventh
+the login's 注册 opens the form, heard by its first field; the agreement
+page is reviewed where Page_Down, Home and End leave it; the eleventh
 digit sends a code and the focus stays on the number; Tab goes on to the
 code field; the agreement is one control, the switch, with no tick box
 beside it; the code the shop printed registers the number.
@@ -26,6 +27,23 @@ def walk(desktop, log):
     me.focus(app, "注册")
     lines = me.said(log, "Return", "请输入手机号码", "Return on 注册")
     expect(heard(lines, "请输入手机号码"), "the form is not heard by its first field: %r" % lines)
+
+    # The agreement, a long text: read where Page_Down and End leave it.
+    me.focus(app, "用户注册协议")
+    lines = me.said(log, "Return", "用户注册协议 label", "Return on 用户注册协议")
+    road.find(app, "用户注册协议", ("label",))
+    lines = me.said(log, "Next", ".", "Page_Down on the agreement")
+    where, whole = review(log, "用户注册协议 (a page down)")
+    expect(not heard(whole, "欢迎您注册成为禾悦坊用户"), "the review reads the top after Page_Down: %r" % whole)
+    me.said(log, "Home", ".", "Home on the agreement")
+    where, whole = review(log, "用户注册协议 (at its top)")
+    expect(heard(whole, "欢迎您注册成为禾悦坊用户"), "the review does not read the top after Home: %r" % whole)
+    me.said(log, "End", ".", "End on the agreement")
+    where, whole = review(log, "用户注册协议 (at its end)")
+    expect(heard(whole, "2016年3月1日"), "the review does not read the end after End: %r" % whole)
+    expect(not heard(whole, "欢迎您注册成为禾悦坊用户"), "the review reads the top after End: %r" % whole)
+    me.said(log, "Escape", "用户注册协议", "Escape")
+    me.focus(app, "请输入手机号码", ("text",))
 
     # The eleventh digit sends the code; the number keeps the focus.
     me.type_text(NUMBER)
