@@ -16,6 +16,9 @@
 #include "platform/ui/Switch.h"
 #include "stores/order/OrderPayViewController.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QSignalBlocker>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -532,3 +535,22 @@ TEST_F(RegisterScreenTest, TheAgreementShowsRenderedAsTheServerEscapedItAndNoScr
 }
 
 } // namespace
+
+// 获取验证码 pressed by the keyboard disables itself for the countdown: the
+// focus goes to the code field, typed next, not on past it to 注册.
+TEST_F(RegisterScreenTest, AfterACodeIsSentByKeyTheCodeFieldHasTheFocus)
+{
+    EnterRegistViewController* screen = openFromLogin();
+    {
+        // Set without the eleventh digit's own sending.
+        const QSignalBlocker quiet(screen->phoneTextField());
+        screen->phoneTextField()->setText(kPhone);
+    }
+    window->activateWindow();
+    QWidget* button = screen->timeButton()->timeButton();
+    KeyboardNavigation::giveFocus(button);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == button; }));
+    QTest::keyClick(button, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->timeButton()->isCounting(); }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->codeTextField());
+}
