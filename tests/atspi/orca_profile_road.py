@@ -31,6 +31,7 @@ def walk(desktop, log):
     lines = me.said(log, "Return", "我的资料", "Return on 个人资料")
     expect(heard(lines, "我的资料"), "我的资料 is not heard on arrival: %r" % lines)
     where, whole = review(log, "我的资料")
+    expect(heard(where, "我的资料"), "where-am-I does not say 我的资料: %r" % where)
     expect(heard(whole, "禾小悦") and heard(whole, "1991-06-18"), "the review does not read 我的资料: %r" % whole)
 
     # The editor: each row says its value.

@@ -180,6 +180,9 @@ TEST_F(ArrivalFocusTest, TheHeadingSaysTheWholeTitleHoweverTheBarElidesIt)
     ASSERT_TRUE(heading);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(heading);
     EXPECT_EQ(iface->text(QAccessible::Name), title);
+    // Where-am-I reads a heading's text.
+    ASSERT_TRUE(iface->textInterface());
+    EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), title);
     EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
 }
 

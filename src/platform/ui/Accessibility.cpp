@@ -192,7 +192,9 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         const Traits* t = traits();
-        if (type == QAccessible::TextInterface && t && t->figure && !hidden())
+        // A heading's text is its name too: readers ask a heading for its
+        // text where they are asked where they are.
+        if (type == QAccessible::TextInterface && t && (t->figure || t->heading) && !hidden())
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
@@ -247,6 +249,8 @@ private:
     QString spoken() const
     {
         const Traits* t = traits();
+        if (t && t->heading)
+            return widget()->accessibleName();
         return t ? spokenFigure(t, qobject_cast<QLabel*>(widget())) : QString();
     }
 };
