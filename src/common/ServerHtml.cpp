@@ -1,8 +1,13 @@
 #include "common/ServerHtml.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/TextLayout.h"
 
+#include <QAccessible>
+
+#include <QScrollBar>
 #include <QScroller>
+#include <QTextCursor>
 
 namespace ServerHtml {
 
@@ -68,10 +73,44 @@ ServerHtmlView::ServerHtmlView(QWidget* parent) : QTextBrowser(parent)
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
+    // Scrolled while it has the focus (Page Down, End), the page puts its
+    // caret on the first line shown: a screen reader says that line, and
+    // reads the page from where it is scrolled, not from where it was.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (hasFocus())
+            caretToFirstLineShown();
+    });
+}
+
+void ServerHtmlView::caretToFirstLineShown()
+{
+    if (m_placingCaret)
+        return;
+    m_placingCaret = true;
+    QTextCursor cursor = cursorForPosition(QPoint(0, 0));
+    cursor.movePosition(QTextCursor::StartOfLine);
+    // The line at the top edge may be cut: the first whole one.
+    if (cursorRect(cursor).top() < 0)
+        cursor.movePosition(QTextCursor::Down);
+    cursor.movePosition(QTextCursor::StartOfLine);
+    if (cursor.position() != textCursor().position()) {
+        const int scrolled = verticalScrollBar()->value();
+        setTextCursor(cursor);
+        // Placing it must not move the page.
+        verticalScrollBar()->setValue(scrolled);
+    }
+    m_placingCaret = false;
 }
 
 void ServerHtmlView::loadHTMLString(const QString& html)
 {
+    // Filling the page moves its caret: a reader told so before the page
+    // takes the focus takes it as focused already, and says nothing of it
+    // when it does.
+    Accessibility::UnheardEvents unheard([this](const QAccessibleEvent& event) {
+        return event.object() == this && !hasFocus()
+            && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged);
+    });
     // A tag cut short is dropped by the parser.
     setHtml(TextLayout::clipped(html, kLongestPage));
 }

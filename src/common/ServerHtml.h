@@ -16,6 +16,8 @@ QString unescape(const QString& escaped);
 
 // HTML from the server, shown without running any script in it and
 // without fetching or reading anything it refers to. Links do nothing.
+// Scrolled with the focus on it, its caret (not drawn) follows the first
+// line shown, which is where a screen reader reads from.
 class ServerHtmlView : public QTextBrowser {
     Q_OBJECT
 public:
@@ -33,4 +35,8 @@ public:
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    void caretToFirstLineShown();
+    bool m_placingCaret = false;
 };

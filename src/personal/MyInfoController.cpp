@@ -322,7 +322,8 @@ void MyInfoController::serviceSelect()
 {
     auto* alert = new PhoneAlertView;
     alert->setOwner(this);
-    alert->attach(this);
+    // Over the window: readers then meet nothing under it, bars included.
+    alert->attach(window());
     alert->show();
 }
 

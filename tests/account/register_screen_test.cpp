@@ -12,9 +12,13 @@
 #include "core/helpers/DesHelper.h"
 #include "core/network/NetRequest.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Switch.h"
 #include "stores/order/OrderPayViewController.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QSignalBlocker>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -447,7 +451,6 @@ TEST_F(RegisterScreenTest, EveryControlIsReachedByItsNameAndPressed)
         QAccessible::Role role;
     };
     const QList<Case> cases = {
-        {"勾选", QAccessible::CheckBox},
         {"同意用户注册协议", QAccessible::CheckBox},
         {"获取验证码", QAccessible::Button},
         {"注册", QAccessible::Button},
@@ -456,9 +459,17 @@ TEST_F(RegisterScreenTest, EveryControlIsReachedByItsNameAndPressed)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(testsupport::pressAccessible(screen, c.name, c.role));
     }
-    EXPECT_TRUE(screen->selectButtonStatus());
-    EXPECT_TRUE(Accessibility::isChecked(screen->selectBtn()));
     EXPECT_FALSE(screen->switchBtn()->isChecked());
+    // The display-only tick box is no second control beside the switch:
+    // readers pass it and Tab does not stop on it.
+    EXPECT_FALSE(testsupport::pressAccessible(screen, "勾选", QAccessible::CheckBox));
+    QAccessibleInterface* tick = QAccessible::queryAccessibleInterface(screen->selectBtn());
+    ASSERT_TRUE(tick);
+    EXPECT_TRUE(tick->state().invisible);
+    EXPECT_FALSE(tick->state().focusable);
+    EXPECT_FALSE(tick->state().checkable);
+    EXPECT_FALSE(KeyboardNavigation::focusChain(screen).contains(screen->selectBtn()));
+    EXPECT_FALSE(screen->selectButtonStatus());
     // The send-code button asked for a code for no number; "注册" found the fields empty.
     ASSERT_TRUE(waitForTip());
     EXPECT_TRUE(tips().contains("手机号或验证码不能为空"));
@@ -524,3 +535,22 @@ TEST_F(RegisterScreenTest, TheAgreementShowsRenderedAsTheServerEscapedItAndNoScr
 }
 
 } // namespace
+
+// 获取验证码 pressed by the keyboard disables itself for the countdown: the
+// focus goes to the code field, typed next, not on past it to 注册.
+TEST_F(RegisterScreenTest, AfterACodeIsSentByKeyTheCodeFieldHasTheFocus)
+{
+    EnterRegistViewController* screen = openFromLogin();
+    {
+        // Set without the eleventh digit's own sending.
+        const QSignalBlocker quiet(screen->phoneTextField());
+        screen->phoneTextField()->setText(kPhone);
+    }
+    window->activateWindow();
+    QWidget* button = screen->timeButton()->timeButton();
+    KeyboardNavigation::giveFocus(button);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == button; }));
+    QTest::keyClick(button, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->timeButton()->isCounting(); }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->codeTextField());
+}

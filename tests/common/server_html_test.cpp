@@ -1,7 +1,12 @@
+#include "support/HeldReader.h"
 #include "support/TestSupport.h"
 
 #include "common/ServerHtml.h"
+#include "platform/ui/Accessibility.h"
 
+#include <QAccessible>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 
 namespace {
@@ -66,3 +71,51 @@ TEST(ServerHtmlTest, APageTooLongToLayOutIsCut)
 }
 
 } // namespace
+
+namespace {
+
+class ServerHtmlReadingTest : public testsupport::AppTest {};
+
+} // namespace
+
+// Scrolled by key, the page's caret follows the first whole line shown and
+// readers are told, so that a reader reads from where the page is.
+TEST_F(ServerHtmlReadingTest, TheCaretFollowsTheFirstLineShownAsKeysScroll)
+{
+    testsupport::HeldReader reader;
+    QWidget* window = testsupport::showKeyWindow();
+    auto* view = new ServerHtmlView(window);
+    view->setGeometry(0, 64, 375, 300);
+    QString html;
+    for (int i = 1; i <= 60; ++i)
+        html += QStringLiteral("<p>第%1条 本协议的条款</p>").arg(i);
+    view->loadHTMLString(html);
+    view->show();
+    view->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->hasFocus(); }));
+    QList<int> told;
+    Accessibility::UnheardEvents listen([&](const QAccessibleEvent& event) {
+        if (event.type() == QAccessible::TextCaretMoved && event.object() == view)
+            told << static_cast<const QAccessibleTextCursorEvent&>(event).cursorPosition();
+        return false;
+    });
+    struct Case {
+        const char* name;
+        int key;
+    };
+    const Case cases[] = {{"Page Down", Qt::Key_PageDown}, {"Page Down again", Qt::Key_PageDown},
+                          {"End", Qt::Key_End}, {"Page Up", Qt::Key_PageUp}, {"Home", Qt::Key_Home}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = int(told.size());
+        const int scrolled = view->verticalScrollBar()->value();
+        QTest::keyClick(view, Qt::Key(c.key));
+        EXPECT_NE(view->verticalScrollBar()->value(), scrolled) << "the key scrolls";
+        const QRect caret = view->cursorRect();
+        EXPECT_GE(caret.top(), 0);
+        EXPECT_LT(caret.top(), caret.height() * 2) << "the caret is on the first line shown";
+        EXPECT_EQ(view->verticalScrollBar()->value() > 0, c.key != Qt::Key_Home);
+        ASSERT_EQ(told.size(), before + 1) << "readers are told";
+        EXPECT_EQ(told.last(), view->textCursor().position());
+    }
+}

@@ -15,6 +15,7 @@
 #include "app/MainViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/overlay/Overlay.h"
 #include "platform/ui/KeyboardNavigation.h"
@@ -76,8 +77,15 @@ protected:
             if (!label->isVisible() || label->textFormat() == Qt::RichText || !label->text().contains(digit))
                 continue;
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
-            const QString heard = iface ? iface->text(QAccessible::Name) + QLatin1Char(' ') + iface->text(QAccessible::Value)
-                                        : QString();
+            QString heard = iface ? iface->text(QAccessible::Name) + QLatin1Char(' ') + iface->text(QAccessible::Value)
+                                  : QString();
+            // A row that is one control may say its figure in its own name
+            // ("清除缓存 0.86M"), its label passed over.
+            for (QWidget* w = label->parentWidget(); w && w != window && !heard.contains(label->text());
+                 w = w->parentWidget()) {
+                if (Accessibility::isControl(w))
+                    heard = w->accessibleName();
+            }
             if (!heard.contains(label->text()))
                 found << QStringLiteral("%1: figure \"%2\" heard as \"%3\"").arg(where, label->text(), heard.trimmed());
         }

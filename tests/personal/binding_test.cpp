@@ -6,6 +6,10 @@
 #include "common/controls/CustomButton.h"
 #include "common/controls/CustomTimeButton.h"
 #include "personal/profile/EditPhoneNumViewController.h"
+#include "platform/ui/KeyboardNavigation.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -195,4 +199,19 @@ TEST_F(BindingTest, TypesOtherThanTelephoneBindAnAddress)
         EXPECT_EQ(postedObjects.value(0).toString(), value);
         clearTips();
     }
+}
+
+// 获取验证码 pressed by the keyboard disables itself for the countdown: the
+// focus goes to the code field, typed next, not on past it.
+TEST_F(BindingTest, AfterACodeIsSentByKeyTheCodeFieldHasTheFocus)
+{
+    EditPhoneNumViewController* screen = open(1);
+    screen->numTextField()->setText("13600136000");
+    QWidget* button = screen->verifyCodeButton()->timeButton();
+    KeyboardNavigation::giveFocus(button);
+    const int before = server.requestCount(kSend);
+    QTest::keyClick(button, Qt::Key_Return);
+    ASSERT_TRUE(answered(kSend, before + 1));
+    ASSERT_TRUE(waitUntil([&] { return screen->verifyCodeButton()->isCounting(); }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->verifyCodeTextField());
 }

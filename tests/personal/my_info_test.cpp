@@ -1,6 +1,7 @@
 // The me tab: its logged-out and logged-in looks, the profile loads and what
 // they write into the session, the entries' login gate, and the two small
 // screens it opens (recommendation QR code, customer-service telephone).
+#include "support/HeldReader.h"
 #include "support/TestSupport.h"
 
 #include "ShopServer.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -552,4 +554,35 @@ TEST_F(MyInfoTest, NextMemberSeesNothingOfThePreviousOne)
         UserEntityPart::getInstance().setUserLoginStatus(false);
         delegate.setIsLogin(false);
     }
+}
+
+// 客服电话 is met by readers as an alert that says the number, with nothing
+// it covers readable, the bar's title and 设置 included; all comes back when
+// it goes.
+TEST_F(MyInfoTest, TheServiceOverlayIsAnAlertWithItsNumberAndCoversTheWholeWindowForReaders)
+{
+    testsupport::HeldReader reader;
+    open();
+    const QString number = AppSettings::value(AppSettings::CustomerServicePhone);
+    reader.look(window);
+    auto readable = [&] { return reader.readable(window).join(QLatin1Char('|')); };
+    ASSERT_TRUE(readable().contains(QStringLiteral("设置")));
+
+    tab->serviceSelect();
+    const QList<PhoneAlertView*> alerts = PhoneAlertView::visibleViews(tab);
+    ASSERT_EQ(alerts.size(), 1);
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(alerts[0]);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name), "客服电话");
+    EXPECT_EQ(alert->text(QAccessible::Description), number);
+    reader.look(window);
+    for (const QString& under : {QStringLiteral("设置"), QStringLiteral("个人资料"), QStringLiteral("我的评价")}) {
+        SCOPED_TRACE(under.toStdString());
+        EXPECT_FALSE(readable().contains(under)) << readable().toStdString();
+    }
+    EXPECT_TRUE(readable().contains(number));
+
+    QTest::mouseClick(alerts[0]->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(readable().contains(QStringLiteral("设置")));
+    EXPECT_TRUE(reader.leftHidden().isEmpty()) << reader.leftHidden().join(", ").toStdString();
 }

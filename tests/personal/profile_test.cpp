@@ -19,8 +19,14 @@
 #include "platform/overlay/PickerView.h"
 #include "platform/services/ImagePicker.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "support/HeldReader.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -531,12 +537,11 @@ TEST_F(ProfileTest, BirthdaySheetReportsEachDayAndTheEditorTakesOnlyPastOnes)
     DatePickerView* sheet = DatePickerView::visibleSheets().value(0);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->datePicker()->date(), QDate(1991, 6, 18)) << "starts at the birthday the member has";
+    // The wheels end at today: no later day is offered, one asked for rests on today.
+    EXPECT_EQ(sheet->datePicker()->maximumDate(), QDate::currentDate());
     sheet->datePicker()->spinToDate(QDate::currentDate().addDays(1));
-    EXPECT_EQ(tips(), QStringList{"日期选择有误,请选择今日之前的日期"});
-    EXPECT_EQ(editor->birthday(), "1991-06-18");
-    clearTips();
-    sheet->datePicker()->spinToDate(QDate::currentDate());
     EXPECT_TRUE(tips().isEmpty());
+    EXPECT_EQ(sheet->datePicker()->date(), QDate::currentDate());
     EXPECT_EQ(editor->birthday(), QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_EQ(editRow(editor, EditInfoCell::BirthdayRow)->contentTextField()->text(), editor->birthday());
 }
@@ -694,4 +699,57 @@ TEST_F(ProfileTest, OnlyUnboundValuesOpenTheBindingAndItsAnswerShowsHere)
     EXPECT_EQ(editRow(editor, EditInfoCell::EmailRow)->contentTextField()->text(), "he@example.com");
     editor->didSelectRow(EditInfoCell::EmailRow);
     EXPECT_EQ(nav->topViewController(), editor);
+}
+
+// Readers hear each row's value with its name, and the new one after a
+// change; a binding's answer changes its row in place, so the tip is not
+// drowned by a storm of events and the focus comes back to that row.
+TEST_F(ProfileTest, RowsSayTheirValuesAndABindingChangesOnlyItsRowUnderTheFocus)
+{
+    testsupport::HeldReader reader;
+    logIn();
+    EditInfoViewController* editor = openEditor();
+    struct Case {
+        int row;
+        QString said;
+    };
+    const Case cases[] = {
+        {EditInfoCell::NicknameRow, "用户名 禾小悦"}, {EditInfoCell::GenderRow, "性别 女"},
+        {EditInfoCell::BirthdayRow, "生日 1991-06-18"}, {EditInfoCell::PhoneRow, "手机 13800138000"},
+        // Nothing bound yet: the row says what it is for.
+        {EditInfoCell::EmailRow, "邮箱"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        EditInfoCell* cell = editRow(editor, c.row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Name), c.said);
+    }
+
+    // The gender picked: its row says the new value.
+    editor->didSelectRow(EditInfoCell::GenderRow);
+    choose(topPicker(), "男");
+    EXPECT_EQ(editRow(editor, EditInfoCell::GenderRow)->accessibleName(), "性别 男");
+
+    // The e-mail row opens the binding by the keyboard; the binding answers
+    // as it does, and goes.
+    EditInfoCell* email = editRow(editor, EditInfoCell::EmailRow);
+    KeyboardNavigation::giveFocus(email);
+    QTest::keyClick(email, Qt::Key_Return);
+    ASSERT_TRUE(qobject_cast<EditPhoneNumViewController*>(nav->topViewController()));
+    QStringList told;
+    {
+        Accessibility::UnheardEvents listen([&](const QAccessibleEvent& event) {
+            QAccessibleInterface* iface = event.accessibleInterface();
+            told << QStringLiteral("%1 %2").arg(int(event.type()), 0, 16).arg(iface ? iface->text(QAccessible::Name) : QString());
+            return false;
+        });
+        NotificationCenter::defaultCenter().postNotification("changeEmailNumber", QStringLiteral("he@example.com"));
+    }
+    // The e-mail row's new name and its field's text: no row made again,
+    // hidden or shown.
+    EXPECT_LE(told.size(), 4) << told.join(", ").toStdString();
+    nav->popViewController(false);
+    EXPECT_EQ(QApplication::focusWidget(), editRow(editor, EditInfoCell::EmailRow));
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "邮箱 he@example.com");
 }

@@ -21,12 +21,17 @@
 #include "platform/services/RemoteNotifications.h"
 #include "platform/services/ServiceLog.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Switch.h"
 #include "support/EndlessServer.h"
+#include "support/HeldReader.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -465,4 +470,40 @@ TEST_F(MessagesTest, SettingsRowOpensTheList)
     ASSERT_TRUE(list);
     ASSERT_TRUE(answered(kMessages, 1));
     EXPECT_EQ(list->dataArray().size(), 10);
+}
+
+// A reader hears each row with its value, the value as one element (no
+// caption or figure heard again on its own), and the new size on the row
+// the focus comes back to after clearing.
+TEST_F(SettingsTest, RowsSayTheirValuesAndTheSizeAfterClearing)
+{
+    testsupport::HeldReader reader;
+    writeFile(Config::instance().cachesPath() + "/a.bin", 1536 * 1024);
+    SystemSetViewController* settings = openSettings();
+    struct Case {
+        int row;
+        QString said;
+    };
+    const Case cases[] = {
+        {0, "系统消息"},
+        {1, "清除缓存 1.50M"},
+        {2, "当前版本 V" + Bundle::shortVersionString()},
+        {3, "密码修改"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row(settings, c.row));
+        EXPECT_EQ(iface->text(QAccessible::Name), c.said);
+    }
+    const QStringList readable = testsupport::HeldReader::readableAfresh(window);
+    EXPECT_EQ(readable.filter(QStringLiteral("1.50M")).size(), 1) << readable.join("|").toStdString();
+
+    window->activateWindow();
+    KeyboardNavigation::giveFocus(row(settings, 1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == row(settings, 1); }));
+    QTest::keyClick(row(settings, 1), Qt::Key_Return);
+    ASSERT_TRUE(AlertView::tapButton(window, QStringLiteral("好的")));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->accessibleName(), "清除缓存 0.00M");
 }

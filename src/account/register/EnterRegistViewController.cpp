@@ -11,10 +11,12 @@
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/services/LaunchServices.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,27 @@ qint64 status(const NetReply& reply)
 {
     return Json::integer(Json::at(reply, QStringLiteral("status")));
 }
+
+// A label that a tap toggles: the display-only tick box.
+class TickBox : public QLabel {
+public:
+    TickBox(QWidget* parent, std::function<void()> tapped) : QLabel(parent), m_tapped(std::move(tapped))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (rect().contains(event->position().toPoint()) && m_tapped)
+            m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
 
 } // namespace
 
@@ -114,13 +137,15 @@ QWidget* EnterRegistViewController::buildAgreementRow()
     layout->setContentsMargins(15, 12, 15, 0);
     layout->setSpacing(6);
 
-    m_selectBtn = new QPushButton(row);
+    // The tick box only shows a tick for a tap; the switch is what counts.
+    // Readers and the keyboard pass it, so that it is not met as a second
+    // control that says otherwise.
+    m_selectBtn = new TickBox(row, [this] { selectButtonClicked(); });
     m_selectBtn->setFixedSize(16, 16);
-    Accessibility::makeControl(m_selectBtn, Accessibility::Role::CheckBox, QStringLiteral("勾选"),
-                               [this] { selectButtonClicked(); });
-    m_selectBtn->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid lightgray;"
+    m_selectBtn->setAlignment(Qt::AlignCenter);
+    m_selectBtn->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid lightgray;"
                                               " font-size: 12px; padding: 0; }"));
-    connect(m_selectBtn, &QPushButton::clicked, this, &EnterRegistViewController::selectButtonClicked);
+    Accessibility::foldCaption(m_selectBtn);
 
     auto* accept = new QLabel(QStringLiteral("我已阅读并同意"), row);
     accept->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102); font-size: 13px;"));
@@ -216,7 +241,14 @@ void EnterRegistViewController::requestGetCode()
             m_sending = false;
             hideLoading();
             if (status(reply) == 1) {
+                // The countdown disables the button under the focus; the
+                // code is what is typed next, so its field takes the focus
+                // rather than whatever Qt would pass it to.
+                const QWidget* focus = QApplication::focusWidget();
+                const bool onButton = !focus || focus == m_timeButton->timeButton();
                 m_timeButton->startTime();
+                if (onButton && KeyboardNavigation::keyboardInUse())
+                    KeyboardNavigation::giveFocus(m_codeTextField);
                 Helper::showTip(message(reply));
             } else {
                 Helper::showTip(QStringLiteral("验证码获取失败"));
@@ -352,10 +384,9 @@ void EnterRegistViewController::loginSucceeded()
 void EnterRegistViewController::selectButtonClicked()
 {
     m_selectButtonStatus = !m_selectButtonStatus;
-    Accessibility::setChecked(m_selectBtn, m_selectButtonStatus);
     if (m_selectButtonStatus) {
         m_selectBtn->setText(QStringLiteral("√"));
-        m_selectBtn->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid lightgray;"
+        m_selectBtn->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid lightgray;"
                                                   " font-size: 12px; padding: 0; color: rgb(246, 65, 64); }"));
     } else {
         m_selectBtn->setText(QString());

@@ -8,6 +8,7 @@
 class CustomButton;
 class CustomTimeButton;
 class QLineEdit;
+class QLabel;
 class QPushButton;
 class Switch;
 
@@ -37,7 +38,7 @@ public:
     QLineEdit* setPasswordField() const { return m_setPasswordField; }
     QLineEdit* refereesField() const { return m_refereesField; }
     Switch* switchBtn() const { return m_switchBtn; }
-    QPushButton* selectBtn() const { return m_selectBtn; }
+    QLabel* selectBtn() const { return m_selectBtn; }
     QPushButton* protoColLable() const { return m_protoColLable; }
     CustomButton* registButton() const { return m_registButton; }
     CustomTimeButton* timeButton() const { return m_timeButton; }
@@ -90,7 +91,7 @@ private:
     QLineEdit* m_setPasswordField = nullptr;
     QLineEdit* m_refereesField = nullptr;
     Switch* m_switchBtn = nullptr;
-    QPushButton* m_selectBtn = nullptr;
+    QLabel* m_selectBtn = nullptr;
     QPushButton* m_protoColLable = nullptr;
     CustomButton* m_registButton = nullptr;
     CustomTimeButton* m_timeButton = nullptr;

@@ -5,6 +5,7 @@
 #include "common/controls/CustomButton.h"
 #include "core/AppSettings.h"
 #include "core/shell/Brand.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
 #include "platform/services/UrlOpener.h"
 
@@ -19,7 +20,10 @@ constexpr int kMargin = 35;
 PhoneAlertView::PhoneAlertView() : m_phoneNumber(AppSettings::value(AppSettings::CustomerServicePhone))
 {
     setDimColor(QColor(0, 0, 0, 128));
+    // An alert: a reader says its title and the number as the focus comes in.
     setAccessibleName(QStringLiteral("客服电话"));
+    setAccessibleDescription(m_phoneNumber);
+    Accessibility::makeNotice(this, Accessibility::Notice::Alert);
 
     m_box = new QWidget(this);
     m_box->setObjectName(QStringLiteral("phoneAlertBox"));
@@ -68,7 +72,7 @@ void PhoneAlertView::acceptBtnCLick(CustomButton* sender)
 
 QList<PhoneAlertView*> PhoneAlertView::visibleViews(QWidget* view)
 {
-    return Overlay::shownOn<PhoneAlertView>(view);
+    return Overlay::shownOn<PhoneAlertView>(view ? view->window() : nullptr);
 }
 
 void PhoneAlertView::resizeEvent(QResizeEvent*)

@@ -6,7 +6,9 @@ class QLabel;
 
 // The customer-service overlay of the me tab: the service number with a
 // call and a cancel button, over a half-transparent black. The number is
-// the "customerServicePhone" setting.
+// the "customerServicePhone" setting. Shown over the whole window, so that
+// screen readers meet nothing it covers; they meet it as an alert that says
+// the number.
 class PhoneAlertView : public Overlay {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ public:
     // (telling the user when nothing here can place a call); cancel closes it.
     void acceptBtnCLick(CustomButton* sender);
 
+    // Those on the window of `view`.
     static QList<PhoneAlertView*> visibleViews(QWidget* view);
 
     // Escape: as the cancel button.

@@ -3,6 +3,7 @@
 #include "common/Helper.h"
 #include "common/views/IconImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 
@@ -42,6 +43,13 @@ QString firstCharacters(const QString& text, int limit)
         end = next;
     }
     return text.left(end);
+}
+
+void setName(QWidget* widget, const QString& name)
+{
+    // Qt tells readers of every name set, the same one too.
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
 }
 
 QPushButton* makeRegionButton(int tag, const QString& level, QWidget* parent)
@@ -90,20 +98,30 @@ void EditInfoCell::setData(const ProfileRow& data, int row)
 {
     m_row = row;
     m_titleLabel->setText(data.title);
-    setAccessibleName(data.title);
+    // A row opens a picker or a binding on its value: it says both
+    // ("性别 女"), and the new value as it changes under the focus. The
+    // title label adds nothing to the row or its field.
+    const bool valued = row != AvatarRow && row != RegionRow && !data.info.isEmpty();
+    setName(this, valued ? data.title + QLatin1Char(' ') + data.info : data.title);
+    Accessibility::foldCaption(m_titleLabel);
     m_headerIcon->setVisible(row == AvatarRow);
     m_addressBgView->setVisible(row == RegionRow);
     m_contentTextField->setVisible(row != AvatarRow && row != RegionRow);
-    m_contentTextField->setText(data.info);
+    if (m_contentTextField->text() != data.info)
+        m_contentTextField->setText(data.info);
     m_contentTextField->setPlaceholderText(kPlaceholders.value(row));
-    m_contentTextField->setAccessibleName(data.title);
+    setName(m_contentTextField, data.title);
     // A nickname once given cannot be changed here.
     const bool editable = (row == NicknameRow && data.info.isEmpty()) || row == AddressRow;
     m_contentTextField->setEnabled(editable);
     m_contentTextField->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
     m_contentTextField->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
+    const QString avatar = row == AvatarRow ? data.info : QString();
+    if (m_avatar == avatar)
+        return;
+    m_avatar = avatar;
     if (row == AvatarRow) {
-        m_headerIcon->setAccessibleName(data.title);
+        setName(m_headerIcon, data.title);
         RemoteImageLoader::instance().setImageWithURL(
             m_headerIcon, data.info.isEmpty() ? QUrl() : QUrl(data.info),
             Images::named(QStringLiteral("defaultPersonImage"), QSize(kAvatarSide, kAvatarSide)));
@@ -118,7 +136,7 @@ void EditInfoCell::setRegionTitles(const QString& province, const QString& city,
     const QList<QPushButton*> buttons{m_provinceButton, m_cityButton, m_districtButton};
     for (int i = 0; i < 3; ++i) {
         buttons[i]->setText(titles[i]);
-        buttons[i]->setAccessibleName(buttons[i]->property("level").toString() + QLatin1Char(' ') + titles[i]);
+        setName(buttons[i], buttons[i]->property("level").toString() + QLatin1Char(' ') + titles[i]);
     }
 }
 
@@ -126,6 +144,7 @@ void EditInfoCell::prepareForReuse()
 {
     TableViewCell::prepareForReuse();
     m_row = -1;
+    m_avatar.reset();
     m_titleLabel->clear();
     m_contentTextField->clear();
     setRegionTitles(QString(), QString(), QString());

@@ -2,7 +2,9 @@
 #include "personal/profile/ProfileRow.h"
 #include "platform/table/TableViewCell.h"
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 class IconImageView;
 class QLabel;
@@ -21,7 +23,8 @@ public:
 
     explicit EditInfoCell(QWidget* parent = nullptr);
 
-    // Fills every field for the row at `row`.
+    // Fills every field for the row at `row`. Values that did not change
+    // are left alone, so filling a row again tells readers only what is new.
     void setData(const ProfileRow& data, int row);
     // The region buttons' titles (the region row only).
     void setRegionTitles(const QString& province, const QString& city, const QString& district);
@@ -50,6 +53,8 @@ private:
     void textFieldDidChange(const QString& text);
 
     int m_row = -1;
+    // The picture asked for, once one is (a row filled again keeps it).
+    std::optional<QString> m_avatar;
     QLabel* m_titleLabel;
     QLineEdit* m_contentTextField;
     IconImageView* m_headerIcon;

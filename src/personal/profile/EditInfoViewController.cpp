@@ -163,6 +163,17 @@ void EditInfoViewController::reloadRows()
         {QStringLiteral("地址"), areas},
         {QStringLiteral("详细地址"), m_detailAddress},
     };
+    // Rows on screen take their new values in place. A reload would make
+    // every row again: a storm of events that drowns what a reader is to
+    // hear (the binding's "绑定成功"), and a row that may come back under
+    // another line than the one the focus returns to.
+    if (m_tableView->numberOfSections() == 1 && m_tableView->numberOfRows(0) == int(m_personalInfoArray.size())) {
+        for (const IndexPath& indexPath : m_tableView->indexPathsForVisibleRows()) {
+            if (auto* cell = qobject_cast<EditInfoCell*>(m_tableView->cellForRow(indexPath)))
+                fillRow(cell, indexPath.row);
+        }
+        return;
+    }
     m_tableView->reloadData();
 }
 
@@ -319,6 +330,8 @@ void EditInfoViewController::showDatePicker()
 {
     auto* sheet = new DatePickerView;
     sheet->setOwner(this);
+    // A birthday is never after today: the wheels end there.
+    sheet->datePicker()->setDateRange(sheet->datePicker()->minimumDate(), QDate::currentDate());
     // The wheel starts at the birthday the user has, else at today.
     const QDate stored = QDate::fromString(m_birthday, QStringLiteral("yyyy-MM-dd"));
     if (stored.isValid())
@@ -426,7 +439,12 @@ QWidget* EditInfoViewController::cellForRow(TableView* table, const IndexPath& i
         cell = new EditInfoCell;
         cell->setReuseIdentifier(kEditCell);
     }
-    const int row = indexPath.row;
+    fillRow(cell, indexPath.row);
+    return cell;
+}
+
+void EditInfoViewController::fillRow(EditInfoCell* cell, int row)
+{
     cell->setData(m_personalInfoArray.value(row), row);
     cell->setTextEditedBlock([this](int tag, const QString& text) { textFieldEditingChanged(tag, text); });
     if (row == EditInfoCell::RegionRow) {
@@ -435,7 +453,6 @@ QWidget* EditInfoViewController::cellForRow(TableView* table, const IndexPath& i
     } else {
         cell->setEachCityButtonClickedBlock({});
     }
-    return cell;
 }
 
 int EditInfoViewController::heightForRow(TableView*, const IndexPath&)

@@ -12,6 +12,7 @@
 #include "platform/table/TableViewDataSource.h"
 
 class CustomButton;
+class EditInfoCell;
 class RegionChoice;
 class TableView;
 class QImage;
@@ -68,6 +69,7 @@ private:
     void setup();
     void takeProfile();
     void reloadRows();
+    void fillRow(EditInfoCell* cell, int row);
     QWidget* makeFooter();
     void showAvatarSheet();
     void imagePicked(const QImage& image);

@@ -11,9 +11,11 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/NavigationController.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,8 +155,15 @@ void EditPhoneNumViewController::requestSendVerify(const QString& number)
         [this](const NetReply& reply) {
             hideLoading();
             Helper::showTip(Json::text(Json::at(reply, QStringLiteral("msg"))));
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) == 1)
-                m_verifyCodeButton->startTime();
+            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+                return;
+            // The countdown disables the button under the focus; the code
+            // is what is typed next, so its field takes the focus.
+            const QWidget* focus = QApplication::focusWidget();
+            const bool onButton = !focus || focus == m_verifyCodeButton->timeButton();
+            m_verifyCodeButton->startTime();
+            if (onButton && KeyboardNavigation::keyboardInUse())
+                KeyboardNavigation::giveFocus(m_verifyCodeTextField);
         },
         [this](const NetError&) { hideLoading(); });
 }

@@ -41,8 +41,11 @@ void SystemSetCell::setData(const Row& data, int row)
     m_pushSwitch->hide();
     m_titleLabel->setText(data.title);
     m_infoLabel->setText(data.info);
-    setAccessibleName(data.title);
-    Accessibility::makeFigure(m_infoLabel, m_titleLabel);
+    // The row says its value with its name ("清除缓存 0.86M"), and again
+    // when the value changes under the focus; its labels add nothing.
+    setAccessibleName(data.info.isEmpty() ? data.title : data.title + QLatin1Char(' ') + data.info);
+    Accessibility::foldCaption(m_titleLabel);
+    Accessibility::foldCaption(m_infoLabel);
 }
 
 void SystemSetCell::prepareForReuse()

@@ -1,12 +1,91 @@
 #include "platform/overlay/PickerView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
 
+namespace {
+
+// A spin button whose value is the selected row: its number for the value
+// interface, its title as the text a reader speaks. Read only by text; the
+// value can be set, as a reader's user turns it.
+class PickerInterface : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
+public:
+    explicit PickerInterface(PickerView* picker) : QAccessibleWidget(picker, QAccessible::SpinBox) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return current();
+        return QAccessibleWidget::text(type);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return std::max(0, picker()->selectedRow()); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (picker()->rowCount() > 0 && picker()->isEnabled())
+            picker()->spinToRow(value.toInt());
+    }
+    QVariant maximumValue() const override { return std::max(0, picker()->rowCount() - 1); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return current().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(current().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    PickerView* picker() const { return static_cast<PickerView*>(widget()); }
+    QString current() const { return picker()->titleForRow(picker()->selectedRow()); }
+};
+
+QAccessibleInterface* pickerFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("PickerView") && object && object->isWidgetType())
+        return new PickerInterface(static_cast<PickerView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 PickerView::PickerView(QWidget* parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(&pickerFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     m_font = font();
     m_font.setPixelSize(16);
     setAccessibleName(QStringLiteral("选择器"));
@@ -46,9 +125,12 @@ void PickerView::setRowFont(const QFont& font)
 
 void PickerView::reloadAllComponents()
 {
+    const int before = m_selected;
     m_selected = m_rowCount > 0 ? std::clamp(m_selected, 0, m_rowCount - 1) : 0;
     m_offset = m_selected;
     update();
+    if (m_selected != before)
+        tellReaders();
 }
 
 void PickerView::selectRow(int row, bool animated)
@@ -56,9 +138,20 @@ void PickerView::selectRow(int row, bool animated)
     Q_UNUSED(animated);
     if (m_rowCount <= 0)
         return;
+    const int before = m_selected;
     m_selected = std::clamp(row, 0, m_rowCount - 1);
     m_offset = m_selected;
     update();
+    if (m_selected != before)
+        tellReaders();
+}
+
+void PickerView::tellReaders()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, m_selected);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PickerView::spinToRow(int row)
@@ -147,6 +240,48 @@ void PickerView::wheelEvent(QWheelEvent* event)
         return;
     m_wheelRemainder -= steps * 120;
     const int row = std::clamp(m_selected - steps, 0, m_rowCount - 1);
+    if (row != m_selected)
+        spinToRow(row);
+}
+
+int PickerView::rowsPerPage() const
+{
+    return std::max(1, height() / m_rowHeight);
+}
+
+void PickerView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_rowCount <= 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int row = m_selected;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        row -= 1;
+        break;
+    case Qt::Key_Down:
+        row += 1;
+        break;
+    case Qt::Key_PageUp:
+        row -= rowsPerPage();
+        break;
+    case Qt::Key_PageDown:
+        row += rowsPerPage();
+        break;
+    case Qt::Key_Home:
+        row = 0;
+        break;
+    case Qt::Key_End:
+        row = m_rowCount - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    row = std::clamp(row, 0, m_rowCount - 1);
+    // At an end the wheel stays; nothing new to say.
     if (row != m_selected)
         spinToRow(row);
 }

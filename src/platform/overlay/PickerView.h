@@ -4,9 +4,15 @@
 #include <functional>
 
 // A one-column wheel of rows, the centre row being the selected one. The
-// user drags or scrolls it; when it comes to rest on a row the selection
-// callback runs (also when it rests on the row it started from).
-// Selecting a row from code does not call back.
+// user drags or scrolls it, or turns it by key when it has the focus: Up and
+// Down one row, Page Up and Page Down the rows shown, Home and End the
+// ends. When it comes to rest on a row the selection callback runs (also
+// when it rests on the row it started from). Selecting a row from code does
+// not call back.
+//
+// Readers meet it as a spin button named by its accessible name, whose
+// value and text are the selected row's title ("1992年"); they are told of
+// every new row, so a reader on the wheel says each one as it comes.
 class PickerView : public QWidget {
     Q_OBJECT
 public:
@@ -39,9 +45,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int rowAt(double y) const;
+    // The rows one page turns: as many as the wheel shows.
+    int rowsPerPage() const;
+    void tellReaders();
 
     int m_rowCount = 0;
     std::function<QString(int)> m_title;

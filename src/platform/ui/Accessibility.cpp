@@ -35,6 +35,8 @@ public:
     bool quiet = false;
     // A caption whose figure already says it.
     bool folded = false;
+    // A title: nothing to press.
+    bool heading = false;
     // No control: a group, or a widget marked only to be hidden from readers.
     bool plain = false;
     // Out of what readers meet, with everything under it.
@@ -157,7 +159,7 @@ public:
         const Traits* t = traits();
         if (!t)
             return QAccessibleWidget::actionNames();
-        if (t->figure || t->folded || t->notice || t->plain || hidden())
+        if (t->figure || t->folded || t->notice || t->plain || t->heading || hidden())
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (t->checkable)
@@ -172,7 +174,7 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
-        if (t->figure || t->folded || t->notice || t->plain || hidden() || !widget()->isEnabled())
+        if (t->figure || t->folded || t->notice || t->plain || t->heading || hidden() || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -190,7 +192,9 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         const Traits* t = traits();
-        if (type == QAccessible::TextInterface && t && t->figure && !hidden())
+        // A heading's text is its name too: readers ask a heading for its
+        // text where they are asked where they are.
+        if (type == QAccessible::TextInterface && t && (t->figure || t->heading) && !hidden())
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
@@ -245,6 +249,8 @@ private:
     QString spoken() const
     {
         const Traits* t = traits();
+        if (t && t->heading)
+            return widget()->accessibleName();
         return t ? spokenFigure(t, qobject_cast<QLabel*>(widget())) : QString();
     }
 };
@@ -307,6 +313,7 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     if (!widget)
         return;
     Traits* traits = ensureTraits(widget);
+    traits->heading = false;
     traits->role = roleFor(role);
     traits->checkable = role != Role::Button;
     traits->figure = false;
@@ -324,7 +331,7 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
 bool isControl(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
-    return traits && !traits->figure && !traits->folded && !traits->notice && !traits->plain;
+    return traits && !traits->figure && !traits->folded && !traits->notice && !traits->plain && !traits->heading;
 }
 
 bool hasPressAction(const QWidget* widget)
@@ -381,6 +388,7 @@ void makeNotice(QWidget* widget, Notice kind)
         return;
     Traits* traits = ensureTraits(widget);
     traits->notice = true;
+    traits->heading = false;
     traits->folded = false;
     traits->figure = false;
     traits->role = kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification;
@@ -393,6 +401,7 @@ void makeFigure(QLabel* label, const QString& caption)
         return;
     Traits* traits = ensureTraits(label);
     traits->figure = true;
+    traits->heading = false;
     traits->quiet = false;
     traits->plain = false;
     traits->folded = false;
@@ -437,12 +446,32 @@ void makeQuietFigure(QLabel* label, const QString& before, const QString& after)
         label->setAccessibleName(before + after);
 }
 
+void makeHeading(QWidget* widget)
+{
+    if (!widget)
+        return;
+    Traits* traits = ensureTraits(widget);
+    traits->heading = true;
+    traits->figure = false;
+    traits->folded = false;
+    traits->notice = false;
+    traits->plain = false;
+    traits->checkable = false;
+    traits->role = QAccessible::Heading;
+    traits->press = {};
+    // Focused from code alone: Tab passes it, and a tap does not take the
+    // focus from a field.
+    widget->setFocusPolicy(Qt::ClickFocus);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 void makeGroup(QWidget* widget)
 {
     if (!widget)
         return;
     Traits* traits = ensureTraits(widget);
     traits->plain = true;
+    traits->heading = false;
     traits->figure = false;
     traits->folded = false;
     traits->notice = false;

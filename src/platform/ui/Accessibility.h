@@ -81,6 +81,12 @@ void foldCaption(QLabel* caption);
 // folded with foldCaption.
 void makeQuietFigure(QLabel* label, const QString& before, const QString& after);
 
+// A screen's title, met by readers as a heading named by the widget's
+// accessible name. It is no control (nothing to press, no Tab stop), but it
+// can hold the focus, so that a screen with no control to take it is
+// still told to readers as it comes (KeyboardNavigation gives it the focus).
+void makeHeading(QWidget* widget);
+
 // A widget that only holds what readers meet inside it (a picture whose
 // only words are its button's): readers go through to its children and
 // do not stop at it.

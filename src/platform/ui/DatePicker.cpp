@@ -20,7 +20,6 @@ DatePicker::DatePicker(QWidget* parent)
     m_years->setTitleForRow([this](int row) { return QStringLiteral("%1年").arg(m_minimum.year() + row); });
     m_months->setTitleForRow([](int row) { return QStringLiteral("%1月").arg(row + 1); });
     m_days->setTitleForRow([](int row) { return QStringLiteral("%1日").arg(row + 1); });
-    m_months->setRowCount(12);
     for (PickerView* wheel : {m_years, m_months, m_days})
         wheel->setDidSelectRow([this](int) { wheelRested(); });
     showDate();
@@ -64,10 +63,15 @@ void DatePicker::wheelRested()
 
 void DatePicker::showDate()
 {
+    // The wheels offer no month or day past the maximum: in its year the
+    // months end at its month, in its month the days at its day.
+    const bool lastYear = m_date.year() == m_maximum.year();
+    const bool lastMonth = lastYear && m_date.month() == m_maximum.month();
     m_years->setRowCount(m_maximum.year() - m_minimum.year() + 1);
     m_years->selectRow(m_date.year() - m_minimum.year(), false);
+    m_months->setRowCount(lastYear ? m_maximum.month() : 12);
     m_months->selectRow(m_date.month() - 1, false);
-    m_days->setRowCount(m_date.daysInMonth());
+    m_days->setRowCount(lastMonth ? m_maximum.day() : m_date.daysInMonth());
     m_days->selectRow(m_date.day() - 1, false);
 }
 

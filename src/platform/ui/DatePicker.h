@@ -8,7 +8,9 @@ class PickerView;
 // The phone's date picker in date-only mode: year, month and day wheels
 // side by side, in the Chinese order and wording ("2016年", "6月", "18日").
 // A wheel coming to rest changes the date (the day kept within its month
-// and the date within the range) and calls back; setDate() does not.
+// and the date within the range) and calls back; setDate() does not. The
+// wheels offer no date past the maximum (in its year and month they end at
+// its month and day).
 class DatePicker : public QWidget {
     Q_OBJECT
 public:

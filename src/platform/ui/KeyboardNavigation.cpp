@@ -1,6 +1,7 @@
 #include "platform/ui/KeyboardNavigation.h"
 
 #include "platform/overlay/Overlay.h"
+#include "platform/overlay/ProgressHUD.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/FocusRing.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace keyboardnav {
 
@@ -63,14 +65,36 @@ bool isWebView(const QWidget* w)
     return w->inherits("QWebEngineView");
 }
 
+// A web page shown under `root`: it walks its own links, and its document
+// is what a reader is told of as the page takes the focus.
+QWidget* pageUnder(QWidget* root)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (isWebView(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Gives a page the focus without making it a Tab stop.
+void focusPage(QWidget* page)
+{
+    if (!page->window()->isActiveWindow())
+        page->window()->activateWindow();
+    page->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 KeyboardNavigation::KeyboardNavigation()
 {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-        if (now)
+        if (now && now != state().meanwhile) {
             state().awaiting.clear();
+            state().meanwhile.clear();
+            state().meanwhileLater.clear();
+        }
         if (!state().ring)
             return;
         if (now && state().keyboard)
@@ -173,16 +197,73 @@ bool KeyboardNavigation::focusFirstIn(QWidget* root)
 
 void KeyboardNavigation::focusFirstInWhenReady(QWidget* root)
 {
+    focusFirstInWhenReady(root, nullptr);
+}
+
+void KeyboardNavigation::focusFirstInWhenReady(QWidget* root, QWidget* meanwhile)
+{
     state().awaiting.clear();
-    if (!focusFirstIn(root) && state().keyboard)
-        state().awaiting = root;
+    state().meanwhile.clear();
+    state().meanwhileLater.clear();
+    if (focusFirstIn(root) || !state().keyboard)
+        return;
+    state().awaiting = root;
+    if (QWidget* page = pageUnder(root)) {
+        focusPage(page);
+        return;
+    }
+    if (!meanwhile || !meanwhile->isVisible())
+        return;
+    // A screen that is loading most likely gets its controls with the
+    // answer: the title waits, so that the control comes alone, as after Tab.
+    if (isLoading(root)) {
+        state().meanwhileLater = meanwhile;
+        return;
+    }
+    state().meanwhile = meanwhile;
+    giveFocus(meanwhile);
+}
+
+bool KeyboardNavigation::isLoading(QWidget* root)
+{
+    for (ProgressHUD* hud : Overlay::shownOn<ProgressHUD>(root)) {
+        if (hud->isShown() && hud->mode() != ProgressHUD::Mode::Text)
+            return true;
+    }
+    return false;
+}
+
+void KeyboardNavigation::loadingEnded()
+{
+    // Once the answer's handler has built what it brings.
+    QTimer::singleShot(0, this, [] {
+        QWidget* root = state().awaiting;
+        QWidget* title = state().meanwhileLater;
+        if (!root || !title || QApplication::focusWidget() || isLoading(root))
+            return;
+        state().meanwhileLater.clear();
+        if (focusFirstIn(root) || !title->isVisible())
+            return;
+        if (QWidget* page = pageUnder(root)) {
+            focusPage(page);
+            return;
+        }
+        state().meanwhile = title;
+        giveFocus(title);
+    });
 }
 
 void KeyboardNavigation::shownWhileAwaited(QWidget* widget)
 {
     QWidget* root = state().awaiting;
-    if (root && root->isAncestorOf(widget) && !QApplication::focusWidget())
-        focusFirstIn(root);
+    QWidget* focus = QApplication::focusWidget();
+    if (!root || !root->isAncestorOf(widget) || (focus && focus != state().meanwhile))
+        return;
+    if (focusFirstIn(root))
+        return;
+    // A page that comes takes the focus from the title.
+    if (QWidget* page = pageUnder(root); page && (page == widget || page->isAncestorOf(widget) || widget->isAncestorOf(page)))
+        focusPage(page);
 }
 
 bool KeyboardNavigation::moveFocus(bool forward)
@@ -325,6 +406,8 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
         return handleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
         state().awaiting.clear();
+        state().meanwhile.clear();
+        state().meanwhileLater.clear();
         if (state().keyboard) {
             state().keyboard = false;
             if (state().ring)
@@ -338,8 +421,11 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
             shownWhileAwaited(static_cast<QWidget*>(watched));
         break;
     case QEvent::Hide:
-        if (qobject_cast<Overlay*>(watched))
+        if (qobject_cast<Overlay*>(watched)) {
             overlayHidden(static_cast<QWidget*>(watched));
+            if (state().meanwhileLater && qobject_cast<ProgressHUD*>(watched))
+                loadingEnded();
+        }
         break;
     default:
         break;

@@ -60,6 +60,12 @@ public:
     // with a reply), the first control shown under it takes the focus,
     // unless the focus has gone elsewhere meanwhile.
     static void focusFirstInWhenReady(QWidget* root);
+    // As above; while `root` has no control, `meanwhile` (the screen's
+    // title) holds the focus, so that a reader is told of the new screen at
+    // once, and the first control shown under `root` takes it from there.
+    // While `root` is loading, the title waits for the loading to end (the
+    // controls most likely come with it).
+    static void focusFirstInWhenReady(QWidget* root, QWidget* meanwhile);
 
     // What the keys do, callable from tests as well.
     bool moveFocus(bool forward);
@@ -76,4 +82,6 @@ private:
     void overlayShown(QWidget* overlay);
     void overlayHidden(QWidget* overlay);
     void shownWhileAwaited(QWidget* widget);
+    static bool isLoading(QWidget* root);
+    void loadingEnded();
 };

@@ -23,8 +23,12 @@ struct State {
     // Where the focus was before a sheet or alert took it.
     QHash<QObject*, QPointer<QWidget>> beforeOverlay;
     QPointer<QWidget> pressed;
-    // A screen waiting for its first control to take the focus.
+    // A screen waiting for its first control to take the focus, and what
+    // holds the focus meanwhile (its title), if anything.
     QPointer<QWidget> awaiting;
+    QPointer<QWidget> meanwhile;
+    // The title waiting for the screen's loading to end.
+    QPointer<QWidget> meanwhileLater;
     // Panels holding the keys, the latest last, with what Escape does.
     struct Held {
         QPointer<QWidget> panel;

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -59,7 +61,16 @@ NavigationBar::NavigationBar(QWidget* parent)
     // Placed by layoutContents: shown unsized, the label would measure its
     // empty text and load the bold face for nothing.
     m_titleLabel->resize(0, kBarHeight);
+    // Readers hear the whole title, however the bar elides it.
+    Accessibility::makeHeading(m_titleLabel);
     rebuild();
+}
+
+QWidget* NavigationBar::titleHeading() const
+{
+    if (m_titleView || !isVisible() || m_titleLabel->isHidden() || m_titleLabel->accessibleName().isEmpty())
+        return nullptr;
+    return m_titleLabel;
 }
 
 void NavigationBar::setTranslucent(bool translucent)
@@ -232,6 +243,7 @@ void NavigationBar::rebuild()
     m_titleLabel->setPalette(p);
 
     if (!m_item) {
+        m_titleLabel->setAccessibleName(QString());
         m_titleLabel->clear();
         m_titleLabel->show();
         layoutContents();
@@ -245,6 +257,7 @@ void NavigationBar::rebuild()
         m_titleLabel->hide();
     } else {
         m_titleLabel->setText(m_item->title());
+        m_titleLabel->setAccessibleName(m_item->title());
         m_titleLabel->show();
     }
 

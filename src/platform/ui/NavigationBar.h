@@ -55,6 +55,9 @@ public:
     QString titleText() const;
     QList<QWidget*> leftWidgets() const;
     QList<QWidget*> rightWidgets() const;
+    // The title as readers meet it, a heading that can hold the focus;
+    // null when the bar shows no text title (a title view, none, hidden).
+    QWidget* titleHeading() const;
 
     // Shows a navigation item; called by the navigation controller.
     void display(NavigationItem* item, bool canGoBack, const QString& backTitle);

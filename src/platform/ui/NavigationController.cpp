@@ -80,6 +80,14 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     if (!vc || m_stack.contains(vc))
         return;
     stopSlide();
+    // A field set up as the screen loads and shows says its caret moved: a
+    // reader told so before the focus comes takes the field as focused
+    // already, and says nothing of it when it is.
+    Accessibility::UnheardEvents unheard([vc](const QAccessibleEvent& event) {
+        auto* w = qobject_cast<QWidget*>(event.object());
+        return (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged)
+            && w && vc->isAncestorOf(w) && !w->hasFocus();
+    });
     ViewController* old = topViewController();
     const bool focusHere = takeFocusFrom(old);
     adopt(vc);
@@ -100,10 +108,12 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
     if (focusHere && m_stack.contains(vc) && KeyboardNavigation::keyboardInUse()) {
         // Once the key that opened it is done with, so that a screen reader
         // hears the new screen's control last; a screen whose controls come
-        // with a reply (the bill's field) gets it when they come.
-        QTimer::singleShot(0, vc, [vc] {
-            if (!QApplication::focusWidget())
-                KeyboardNavigation::focusFirstInWhenReady(vc);
+        // with a reply (the bill's field) gets it when they come, its title
+        // holding it meanwhile, as it does on a screen with no control.
+        QPointer<NavigationController> self(this);
+        QTimer::singleShot(0, vc, [self, vc] {
+            if (!QApplication::focusWidget() && self && self->topViewController() == vc)
+                KeyboardNavigation::focusFirstInWhenReady(vc, self->m_bar->titleHeading());
         });
     }
 }
@@ -188,7 +198,7 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
         if (before && before->isVisibleTo(vc) && before->isEnabled())
             KeyboardNavigation::giveFocus(before);
         else
-            KeyboardNavigation::focusFirstIn(vc);
+            KeyboardNavigation::focusFirstInWhenReady(vc, m_bar->titleHeading());
     }
     return popped;
 }
