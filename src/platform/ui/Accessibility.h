@@ -55,6 +55,13 @@ void setArea(QWidget* widget, const QRect& area);
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
 
+// A control that opens and closes something below it (a drop-down's
+// title): readers hear it as expandable, expanded or collapsed, and are
+// told when that changes. A widget that is no control becomes a button (a
+// push button's press clicks it).
+void setExpanded(QWidget* widget, bool expanded);
+bool isExpanded(const QWidget* widget);
+
 // A message shown over the screen: a passing tip, read out as it shows
 // wherever the focus is; or an alert, whose name and description a reader
 // says as the focus enters it.
