@@ -3,7 +3,8 @@
 road's private session with its own settings, no synthesiser and a debug
 log, where each utterance stands as a "SPEECH OUTPUT" line. A road module
 walks the app with `road` (paying_road's helpers) and checks what Orca said
-with `expect`; `run(walk)` starts the desktop, the shop and Orca around it."""
+with `expect`; `run(walk)` starts the desktop, the shop and Orca around it.
+(Not named orca.py: reader.py, beside it, imports Orca's own package.)"""
 
 import argparse
 import os
