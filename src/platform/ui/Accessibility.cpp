@@ -170,6 +170,10 @@ public:
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (t->checkable)
             names << QAccessibleActionInterface::toggleAction();
+        // As Qt's own controls offer it: a reader (or a test) moves the
+        // focus to the control.
+        if (widget()->isEnabled() && widget()->focusPolicy() != Qt::NoFocus)
+            names << QAccessibleActionInterface::setFocusAction();
         return names;
     }
 
@@ -182,6 +186,10 @@ public:
         }
         if (t->figure || t->folded || t->notice || t->plain || hidden() || !widget()->isEnabled())
             return;
+        if (actionName == QAccessibleActionInterface::setFocusAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
             return;

@@ -402,17 +402,18 @@ void YMDropMenuView::coverForReaders(bool covered)
 {
     // What the panel drops over (the store list) is neither read nor reached
     // while it is down, as under a sheet; what lies above the menu (a tip)
-    // stays.
+    // stays. What was covered comes back wherever it has been raised to since.
     QWidget* host = parentWidget();
     if (!host)
         return;
+    bool under = true;
     for (QObject* child : host->children()) {
         if (child == this)
-            break;
+            under = false;
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow())
+        if (!w || w == this || w->isWindow())
             continue;
-        if (covered && !Accessibility::isHiddenFromReaders(w)) {
+        if (covered && under && !Accessibility::isHiddenFromReaders(w)) {
             w->setProperty(kCoveredProperty, true);
             Accessibility::setHiddenFromReaders(w, true);
         } else if (!covered && w->property(kCoveredProperty).toBool()) {
