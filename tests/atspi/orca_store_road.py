@@ -12,9 +12,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import orca  # noqa: E402
+import orca_speech as orca  # noqa: E402
 import paying_road as road  # noqa: E402
-from orca import OrcaLog, expect, heard, review  # noqa: E402
+from orca_speech import OrcaLog, expect, heard, review  # noqa: E402
 
 NUMBER = "0755-85766408"
 

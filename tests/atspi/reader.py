@@ -10,13 +10,7 @@ elsewhere on the machine is none of ours.
 Usage: reader.py --prefs DIR --log FILE"""
 
 import argparse
-import os
 import sys
-
-# This folder has an orca.py of its own (the roads' helpers), found first
-# from here: the reader needs GNOME Orca's package.
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path[:] = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
 
 
 def main():
