@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The merchants tab's drop-downs (分类, 全城, 排序) as GNOME Orca says them,
-walked by keys: Return on a title opens its panel (the title heard
-expanded, the focus on a row of its list), Orca's review then reads the menu
-and none of the store rows under it; Escape closes it (the title heard
-collapsed, the focus back on it) and the review reads the stores again, not
-the closed menu. A sort order is picked with Down and Return.
+walked by keys: Return on a title opens its panel (the focus on a row of
+its list, heard), Orca's review then reads the menu and none of the store
+rows under it, and Shift+Tab back to the title hears it expanded; Escape
+closes it (the title heard collapsed, the focus back on it) and the review
+reads the stores again, not the closed menu. A sort order is picked with Down and Return.
 
 Exit status 0 when every step held. Run through run.sh."""
 
@@ -47,13 +47,15 @@ def walk(desktop, log):
 
         said = said_after(log, ["Return"], r"SPEECH OUTPUT: '%s" % row)
         print("\n== Return on %s\n  %s" % (title, " | ".join(said)))
-        expect(heard(said, "expanded"), "opening %s is not heard as expanded: %r" % (title, said))
-        expect(heard(said, row), "opening %s does not say its row %s: %r" % (title, row, said))
+        expect(heard(said, row + " push button"), "opening %s does not say its row %s: %r" % (title, row, said))
         where, whole = review(log, "%s open" % title)
         under = [line for line in whole if any(store in line for store in STORES)]
         expect(not under, "store rows heard under the %s menu: %r" % (title, under))
         expect(heard(whole, row), "the open %s menu is not read: %r" % (title, whole))
 
+        # Back on the title while the menu is open: heard expanded.
+        said = said_after(log, ["shift+Tab"] * (3 - list(ROWS).index(title)), r"SPEECH OUTPUT: '%s" % title)
+        expect(heard(said, title + " expanded"), "the open %s is not heard expanded: %r" % (title, said))
         said = said_after(log, ["Escape"], r"SPEECH OUTPUT: '[^']*%s" % title)
         print("\n== Escape\n  %s" % " | ".join(said))
         expect(heard(said, "collapsed"), "closing %s is not heard as collapsed: %r" % (title, said))

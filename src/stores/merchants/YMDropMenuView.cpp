@@ -10,11 +10,13 @@
 #include "platform/ui/Labels.h"
 #include "stores/home/HomeNavigationBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -30,6 +32,7 @@ const QColor kFirstPickedColor(233, 233, 233);
 const QColor kVeil(26, 26, 26); // white level 0.1
 const char* const kCoveredProperty = "_coveredByDropMenu";
 constexpr qreal kVeilAlpha = 0.3;
+constexpr int kAnnounceAgainMs = 150;
 
 struct ColumnLook {
     const char* image;
@@ -395,6 +398,8 @@ void YMDropMenuView::bgAction()
     const bool onTitle = std::find(m_titles.begin(), m_titles.end(), focus) != m_titles.end();
     if (focus && !onTitle && isAncestorOf(focus) && KeyboardNavigation::keyboardInUse())
         KeyboardNavigation::giveFocus(title);
+    else if (onTitle && KeyboardNavigation::keyboardInUse() && QAccessible::isActive())
+        announceAgain(focus);
     animateTo(false);
 }
 
@@ -458,6 +463,24 @@ void YMDropMenuView::animateTo(bool open)
     m_animation = animation;
     layoutLists(open ? 0.0 : m_progress);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void YMDropMenuView::announceAgain(QWidget* title)
+{
+    // The title keeps the focus as its panel closes, and nothing tells a
+    // reader that it now reads collapsed (Qt passes on no such change); a
+    // reader also keeps reviewing the open menu until the focus moves. So
+    // the focus is told as passing through the bar back to the title: the
+    // reader says the title again and reviews the screen afresh. A reader
+    // drops a focus followed at once by another, hence the pause.
+    QAccessibleEvent bar(this, QAccessible::Focus);
+    QAccessible::updateAccessibility(&bar);
+    QTimer::singleShot(kAnnounceAgainMs, title, [title] {
+        if (QApplication::focusWidget() != title || !QAccessible::isActive())
+            return;
+        QAccessibleEvent back(title, QAccessible::Focus);
+        QAccessible::updateAccessibility(&back);
+    });
 }
 
 void YMDropMenuView::focusOpenList()

@@ -134,6 +134,7 @@ private:
     void setFullHeight(bool full);
     void coverForReaders(bool covered);
     void focusOpenList();
+    void announceAgain(QWidget* title);
 
     YMDropMenuViewDataSource* m_dataSource = nullptr;
     YMDropMenuViewDelegate* m_delegate = nullptr;
