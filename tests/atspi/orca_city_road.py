@@ -26,10 +26,15 @@ def focused_names(app):
 def walk(desktop, log):
     app = road.launch(desktop)
     road.do_action(road.find(app, "立即体验", ("push button",)), "Press")
-    city = road.find(app, "深圳市", ("push button",))
+    road.find(app, "深圳市", ("push button",))
     road.focus_window()
-    road.do_action(city, "SetFocus")
-    time.sleep(0.4)
+    # The city on the home bar, by Tab.
+    for _ in range(6):
+        road.key("Tab")
+        time.sleep(0.4)
+        if "深圳市" in focused_names(app):
+            break
+    expect("深圳市" in focused_names(app), "Tab never reached the city: %r" % focused_names(app))
     road.key("Return")
     road.find(app, "搜索城市", ("text", "entry"))
     time.sleep(1)
