@@ -296,8 +296,19 @@ public:
         return !l->pixmap().isNull() && l->text().isEmpty() ? QAccessible::Graphic : QAccessible::StaticText;
     }
 
+    // As for plain widgets (above): never "not visible", which a reader
+    // would keep; off screen, nothing to say and no area.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = false;
+        return s;
+    }
+
     QString text(QAccessible::Text type) const override
     {
+        if (!widget()->isVisible())
+            return QString();
         if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             QString text = label()->text();
             if (label()->textFormat() == Qt::RichText
@@ -316,9 +327,7 @@ public:
 
     QRect rect() const override
     {
-        if (!widget()->isVisible())
-            return QAccessibleWidget::rect();
-        return shownArea(widget());
+        return widget()->isVisible() ? shownArea(widget()) : QRect();
     }
 
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
