@@ -62,6 +62,8 @@ def walk(desktop, log):
         time.sleep(0.5)
         where, whole = review(log, "%s closed" % title)
         expect(heard(whole, road.STORE), "the stores are not read after %s closed: %r" % (title, whole))
+        # The list's pull-down header lies above its top, under the bar.
+        expect(not heard(whole, "下拉刷新"), "the hidden pull-down header is read: %r" % whole)
         left = [line for line in whole if line.startswith(row) and title != row]
         expect(not left, "the closed %s menu is still read: %r" % (title, left))
 
