@@ -2,7 +2,8 @@
 """The city picker's search with GNOME Orca listening, walked by keys:
 "guangzhou" typed into the search, then Tab reaches the one result
 (广州市) and never the city list hidden under the results (深圳市, 东莞市);
-Escape from the results leaves the focus on something with a name.
+Escape from the results, or from the field, leaves the focus on the
+city that opened the picker.
 
 Exit status 0 when every step held. Run through run.sh."""
 
@@ -70,6 +71,22 @@ def walk(desktop, log):
     print("\n== Escape from the results\n  %s\n  (focused: %r)" % (" | ".join(said), names))
     expect(names and all(names), "after Escape the focus is on nothing named: %r" % names)
     expect(said and said[-1].strip(" .") != "", "nothing named is heard after Escape: %r" % said)
+
+    # Escape from the field while the results show: the same.
+    log.mark()
+    road.key("Return")
+    log.wait_for(r"SPEECH OUTPUT: '搜索城市")
+    road.type_into(app, "搜索城市", "guangzhou")
+    road.find(app, "广州市", None)
+    time.sleep(0.5)
+    log.mark()
+    road.key("Escape")
+    time.sleep(1.5)
+    said = OrcaLog.spoken(log._text())
+    names = focused_names(app)
+    print("\n== Escape from the field\n  %s\n  (focused: %r)" % (" | ".join(said), names))
+    expect(names and all(names), "after Escape the focus is on nothing named: %r" % names)
+    expect(heard(said, "深圳市"), "Escape from the field is heard as %r" % said)
 
 
 if __name__ == "__main__":
