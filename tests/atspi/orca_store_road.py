@@ -2,7 +2,8 @@
 """A store page with GNOME Orca listening, walked by keys: the heart (a
 guest is asked to log in first; the member's heart is then heard checked),
 the call sheet, which says the store's number as it arrives and nothing of
-the page under it, and the store's appraisal list, whose rows are read with
+the page under it, the introduction's album (pressed by keys, reviewed in
+place of the description), and the store's appraisal list, whose rows are read with
 their stars ("4星").
 
 Exit status 0 when every step held. Run through run.sh."""
@@ -65,6 +66,25 @@ def walk(desktop, log):
     road.key("Escape")
     said = OrcaLog.spoken(log.wait_for(r"SPEECH OUTPUT: '电话"))
     print("\n== Escape\n  " + " | ".join(said))
+
+    # The introduction: 商户相册 pressed by keys, the review is of the album.
+    keyed(app, "商家介绍", ["Return"], r"SPEECH OUTPUT: '商户介绍", settle=1.0)
+    where, whole = review(log, "商户介绍")
+    text = max(whole, key=len)
+    log.mark()
+    road.key("Tab")
+    log.wait_for(r"SPEECH OUTPUT: '商户相册")
+    log.mark()
+    road.key("Return")
+    said = OrcaLog.spoken(log.wait_for(r"SPEECH OUTPUT: '[^']*push button", timeout=15))
+    print("\n== Return on 商户相册\n  " + " | ".join(said))
+    time.sleep(1)
+    where, whole = review(log, "商户相册")
+    expect(text not in whole, "the album's review still reads the introduction: %r" % whole)
+    expect(len(whole) > 2, "the album is not read: %r" % whole)
+    road.key("Escape")
+    road.find(app, "查看全部", ("push button",))
+    time.sleep(1)
 
     # The appraisal list: rows with their stars.
     keyed(app, "查看全部", ["Return"], r"SPEECH OUTPUT: '", settle=1.5)
