@@ -54,19 +54,21 @@ def walk(desktop, log):
     expect(heard(said, "广州市"), "Tab never reached the result: %r" % said)
     hidden = [line for line in said if any(name in line for name in HIDDEN)]
     expect(not hidden, "Tab reached the city list under the results: %r" % hidden)
+    # Reviewed from the result (from the field, a review key a busy reader
+    # lets through would be typed).
+    result = road.find(app, "广州市", None)
+    road.focus_window()
+    road.do_action(result, "SetFocus")
+    time.sleep(0.6)
     where, whole = review(log, "搜索结果")
     hidden = [line for line in whole if any(name in line for name in HIDDEN)]
     expect(not hidden, "the city list is read under the results: %r" % hidden)
 
     # Escape from the results: the focus lands on something named.
-    result = road.find(app, "广州市", None)
-    road.focus_window()
-    road.do_action(result, "SetFocus")
-    time.sleep(0.4)
     log.mark()
     road.key("Escape")
-    time.sleep(1.5)
-    said = OrcaLog.spoken(log._text())
+    # Orca may lag behind the keys: what it says once it says the city.
+    said = OrcaLog.spoken(log.wait_for(r"SPEECH OUTPUT: '[^']*push button"))
     names = focused_names(app)
     print("\n== Escape from the results\n  %s\n  (focused: %r)" % (" | ".join(said), names))
     expect(names and all(names), "after Escape the focus is on nothing named: %r" % names)
@@ -81,8 +83,7 @@ def walk(desktop, log):
     time.sleep(0.5)
     log.mark()
     road.key("Escape")
-    time.sleep(1.5)
-    said = OrcaLog.spoken(log._text())
+    said = OrcaLog.spoken(log.wait_for(r"SPEECH OUTPUT: '[^']*push button"))
     names = focused_names(app)
     print("\n== Escape from the field\n  %s\n  (focused: %r)" % (" | ".join(said), names))
     expect(names and all(names), "after Escape the focus is on nothing named: %r" % names)

@@ -32,7 +32,7 @@ const QColor kFirstPickedColor(233, 233, 233);
 const QColor kVeil(26, 26, 26); // white level 0.1
 const char* const kCoveredProperty = "_coveredByDropMenu";
 constexpr qreal kVeilAlpha = 0.3;
-constexpr int kAnnounceAgainMs = 150;
+constexpr int kAnnounceAgainMs = 500;
 
 struct ColumnLook {
     const char* image;
