@@ -94,6 +94,8 @@ class Desktop:
         # A shop of its own, fresh from the demo data, whatever else runs.
         process = self._spawn([server, "--port", "0", "--state", os.path.join(self.home, "shop")],
                               stdout=subprocess.PIPE)
+        # Kept for roads that pause the shop (SIGSTOP) and resume it.
+        self.shop = process
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             line = process.stdout.readline().decode(errors="replace")

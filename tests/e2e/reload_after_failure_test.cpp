@@ -4,6 +4,7 @@
 // screen, the 微信支付 sheet and the 个人 header, for a logged-in member.
 // Real loopback HTTP against the demo shop; time moves only on the virtual
 // clock.
+#include "support/HeldReader.h"
 #include "support/RoadTest.h"
 
 #include "ShopServer.h"
@@ -17,12 +18,16 @@
 #include "personal/pay/PayMoneyViewController.h"
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/PaySheet.h"
+#include "platform/table/TableView.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/order/OrderPayViewController.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -206,6 +211,65 @@ TEST_P(ReloadAfterFailureTest, LoadsAgainOnceTheShopIsBack)
         EXPECT_FALSE(retryShown(shown));
     if (c.way == Way::Buy)
         EXPECT_NE(waitForScreen<OrderPayViewController>(), nullptr);
+}
+
+// From the keyboard, with a screen reader: the retry is an alert named by
+// its line that takes the focus on arrival; what it covers is neither read
+// nor reached by Tab; pressed once the shop is back, the focus goes to the
+// page's first control, not to whatever followed the retry (客服 below a
+// store).
+TEST_F(ReloadAfterFailureTest, RetryHoldsTheFocusAndCoversThePage)
+{
+    struct Case {
+        const char* name;
+        Screen screen;
+        QString failingKey;
+    };
+    const Case cases[] = {
+        {"the store page", Screen::StorePage, "store/get_store_detail"},
+        {"the bill entry", Screen::BillEntry, "member/getDODPrice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(logInAsDemoMember());
+        ASSERT_NO_FATAL_FAILURE(launch());
+        wait();
+        testsupport::HeldReader reader;
+        // The keyboard in use, as after a Tab on the home page.
+        ASSERT_FALSE(KeyboardNavigation::focusChain(window).isEmpty());
+        KeyboardNavigation::giveFocus(KeyboardNavigation::focusChain(window).first());
+        server.script(c.failingKey, Reply::closed());
+        ViewController* shown = open(c.screen);
+        letTipsGo();
+        reader.look(window);
+        ASSERT_FALSE(loaded(c.screen, shown));
+
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->accessibleName(), kRetry);
+        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(focus->parentWidget());
+        EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(alert->text(QAccessible::Name), QStringLiteral("加载失败，请检查网络后重试"));
+        TableView* covered = c.screen == Screen::StorePage
+            ? qobject_cast<StoreDetailViewController*>(shown)->tableView()
+            : qobject_cast<OrderPayViewController*>(shown)->tableView();
+        for (QWidget* control : KeyboardNavigation::focusChain(window))
+            EXPECT_FALSE(covered->isAncestorOf(control)) << describe(control).toStdString() << " is reached under the retry";
+        for (const QStringList& words : {reader.readable(window), testsupport::HeldReader::readableAfresh(window)})
+            EXPECT_FALSE(words.contains(QStringLiteral("商家介绍"))) << "read under the retry";
+
+        server.clearScript(c.failingKey);
+        ASSERT_TRUE(KeyboardNavigation::instance()->pressFocused());
+        wait();
+        ASSERT_TRUE(waitUntil([&] { return loaded(c.screen, shown); }));
+        const QList<QWidget*> page = KeyboardNavigation::focusChain(shown, false);
+        ASSERT_FALSE(page.isEmpty());
+        EXPECT_EQ(describe(QApplication::focusWidget()).toStdString(), describe(page.first()).toStdString());
+        reader.look(window);
+        EXPECT_EQ(reader.leftHidden().join(QLatin1Char('|')).toStdString(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReloadAfterFailureTest, ::testing::ValuesIn(kCases),

@@ -238,3 +238,51 @@ TEST_F(AccessibilityTest, AGroupIsPassedThroughToItsControls)
     EXPECT_TRUE(iface->actionInterface() == nullptr || iface->actionInterface()->actionNames().isEmpty());
     EXPECT_TRUE(pressAccessible(window, QStringLiteral("立即体验"), QAccessible::Button));
 }
+
+// A label is found where it shows: a row scrolled up under the navigation
+// bar, or a pull-down header above a list's top, has no area for a reader
+// that reviews the screen by where things are; a label hidden on screen
+// says nothing, and never reads as "not visible" (a reader would keep it).
+TEST_F(AccessibilityTest, ALabelIsFoundWhereItShows)
+{
+    // A list below a 64-point bar: its content moves up as it scrolls.
+    auto* list = new QWidget(window);
+    list->setGeometry(0, 64, 375, 300);
+    auto* content = new QWidget(list);
+    // The pull-down header lies above the first row, out of the list's top.
+    auto* pull = new QLabel(QStringLiteral("下拉刷新数据"), content);
+    pull->setGeometry(0, 0, 375, 50);
+    auto* title = new QLabel(QStringLiteral("优惠说明"), content);
+    title->setGeometry(15, 50, 200, 40);
+    list->show();
+    const QPoint top = list->mapToGlobal(QPoint(0, 0));
+
+    struct Case {
+        const char* name;
+        int offset; // how far the content has scrolled up
+        QRect title; // where a reader finds 优惠说明, from the list's top left
+        QRect pull;
+    };
+    const Case cases[] = {
+        {"at the top", 0, QRect(15, 0, 200, 40), QRect()},
+        {"half under the bar", 20, QRect(15, 0, 200, 20), QRect()},
+        {"all under the bar", 60, QRect(), QRect()},
+        {"pulled down", -30, QRect(15, 30, 200, 40), QRect(0, 0, 375, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content->setGeometry(0, -50 - c.offset, 375, 650);
+        QAccessibleInterface* titleIface = QAccessible::queryAccessibleInterface(title);
+        QAccessibleInterface* pullIface = QAccessible::queryAccessibleInterface(pull);
+        EXPECT_EQ(titleIface->role(), QAccessible::StaticText);
+        EXPECT_EQ(titleIface->text(QAccessible::Name), QStringLiteral("优惠说明"));
+        EXPECT_EQ(titleIface->rect(), c.title.isEmpty() ? QRect() : c.title.translated(top));
+        EXPECT_EQ(pullIface->rect(), c.pull.isEmpty() ? QRect() : c.pull.translated(top));
+    }
+
+    title->hide();
+    QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(title);
+    EXPECT_FALSE(hidden->state().invisible);
+    EXPECT_TRUE(hidden->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(hidden->rect().isEmpty());
+}

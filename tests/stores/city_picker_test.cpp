@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/table/SectionIndexView.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedSwitch.h"
 #include "platform/ui/ViewController.h"
@@ -322,6 +323,37 @@ TEST_F(CityPickerTest, WhileResultsShowReadersMeetThemAndNotTheFullList)
     EXPECT_TRUE(picker->searchBar()->text().isEmpty());
     EXPECT_FALSE(picker->isSearchPresented());
     EXPECT_TRUE(testsupport::findAllAccessible(window, listRowName).contains(listRowIface));
+}
+
+// Tab walks the results, not the full list under them (深圳市, 广州市 of the
+// hot cities); once the search is cleared the list is walked again.
+TEST_F(CityPickerTest, WhileResultsShowTabStaysOffTheFullList)
+{
+    ZQCityPickerController* picker = open();
+    auto underList = [picker](QWidget* w) {
+        return picker->leftTableView()->isAncestorOf(w) || picker->sectionIndex()->isAncestorOf(w);
+    };
+    struct Case {
+        const char* name;
+        QString typed;
+        bool listReached;
+    };
+    const Case cases[] = {
+        {"nothing typed", QString(), true},
+        {"one result", QStringLiteral("guangzhou"), false},
+        {"no result", QStringLiteral("zzz"), false},
+        {"cleared again", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->searchBar()->setText(c.typed);
+        const QList<QWidget*> chain = KeyboardNavigation::focusChain(window);
+        EXPECT_EQ(std::any_of(chain.begin(), chain.end(), underList), c.listReached);
+        if (c.typed == QStringLiteral("guangzhou")) {
+            auto* result = picker->searchResultVC()->tableView()->cellForRow({0, 0});
+            EXPECT_TRUE(chain.contains(result));
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // The merchants filter menu on its own: what it asks its data source, what it
 // tells its delegate for each pick, and how its panels open and close.
+#include "support/HeldReader.h"
 #include "support/TestSupport.h"
 
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "stores/merchants/YMDropMenuView.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <vector>
 
@@ -196,6 +201,71 @@ TEST_F(DropMenuTest, RowsAreButtonsAReaderCanPress)
     finishAnimations();
     EXPECT_FALSE(menu->isRightOpen());
     EXPECT_EQ(testsupport::findAccessible(host, QStringLiteral("关闭筛选")), nullptr);
+}
+
+// Opened from the keyboard, a panel is heard: its title says it is
+// expanded and its list takes the focus; the store list it drops over is
+// neither read nor reached by Tab until Escape closes it, the title then
+// saying it is collapsed with the focus back on it.
+TEST_F(DropMenuTest, AnOpenPanelIsHeardAndCoversTheListForReadersAndKeys)
+{
+    // The merchants list under the menu, as on its screen.
+    auto* list = new QWidget(host);
+    list->setGeometry(0, YMDropMenuView::kHeight, host->width(), 300);
+    auto* store = new QPushButton(QStringLiteral("粤香茶餐厅"), list);
+    store->setGeometry(0, 100, 200, 40);
+    list->show();
+    menu->raise();
+    host->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return host->isActiveWindow(); }));
+    testsupport::HeldReader reader;
+
+    struct Case {
+        const char* name;
+        int column;
+        int picked; // the column's first-list pick before, -1 for none
+        QString focusedRow;
+    };
+    const Case cases[] = {
+        {"categories, nothing picked: the first row", YMDropMenuView::CategoryColumn, -1, QStringLiteral("0/0/-1")},
+        {"districts at their pick", YMDropMenuView::DistrictColumn, 2, QStringLiteral("1/2/-1")},
+        {"sort orders at their pick", YMDropMenuView::SortColumn, 1, QStringLiteral("2/1/-1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.picked >= 0)
+            menu->setSelection(c.column, c.picked, -1);
+        QAbstractButton* title = menu->titleButton(c.column);
+        reader.look(host);
+        KeyboardNavigation::giveFocus(title);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(title)->state().expandable);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(title)->state().collapsed);
+        ASSERT_TRUE(KeyboardNavigation::instance()->pressFocused());
+        finishAnimations();
+        ASSERT_TRUE(menu->isOpen(c.column));
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(title)->state().expanded);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(), c.focusedRow);
+
+        reader.look(host);
+        EXPECT_FALSE(reader.readable(host).contains(store->text()));
+        EXPECT_FALSE(testsupport::HeldReader::readableAfresh(host).contains(store->text()));
+        for (int i = 0; i < 12; ++i) {
+            KeyboardNavigation::instance()->moveFocus(true);
+            EXPECT_NE(QApplication::focusWidget(), store) << "Tab reached the list under the menu";
+        }
+
+        ASSERT_TRUE(KeyboardNavigation::instance()->goBack());
+        finishAnimations();
+        EXPECT_FALSE(menu->isOpen(c.column));
+        EXPECT_EQ(QApplication::focusWidget(), title);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(title)->state().collapsed);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(title)->state().expanded);
+        reader.look(host);
+        EXPECT_TRUE(reader.readable(host).contains(store->text()));
+        EXPECT_EQ(reader.leftHidden().join(QLatin1Char('|')).toStdString(), "")
+            << reader.showingEvents().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/shell/BaseNavigationController.h"
 #include "core/shell/BaseViewController.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "stores/detail/StoreDetailHeaderView.h"
@@ -15,6 +16,7 @@
 #include "stores/intro/AblumImageCell.h"
 #include "stores/intro/IntroductionViewController.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -124,6 +126,56 @@ TEST_F(IntroductionTest, TheAlbumIsAskedForOnceWhenFirstChosen)
     chooseAlbum(intro);
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(server.requestCount(kGallery), 3);
+}
+
+// A tab pressed from the keyboard hands the focus to the page it shows, so
+// that a reader hears it and reviews it, not the page before.
+TEST_F(IntroductionTest, ATabPressedFromTheKeyboardFocusesItsPage)
+{
+    IntroductionViewController* intro = open(QJsonObject{{"store_id", "51"}, {"description", "一家老字号茶餐厅。"}});
+    struct Step {
+        const char* name;
+        bool album;
+    };
+    const Step steps[] = {
+        {"the album, once it has come", true},
+        {"the description", false},
+        {"the album again, loaded already", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QPushButton* tab = step.album ? intro->albumButton() : intro->introductionButton();
+        KeyboardNavigation::giveFocus(tab);
+        ASSERT_TRUE(KeyboardNavigation::instance()->pressFocused());
+        ASSERT_TRUE(waitUntil([&] { return !intro->isLoading(); }));
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (step.album) {
+            ASSERT_NE(intro->ablumImageCollectionView(), nullptr);
+            EXPECT_EQ(focus, intro->ablumImageCollectionView()->cellForItem(0));
+        } else {
+            EXPECT_EQ(focus, intro->contentLabel());
+        }
+    }
+}
+
+// A caption is cut as every row's text is: a megabyte of it is neither laid
+// out nor given to readers as the photo's name.
+TEST_F(IntroductionTest, ALongCaptionIsCut)
+{
+    const QString caption = QString("门店外观").repeated(256 * 1024);
+    server.script(kGallery, Reply::json(QJsonObject{
+                                {"status", 1},
+                                {"data", QJsonArray{QJsonObject{{"img", "http://127.0.0.1:1/a.png"}, {"title", caption}}}}}));
+    IntroductionViewController* intro = open(QJsonObject{{"store_id", "51"}});
+    chooseAlbum(intro);
+    ASSERT_NE(intro->ablumImageCollectionView(), nullptr);
+    auto* cell = qobject_cast<AblumImageCell*>(intro->ablumImageCollectionView()->cellForItem(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_LE(cell->imageNameLabel()->text().size(), 257); // with its "…"
+    EXPECT_TRUE(cell->imageNameLabel()->text().startsWith(QStringLiteral("门店外观门店外观")));
+    EXPECT_LE(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Name).size(), 257);
 }
 
 TEST_F(IntroductionTest, ThePhotoViewerOpensOnTheTappedPhotoAndBackClosesIt)

@@ -172,6 +172,42 @@ TEST_F(StoreAppraiseTest, RowsShowPhotosAndTheFirstReply)
     EXPECT_FALSE(StoreAppraisal::fromValue(QJsonValue("x")).hasReply());
 }
 
+// A reader hears each row's mark as "4星" with its name and text, and a
+// row shown again with another appraisal says the new mark.
+TEST_F(StoreAppraiseTest, EachRowIsHeardWithItsStars)
+{
+    struct Case {
+        const char* name;
+        QJsonValue mark;
+        QString heard;
+    };
+    const Case cases[] = {
+        {"four stars", "4", QStringLiteral("4星")},
+        {"a number", 5, QStringLiteral("5星")},
+        {"half a star", "3.5", QStringLiteral("3.5星")},
+        {"past five reads as five", "9", QStringLiteral("5星")},
+        {"no mark", QJsonValue(), QStringLiteral("0星")},
+    };
+    // On screen: readers meet only what shows.
+    auto* plain = new StoreDetailAppraiseCell;
+    auto* withReply = new StoreDetailReplyCell;
+    for (StoreAppraisalCell* cell : QList<StoreAppraisalCell*>{plain, withReply}) {
+        cell->setParent(window);
+        cell->show();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(cell->metaObject()->className(), c.name).toStdString());
+            QJsonObject record = appraisal("a", 0, 1);
+            record.insert("mark_all", c.mark);
+            cell->setData(StoreAppraisal(record));
+            QAccessibleInterface* stars = testsupport::findAccessible(cell, c.heard);
+            ASSERT_NE(stars, nullptr);
+            EXPECT_EQ(stars->object(), cell->scroeStarView());
+            cell->prepareForReuse();
+            EXPECT_EQ(testsupport::findAccessible(cell, c.heard), nullptr) << "a reused row keeps its mark";
+        }
+    }
+}
+
 TEST_F(StoreAppraiseTest, PhotosOpenFullScreen)
 {
     auto* screen = new BaseViewController;

@@ -19,6 +19,7 @@
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 #include "stores/appraise/StoreAppraisal.h"
 #include "stores/appraise/StoreAppraiseViewController.h"
@@ -29,6 +30,7 @@
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/order/OrderPayViewController.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -534,6 +536,31 @@ TEST_F(StoreDetailTest, CallSheetCallsTheStore)
     ASSERT_EQ(sheets.size(), 1);
     ASSERT_TRUE(testsupport::pressAccessible(sheets.first(), QStringLiteral("关闭"), QAccessible::Button));
     EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
+}
+
+// Opened from the keyboard, the call sheet takes the focus inside an alert
+// named by its number, so a reader says the number as the sheet arrives.
+TEST_F(StoreDetailTest, TheCallSheetSaysItsNumberOnArrival)
+{
+    StoreDetailViewController* screen = open("51");
+    KeyboardNavigation::giveFocus(screen->phoneButton());
+    ASSERT_TRUE(KeyboardNavigation::instance()->pressFocused());
+    const QList<CallSellerView*> sheets = CallSellerView::visibleViews(window);
+    ASSERT_EQ(sheets.size(), 1);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(sheets.first()->isAncestorOf(focus));
+    // What a reader says of the focus's ancestors as it enters them.
+    QStringList heard;
+    for (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus); iface; iface = iface->parent()) {
+        if (iface->role() == QAccessible::AlertMessage)
+            heard << iface->text(QAccessible::Name);
+    }
+    EXPECT_EQ(heard, QStringList{QStringLiteral("拨打电话:0755-85766408")});
+    ASSERT_TRUE(KeyboardNavigation::instance()->goBack());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(CallSellerView::visibleViews(window).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), screen->phoneButton());
 }
 
 TEST_F(StoreDetailTest, LeavingWhileARequestRunsIsSafe)

@@ -1,5 +1,10 @@
 #include "common/views/ReloadView.h"
 
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
+
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +30,15 @@ ReloadView::ReloadView(std::function<void()> retry, QWidget* parent) : QWidget(p
                                                 " border: 1px solid rgb(246, 65, 64); border-radius: 5px;"
                                                 " font-size: 15px; }"));
     connect(m_retryButton, &QPushButton::clicked, this, [this] {
+        // Hiding the focused button would pass the focus on to the next
+        // control (客服 below the store), which a reader would then say.
+        if (m_retryButton->hasFocus()) {
+            m_refocus = true;
+            Accessibility::UnheardEvents unheard([this](const QAccessibleEvent& event) {
+                return event.type() == QAccessible::Focus && event.object() == m_retryButton;
+            });
+            m_retryButton->clearFocus();
+        }
         hide();
         if (m_retry)
             m_retry();
@@ -44,6 +58,9 @@ ReloadView* ReloadView::cover(QWidget* covered, std::function<void()> retry)
     auto* view = new ReloadView(std::move(retry), covered->parentWidget());
     view->m_covered = covered;
     covered->installEventFilter(view);
+    // The line is what a reader hears as the focus enters the view.
+    view->setAccessibleName(kFailedText);
+    Accessibility::makeNotice(view, Accessibility::Notice::Alert);
     view->hide();
     return view;
 }
@@ -54,6 +71,41 @@ void ReloadView::showOver()
         setGeometry(m_covered->geometry());
     show();
     raise();
+    if (!m_covered)
+        return;
+    // The focus was under the view, on nothing, or parked by a retry: the
+    // button takes it. Elsewhere on the screen (the bar below) it stays.
+    QWidget* focus = QApplication::focusWidget();
+    if (KeyboardNavigation::keyboardInUse() && (!focus || m_covered->isAncestorOf(focus) || focus == m_covered))
+        KeyboardNavigation::giveFocus(m_retryButton);
+    m_refocus = false;
+}
+
+void ReloadView::contentShown(QWidget* root)
+{
+    if (!m_refocus)
+        return;
+    m_refocus = false;
+    if (!QApplication::focusWidget())
+        KeyboardNavigation::focusFirstInWhenReady(root);
+}
+
+void ReloadView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    coverForReaders(true);
+}
+
+void ReloadView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    coverForReaders(false);
+}
+
+void ReloadView::coverForReaders(bool covered)
+{
+    if (m_covered)
+        Accessibility::setHiddenFromReaders(m_covered, covered);
 }
 
 bool ReloadView::eventFilter(QObject* watched, QEvent* event)

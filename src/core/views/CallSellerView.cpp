@@ -27,7 +27,6 @@ const QColor kIdleTitle(51, 51, 51);
 CallSellerView::CallSellerView(const QString& phoneNum) : m_phoneNum(phoneNum)
 {
     setDimColor(QColor(0, 0, 0, 100));
-    setAccessibleName(QStringLiteral("拨打电话"));
 
     m_bgView = new QWidget(this);
     m_bgView->setObjectName(QStringLiteral("callSellerBox"));
@@ -50,6 +49,10 @@ CallSellerView::CallSellerView(const QString& phoneNum) : m_phoneNum(phoneNum)
     phoneIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_phoneNumLabel = new QLabel(QStringLiteral("拨打电话:%1").arg(phoneNum), m_bgView);
+    // An alert to readers, named by its number: the focus entering it (its
+    // first button, from the keyboard) says the number with the button.
+    setAccessibleName(m_phoneNumLabel->text());
+    Accessibility::makeNotice(this, Accessibility::Notice::Alert);
     m_phoneNumLabel->setAlignment(Qt::AlignCenter);
     m_phoneNumLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); font-size: 15px;"));
 

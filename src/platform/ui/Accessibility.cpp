@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTextDocument>
 #include <QWidget>
 #include <typeinfo>
 
@@ -21,6 +22,8 @@ public:
     QAccessible::Role role = QAccessible::Button;
     bool checkable = false;
     bool checked = false;
+    bool expandable = false;
+    bool expanded = false;
     std::function<void()> press;
     bool notice = false;
     // Figures only: the caption is the label's text when a caption label
@@ -123,6 +126,11 @@ public:
             s.checkable = true;
             s.checked = t->checked;
         }
+        if (t && t->expandable) {
+            s.expandable = true;
+            s.expanded = t->expanded;
+            s.collapsed = !t->expanded;
+        }
         return s;
     }
 
@@ -164,6 +172,10 @@ public:
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (t->checkable)
             names << QAccessibleActionInterface::toggleAction();
+        // As Qt's own controls offer it: a reader (or a test) moves the
+        // focus to the control.
+        if (widget()->isEnabled() && widget()->focusPolicy() != Qt::NoFocus)
+            names << QAccessibleActionInterface::setFocusAction();
         return names;
     }
 
@@ -176,6 +188,10 @@ public:
         }
         if (t->figure || t->folded || t->notice || t->plain || t->heading || hidden() || !widget()->isEnabled())
             return;
+        if (actionName == QAccessibleActionInterface::setFocusAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
             return;
@@ -255,11 +271,105 @@ private:
     }
 };
 
-// Widgets Qt has no interface of its own for.
+// Where a widget shows: its area less what its parents clip away (a row
+// scrolled under the navigation bar, a pull-down header above a list's
+// top), in screen coordinates; empty when nothing of it shows.
+QRect shownArea(const QWidget* widget)
+{
+    QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (const QWidget* parent = widget->parentWidget(); parent && !area.isEmpty(); parent = parent->parentWidget()) {
+        area &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+        if (parent->isWindow())
+            break;
+    }
+    return area.isEmpty() ? QRect() : area;
+}
+
+// A label as Qt reads it (its text as its name, a picture as a graphic),
+// but found where it shows: readers that review the screen by where things
+// are take a label clipped away by its list for one on screen, and read
+// what the list has scrolled under the bar above it.
+class LabelInterface : public QAccessibleWidget {
+public:
+    explicit LabelInterface(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        const QLabel* l = label();
+        return !l->pixmap().isNull() && l->text().isEmpty() ? QAccessible::Graphic : QAccessible::StaticText;
+    }
+
+    // As for plain widgets (above): never "not visible", which a reader
+    // would keep; off screen, nothing to say and no area.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = false;
+        return s;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (!widget()->isVisible())
+            return QString();
+        if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            QString text = label()->text();
+            if (label()->textFormat() == Qt::RichText
+                || (label()->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+            }
+            if (label()->buddy())
+                text = stripMnemonic(text);
+            if (!text.isEmpty())
+                return text;
+        }
+        return QAccessibleWidget::text(type);
+    }
+
+    QRect rect() const override
+    {
+        return widget()->isVisible() ? shownArea(widget()) : QRect();
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Labelled) && label()->buddy()) {
+            if (QAccessibleInterface* buddy = QAccessible::queryAccessibleInterface(label()->buddy()))
+                related.append({buddy, QAccessible::Labelled});
+        }
+        return related;
+    }
+
+private:
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    // "&Name" reads "Name"; "&&" reads "&".
+    static QString stripMnemonic(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+                ++i;
+            out += text.at(i);
+        }
+        return out;
+    }
+};
+
+// Widgets Qt has no interface of its own for, and labels (see above).
 QAccessibleInterface* plainWidgetFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QWidget") && object && object->isWidgetType())
         return new ControlInterface(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QLabel") && qobject_cast<QLabel*>(object))
+        return new LabelInterface(static_cast<QLabel*>(object));
     return nullptr;
 }
 
@@ -380,6 +490,37 @@ bool isChecked(const QWidget* widget)
 {
     const Traits* traits = traitsOf(widget);
     return traits && traits->checked;
+}
+
+void setExpanded(QWidget* widget, bool expanded)
+{
+    if (!widget)
+        return;
+    if (!isControl(widget)) {
+        std::function<void()> press;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            press = [button] { button->click(); };
+        makeControl(widget, Role::Button, QString(), std::move(press));
+    }
+    Traits* traits = traitsOf(widget);
+    const bool told = traits->expandable;
+    traits->expandable = true;
+    if (told && traits->expanded == expanded)
+        return;
+    traits->expanded = expanded;
+    if (told && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool isExpanded(const QWidget* widget)
+{
+    const Traits* traits = traitsOf(widget);
+    return traits && traits->expanded;
 }
 
 void makeNotice(QWidget* widget, Notice kind)

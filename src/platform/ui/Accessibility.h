@@ -22,8 +22,13 @@ namespace Accessibility {
 
 // Readers meet plain widgets (screens, views) through this layer's own
 // interface from the start, so that marking one later (hiding it under a
-// sheet, say) keeps the object a reader knows. Installed by the first
-// Window, once the application's own interfaces are.
+// sheet, say) keeps the object a reader knows. Labels read as Qt reads them
+// (their text is their name), but are found only where they show: a label
+// its list has scrolled under the navigation bar, or a pull-down header
+// above a list's top, has no area for a reader that reviews the screen by
+// where things are. Controls offer readers the set-focus action as Qt's
+// own do. Installed by the first Window, once the application's own
+// interfaces are.
 void installInterfaces();
 
 enum class Role { Button, CheckBox, RadioButton };
@@ -54,6 +59,13 @@ void setArea(QWidget* widget, const QRect& area);
 // when it changes.
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
+
+// A control that opens and closes something below it (a drop-down's
+// title): readers hear it as expandable, expanded or collapsed, and are
+// told when that changes. A widget that is no control becomes a button (a
+// push button's press clicks it).
+void setExpanded(QWidget* widget, bool expanded);
+bool isExpanded(const QWidget* widget);
 
 // A message shown over the screen: a passing tip, read out as it shows
 // wherever the focus is; or an alert, whose name and description a reader

@@ -49,7 +49,9 @@ void collect(const ReadingOrder& order, QWidget* parent, const QRect& parentRect
     const QObjectList& children = parent->children();
     for (int i = 0; i < children.size(); ++i) {
         auto* w = qobject_cast<QWidget*>(children.at(i));
-        if (!w || w->isWindow() || w->isHidden() || order.skip.contains(w))
+        // What readers are kept from (a list under search results, a screen
+        // under a menu) is out of the keys' way as well.
+        if (!w || w->isWindow() || w->isHidden() || order.skip.contains(w) || Accessibility::isHiddenFromReaders(w))
             continue;
         const QRect rect = w->geometry().translated(parentRect.topLeft());
         const QRect clip = rect & parentClip;

@@ -10,7 +10,8 @@ class QWidget;
 struct ReadingOrder {
     // Leave out what lies outside its parents' bounds.
     bool clipped = true;
-    // Subtrees left out (what an overlay covers, the focus ring).
+    // Subtrees left out (what an overlay covers, the focus ring), besides
+    // those hidden from readers.
     QList<QWidget*> skip;
     // Listed itself in place of the controls under it.
     QWidget* leaf = nullptr;

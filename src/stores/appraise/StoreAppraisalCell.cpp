@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
+#include <cmath>
 
 namespace {
 
@@ -86,6 +87,7 @@ void StoreAppraisalCell::prepareForReuse()
     m_appraiseTimeLabel->clear();
     m_contentLabel->clear();
     m_scroeStarView->setScore(0.0f, false, false);
+    m_scroeStarView->setAccessibleName(QString());
     m_imageModelArray.clear();
     clearThumbnails();
     m_stripHeight = kStripWithoutPhotos;
@@ -111,6 +113,9 @@ void StoreAppraisalCell::setData(const StoreAppraisal& appraisal)
     m_appraiseTimeLabel->setText(appraisal.addTime());
     m_contentLabel->setText(appraisal.content());
     m_scroeStarView->setScore(float(appraisal.markAll() / 5.0), true, false);
+    // The stars are read as the row's mark ("4星"), between name and text.
+    const double stars = std::round(double(m_scroeStarView->score()) * 50.0) / 10.0;
+    m_scroeStarView->setAccessibleName(QStringLiteral("%1星").arg(QString::number(stars)));
     m_imageModelArray = appraisal.photoUrls();
 
     // The strip starts from nothing: a row shown again loses the

@@ -134,6 +134,7 @@ void StoreDetailViewController::detailShown()
     m_appraisalRows.clear();
     sortData();
     m_tableView->reloadData();
+    m_reloadView->contentShown(this);
     checkStoreStatus();
 }
 

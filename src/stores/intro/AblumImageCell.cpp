@@ -5,6 +5,7 @@
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 
 #include <QLabel>
@@ -26,7 +27,9 @@ AblumImageCell::AblumImageCell(QWidget* parent)
 
 void AblumImageCell::setData(const QJsonObject& photo)
 {
-    const QString title = Json::text(photo.value(QStringLiteral("title")));
+    // Cut as every row's text is: a caption of megabytes must not be laid
+    // out, nor become what a reader is given as the name.
+    const QString title = TextLayout::clipped(Json::text(photo.value(QStringLiteral("title"))));
     m_imageNameLabel->setText(title);
     setAccessibleName(title.isEmpty() ? QStringLiteral("商户相册图片") : title);
     RemoteImageLoader::instance().setImageWithURL(m_ablumImageView, QUrl(Json::text(photo.value(QStringLiteral("img")))),

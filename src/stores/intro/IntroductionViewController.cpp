@@ -5,12 +5,14 @@
 #include "core/network/NetRequest.h"
 #include "platform/image/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 #include "stores/intro/AblumImageCell.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -155,6 +157,11 @@ void IntroductionViewController::createBackButton()
 void IntroductionViewController::topButtonClicked(int tag)
 {
     const bool introduction = tag == IntroductionTab;
+    // A tab pressed from the keyboard hands the focus to what it shows, so
+    // that a reader reviews the page now shown rather than the one before.
+    QWidget* focus = QApplication::focusWidget();
+    m_focusShownPage = KeyboardNavigation::keyboardInUse() && focus
+        && (focus == m_introductionButton || focus == m_albumButton);
     setTitle(introduction ? QStringLiteral("商户介绍") : QStringLiteral("商户相册"));
     m_introductionIcon->setHighlighted(introduction);
     m_albumIcon->setHighlighted(!introduction);
@@ -167,6 +174,26 @@ void IntroductionViewController::topButtonClicked(int tag)
         m_ablumImageCollectionView->setVisible(!introduction);
     else if (!introduction)
         requestAlbum();
+    if (introduction || m_ablumImageCollectionView)
+        focusShownPage();
+}
+
+void IntroductionViewController::focusShownPage()
+{
+    if (!m_focusShownPage)
+        return;
+    m_focusShownPage = false;
+    QWidget* page = m_contentScrollView->isVisible() ? static_cast<QWidget*>(m_contentLabel)
+                                                      : static_cast<QWidget*>(m_ablumImageCollectionView);
+    if (!page || !page->isVisibleTo(this))
+        return;
+    if (page == m_contentLabel) {
+        // The description is the page: focused, a reader reads it.
+        m_contentLabel->setFocusPolicy(Qt::TabFocus);
+        KeyboardNavigation::giveFocus(m_contentLabel);
+        return;
+    }
+    KeyboardNavigation::focusFirstIn(page);
 }
 
 void IntroductionViewController::requestAlbum()
@@ -185,9 +212,11 @@ void IntroductionViewController::requestAlbum()
                 return;
             m_ablumImageList = Json::array(Json::at(reply, "data"));
             buildAlbumGrid();
+            focusShownPage();
         },
         [this](const NetError&) {
             m_albumLoading = false;
+            m_focusShownPage = false;
             hideLoading();
         });
 }

@@ -14,8 +14,10 @@ class QScrollArea;
 
 // A store's introduction under two tabs: "商户介绍", its description, and
 // "商户相册", its album as a two-column grid loaded when first asked for,
-// whose photos open a full-screen paged viewer. The store detail sets the
-// store record before the push.
+// whose photos open a full-screen paged viewer. A tab pressed from the
+// keyboard hands the focus to its page (the description, or the first
+// photo once the album has come). The store detail sets the store record
+// before the push.
 class IntroductionViewController : public BaseViewController, public CollectionViewDataSource {
     Q_OBJECT
 public:
@@ -68,6 +70,8 @@ private:
     void requestAlbum();
     void buildAlbumGrid();
     QSize itemSize() const;
+    // After a tab pressed from the keyboard: the page shown takes the focus.
+    void focusShownPage();
 
     StoreDetailInfo m_storeInfo;
     QPushButton* m_introductionButton = nullptr;
@@ -85,4 +89,5 @@ private:
     QPointer<PhotoViewer> m_photoScrollView;
     bool m_isOpen = true;
     bool m_albumLoading = false;
+    bool m_focusShownPage = false;
 };

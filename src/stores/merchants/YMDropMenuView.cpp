@@ -10,11 +10,13 @@
 #include "platform/ui/Labels.h"
 #include "stores/home/HomeNavigationBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -28,7 +30,9 @@ const QColor kSecondCellColor(233, 233, 233);
 const QColor kSecondPickedColor(225, 225, 225);
 const QColor kFirstPickedColor(233, 233, 233);
 const QColor kVeil(26, 26, 26); // white level 0.1
+const char* const kCoveredProperty = "_coveredByDropMenu";
 constexpr qreal kVeilAlpha = 0.3;
+constexpr int kAnnounceAgainMs = 500;
 
 struct ColumnLook {
     const char* image;
@@ -92,6 +96,9 @@ YMDropMenuView::~YMDropMenuView()
 {
     for (TableView* list : {m_left1, m_left2, m_center1, m_center2, m_right1})
         list->setDataSource(nullptr);
+    // A menu that goes open gives readers back what it covered.
+    if (std::find(m_open.begin(), m_open.end(), true) != m_open.end())
+        coverForReaders(false);
 }
 
 // --- building ---------------------------------------------------------------
@@ -114,6 +121,8 @@ void YMDropMenuView::buildButtons()
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(button);
         connect(tap, &QAbstractButton::clicked, this, [this, column] { buttonAction(column); });
+        // Heard as a menu's button: collapsed, or expanded while its panel is down.
+        Accessibility::setExpanded(tap, false);
         m_titles[size_t(column)] = tap;
         m_buttons[size_t(column)] = button;
         setTitle(column, QString::fromUtf8(look.title));
@@ -364,6 +373,9 @@ void YMDropMenuView::buttonAction(int column)
     }
     m_shownColumn = column;
     setFullHeight(true);
+    coverForReaders(true);
+    for (int c = 0; c < ColumnCount; ++c)
+        Accessibility::setExpanded(m_titles[size_t(c)], c == column);
     // The list behind is dimmed: the keys stay in the menu, as in a sheet.
     KeyboardNavigation::holdKeysIn(this, [this] { bgAction(); });
     animateTo(true);
@@ -376,6 +388,9 @@ void YMDropMenuView::bgAction()
         setHighlighted(c, false);
     }
     KeyboardNavigation::releaseKeys(this);
+    coverForReaders(false);
+    for (QAbstractButton* title : m_titles)
+        Accessibility::setExpanded(title, false);
     // The lists about to close held the focus: it goes back to the column
     // they belong to rather than to wherever the window puts it.
     QWidget* focus = QApplication::focusWidget();
@@ -383,7 +398,34 @@ void YMDropMenuView::bgAction()
     const bool onTitle = std::find(m_titles.begin(), m_titles.end(), focus) != m_titles.end();
     if (focus && !onTitle && isAncestorOf(focus) && KeyboardNavigation::keyboardInUse())
         KeyboardNavigation::giveFocus(title);
+    else if (onTitle && KeyboardNavigation::keyboardInUse() && QAccessible::isActive())
+        announceAgain(focus);
     animateTo(false);
+}
+
+void YMDropMenuView::coverForReaders(bool covered)
+{
+    // What the panel drops over (the store list) is neither read nor reached
+    // while it is down, as under a sheet; what lies above the menu (a tip)
+    // stays. What was covered comes back wherever it has been raised to since.
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    bool under = true;
+    for (QObject* child : host->children()) {
+        if (child == this)
+            under = false;
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w == this || w->isWindow())
+            continue;
+        if (covered && under && !Accessibility::isHiddenFromReaders(w)) {
+            w->setProperty(kCoveredProperty, true);
+            Accessibility::setHiddenFromReaders(w, true);
+        } else if (!covered && w->property(kCoveredProperty).toBool()) {
+            w->setProperty(kCoveredProperty, false);
+            Accessibility::setHiddenFromReaders(w, false);
+        }
+    }
 }
 
 void YMDropMenuView::setFullHeight(bool full)
@@ -414,11 +456,51 @@ void YMDropMenuView::animateTo(bool open)
         if (!open) {
             m_shownColumn = -1;
             setFullHeight(false);
+        } else {
+            focusOpenList();
         }
     });
     m_animation = animation;
     layoutLists(open ? 0.0 : m_progress);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void YMDropMenuView::announceAgain(QWidget* title)
+{
+    // The title keeps the focus as its panel closes, and nothing tells a
+    // reader that it now reads collapsed (Qt passes on no such change); a
+    // reader also keeps reviewing the open menu until the focus moves. So
+    // the focus is told as passing through the bar back to the title: the
+    // reader says the title again and reviews the screen afresh. A reader
+    // drops a focus followed at once by another, hence the pause.
+    QAccessibleEvent bar(this, QAccessible::Focus);
+    QAccessible::updateAccessibility(&bar);
+    QTimer::singleShot(kAnnounceAgainMs, title, [title] {
+        if (QApplication::focusWidget() != title || !QAccessible::isActive())
+            return;
+        QAccessibleEvent back(title, QAccessible::Focus);
+        QAccessible::updateAccessibility(&back);
+    });
+}
+
+void YMDropMenuView::focusOpenList()
+{
+    // Opened from the keyboard: its list takes the focus at its pick (else
+    // its first row), so the opening is heard and a reader's review is of
+    // the open menu; Escape or a pick brings the focus back to the title.
+    QWidget* focus = QApplication::focusWidget();
+    const bool onTitle = std::find(m_titles.begin(), m_titles.end(), focus) != m_titles.end();
+    if (!KeyboardNavigation::keyboardInUse() || !onTitle || m_shownColumn < 0)
+        return;
+    TableView* list = m_shownColumn == CategoryColumn ? m_left1 : m_shownColumn == DistrictColumn ? m_center1 : m_right1;
+    const int picked = m_row[size_t(m_shownColumn)];
+    QWidget* row = picked >= 0 ? list->cellForRow(IndexPath{0, picked}) : nullptr;
+    if (row && row->isVisibleTo(this)) {
+        list->scrollToShow(row);
+        KeyboardNavigation::giveFocus(row);
+        return;
+    }
+    KeyboardNavigation::focusFirstIn(list);
 }
 
 void YMDropMenuView::layoutLists(qreal progress)

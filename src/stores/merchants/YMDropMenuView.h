@@ -41,7 +41,8 @@ public:
 //
 // While a panel is open the keys stay in the menu, as in a sheet; Escape
 // closes it, and when a pick closes it the focus goes back to its column's
-// title.
+// title. Readers hear the titles as expandable, and meet nothing of what an
+// open panel covers.
 class YMDropMenuView : public QWidget, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -131,6 +132,9 @@ private:
     void animateTo(bool open);
     void layoutLists(qreal progress);
     void setFullHeight(bool full);
+    void coverForReaders(bool covered);
+    void focusOpenList();
+    void announceAgain(QWidget* title);
 
     YMDropMenuViewDataSource* m_dataSource = nullptr;
     YMDropMenuViewDelegate* m_delegate = nullptr;

@@ -79,6 +79,7 @@ void OrderPayViewController::requestDODPrice()
             auto* header = OrderPayHeaderView::initWithData(bill);
             m_headerView = header;
             m_tableView->setTableHeaderView(header);
+            m_reloadView->contentShown(this);
         },
         [this](const NetError&) { termsFailed(); });
 }
