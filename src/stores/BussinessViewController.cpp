@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "stores/city/ZQCity.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeNavigationBar.h"
 #include "stores/map/BaiduMapViewController.h"
@@ -220,6 +221,9 @@ void BussinessViewController::requestFirstPage()
     m_stores->reset();
     // Another filter or city is another list: it is read from its top.
     m_tableView->scrollToTop();
+    // The menu's titles are the new filter's already: the cue stays until
+    // the list under them is theirs (or the filter goes back).
+    showLoading();
     requestStoreList({});
 }
 
@@ -319,6 +323,7 @@ void BussinessViewController::requestStoreList(std::function<void()> completion)
 
 void BussinessViewController::listShown(const ListQuery& query)
 {
+    hideLoading();
     m_shown = query;
     // The district lists are the shown city's.
     if (m_filters->city() != query.city) {
@@ -329,6 +334,7 @@ void BussinessViewController::listShown(const ListQuery& query)
 
 void BussinessViewController::firstPageFailed()
 {
+    hideLoading();
     // Before any list there is nothing to go back to: a pull-down asks again.
     if (!m_shown)
         return;
@@ -513,26 +519,39 @@ void BussinessViewController::mapAction()
     m_locationService = makeDeviceLocationService(
         this, latOk && lngOk ? browsed : LocationService::Coordinate{kDefaultLatitude, kDefaultLongitude});
     m_locationService->setDidUpdateLocation([this](LocationService::Coordinate fix) {
-        m_currentLatitude = QString::asprintf("%f", fix.latitude);
-        m_currentLongitude = QString::asprintf("%f", fix.longitude);
+        // The device fallback is no fix: it says nothing of where the member
+        // or the listed stores are.
+        const bool located = !m_locationService->isFallback();
+        if (located) {
+            m_currentLatitude = QString::asprintf("%f", fix.latitude);
+            m_currentLongitude = QString::asprintf("%f", fix.longitude);
+        }
         m_locationService->stopUserLocationService();
         hideLoading();
-        pushMap();
+        pushMap(located);
     });
     // The fix may take a moment.
     showLoading();
     m_locationService->startUserLocationService();
 }
 
-void BussinessViewController::pushMap()
+void BussinessViewController::pushMap(bool located)
 {
     NavigationController* nav = navigationController();
     if (!nav || nav->topViewController() != this)
         return;
     auto* map = new BaiduMapViewController;
-    map->setLatitude(m_currentLatitude);
-    map->setLongitude(m_currentLongitude);
-    map->setIsPitchSelf(true);
+    if (located) {
+        map->setLatitude(m_currentLatitude);
+        map->setLongitude(m_currentLongitude);
+    }
+    map->setIsPitchSelf(located);
+    for (const ZQCityGroup& group : CityData::groups()) {
+        for (const ZQCity& city : group.arrayCitys) {
+            if (city.hasCentre && (city.cityID == m_currentCityId || city.cityName == m_currentCity))
+                map->setPlainCentre(QString::number(city.latitude, 'f', 6), QString::number(city.longitude, 'f', 6));
+        }
+    }
     map->setStoreArray(storeList());
     nav->pushViewController(map, true);
 }

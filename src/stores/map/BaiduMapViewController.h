@@ -28,6 +28,13 @@ public:
     void setLongitude(const QString& longitude) { m_longitude = longitude; }
     // True centres on the user, false on the last store of the list.
     void setIsPitchSelf(bool pitchSelf) { m_isPitchSelf = pitchSelf; }
+    // Not centred on the user: the middle of the stores' pins, or this
+    // position (the chosen city's centre) when no store has one.
+    void setPlainCentre(const QString& latitude, const QString& longitude)
+    {
+        m_plainLatitude = latitude;
+        m_plainLongitude = longitude;
+    }
     // Store records: "lat_api", "lng_api", "store_id", "store_name", "address", "tel".
     void setStoreArray(const QJsonArray& stores) { m_storeArray = stores; }
 
@@ -72,6 +79,8 @@ private:
     QString m_latitude;
     QString m_longitude;
     bool m_isPitchSelf = false;
+    QString m_plainLatitude;
+    QString m_plainLongitude;
     QJsonArray m_storeArray;
 
     MapView* m_mapView = nullptr;
