@@ -18,6 +18,7 @@
 #include "stores/city/ZQCity.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeNavigationBar.h"
+#include "stores/home/HomePageCell.h"
 #include "stores/map/BaiduMapViewController.h"
 #include "stores/search/SearchViewController.h"
 
@@ -469,7 +470,10 @@ QWidget* BussinessViewController::cellForRow(TableView* table, const IndexPath& 
         cell = new CollectionCell;
         cell->setReuseIdentifier(kStoreCell);
     }
-    cell->setData(Json::object(storeList().at(indexPath.row)).toVariantMap(), CollectionCell::StoreRecord);
+    const QJsonObject store = Json::object(storeList().at(indexPath.row));
+    cell->setData(store.toVariantMap(), CollectionCell::StoreRecord);
+    // As the home list shows it: an unreadable discount is none.
+    cell->setDiscountText(HomePageCell::discountText(store.value(QStringLiteral("store_disvalue")).toVariant()));
     cell->setDistanceWithBOOL(m_showDistance);
     return cell;
 }
