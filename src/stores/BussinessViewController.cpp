@@ -550,11 +550,18 @@ void BussinessViewController::pushMap(bool located)
         map->setLongitude(m_currentLongitude);
     }
     map->setIsPitchSelf(located);
-    for (const ZQCityGroup& group : CityData::groups()) {
-        for (const ZQCity& city : group.arrayCitys) {
-            if (city.hasCentre && (city.cityID == m_currentCityId || city.cityName == m_currentCity))
-                map->setPlainCentre(QString::number(city.latitude, 'f', 6), QString::number(city.longitude, 'f', 6));
+    if (!located) {
+        QString latitude;
+        QString longitude;
+        for (const ZQCityGroup& group : CityData::groups()) {
+            for (const ZQCity& city : group.arrayCitys) {
+                if (city.hasCentre && (city.cityID == m_currentCityId || city.cityName == m_currentCity)) {
+                    latitude = QString::number(city.latitude, 'f', 6);
+                    longitude = QString::number(city.longitude, 'f', 6);
+                }
+            }
         }
+        map->setCentreOnStores(latitude, longitude);
     }
     map->setStoreArray(storeList());
     nav->pushViewController(map, true);

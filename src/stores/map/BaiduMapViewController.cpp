@@ -112,6 +112,8 @@ void BaiduMapViewController::addAnnotations()
         auto& [low, high] = *storeBounds;
         low = MapCoordinate{std::min(low.latitude, position->latitude), std::min(low.longitude, position->longitude)};
         high = MapCoordinate{std::max(high.latitude, position->latitude), std::max(high.longitude, position->longitude)};
+        if (!m_isPitchSelf)
+            m_mapView->setCenterCoordinate(*position);
         annotations << pin.get();
         m_annotionArray.push_back(std::move(pin));
     }
@@ -125,11 +127,11 @@ void BaiduMapViewController::addAnnotations()
     m_mapView->addAnnotations(annotations);
     if (m_isPitchSelf && m_userAnnotation) {
         m_mapView->setCenterCoordinate(m_userAnnotation->coordinate());
-    } else if (!m_isPitchSelf && storeBounds) {
+    } else if (m_centreOnStores && storeBounds) {
         const auto& [low, high] = *storeBounds;
         m_mapView->setCenterCoordinate(
             MapCoordinate{(low.latitude + high.latitude) / 2, (low.longitude + high.longitude) / 2});
-    } else if (const auto plain = textPosition(m_plainLatitude, m_plainLongitude); !m_isPitchSelf && plain) {
+    } else if (const auto plain = textPosition(m_plainLatitude, m_plainLongitude); m_centreOnStores && plain) {
         m_mapView->setCenterCoordinate(*plain);
     }
 }

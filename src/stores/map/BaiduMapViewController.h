@@ -28,12 +28,13 @@ public:
     void setLongitude(const QString& longitude) { m_longitude = longitude; }
     // True centres on the user, false on the last store of the list.
     void setIsPitchSelf(bool pitchSelf) { m_isPitchSelf = pitchSelf; }
-    // Not centred on the user: the middle of the stores' pins, or this
+    // Without a fix: centred on the middle of the stores' pins, or on this
     // position (the chosen city's centre) when no store has one.
-    void setPlainCentre(const QString& latitude, const QString& longitude)
+    void setCentreOnStores(const QString& cityLatitude, const QString& cityLongitude)
     {
-        m_plainLatitude = latitude;
-        m_plainLongitude = longitude;
+        m_centreOnStores = true;
+        m_plainLatitude = cityLatitude;
+        m_plainLongitude = cityLongitude;
     }
     // Store records: "lat_api", "lng_api", "store_id", "store_name", "address", "tel".
     void setStoreArray(const QJsonArray& stores) { m_storeArray = stores; }
@@ -79,6 +80,7 @@ private:
     QString m_latitude;
     QString m_longitude;
     bool m_isPitchSelf = false;
+    bool m_centreOnStores = false;
     QString m_plainLatitude;
     QString m_plainLongitude;
     QJsonArray m_storeArray;
