@@ -7,6 +7,7 @@
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/shell/BaseNavigationController.h"
+#include "common/lists/CollectionCell.h"
 #include "core/network/Json.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -677,4 +679,54 @@ TEST_F(MerchantsTest, AFilterChangedWhileTheShopIsSlowShowsTheCueUntilItsListCam
     settle();
     EXPECT_FALSE(screen->isLoading());
     EXPECT_EQ(server.lastRequest(kStoreList).param("sort"), screen->storeListParameters(1).value("sort").toString());
+}
+
+// A store's discount on this tab reads as the home list reads it: an
+// unreadable one shows as none, never "NaN折".
+TEST_F(MerchantsTest, TheListShowsADiscountAsTheHomeListDoes)
+{
+    struct Case {
+        const char* name;
+        QJsonValue sent;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"a decimal text", "8.5", QStringLiteral("8.5折")},
+        {"a number", 9, QStringLiteral("9折")},
+        {"NaN", "NaN", QString()},
+        {"-Infinity", "-Infinity", QString()},
+        {"past any discount", 1e308, QString()},
+        {"hexadecimal", "0x1A", QString()},
+        {"missing", QJsonValue(), QString()},
+    };
+    QJsonValue sent;
+    server.setDemoReplyFilter([&](const shopserver::Request& request, Reply& reply) {
+        if (request.routeKey != kStoreList)
+            return;
+        QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+        QJsonArray stores = object.value("data").toArray();
+        for (qsizetype i = 0; i < stores.size(); ++i) {
+            QJsonObject store = stores.at(i).toObject();
+            if (sent.isNull())
+                store.remove("store_disvalue");
+            else
+                store.insert("store_disvalue", sent);
+            stores.replace(i, store);
+        }
+        object.insert("data", stores);
+        reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    });
+    BussinessViewController* screen = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent = c.sent;
+        screen->refreshData();
+        clock().advance(1);
+        settle();
+        ASSERT_FALSE(screen->storeList().isEmpty());
+        auto* cell = qobject_cast<CollectionCell*>(screen->tableView()->cellForRow({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->discountLabel()->text(), c.shown);
+    }
+    server.setDemoReplyFilter({});
 }
