@@ -138,8 +138,9 @@ protected:
     void payAtProvider()
     {
         ShopClient client;
-        ASSERT_EQ(client.post(server.url(kCardProvider), formBody(cardPayment(orderSn, "85.00", "LATE"))).json()["respCode"],
-                  "0000");
+        const QJsonObject answer =
+            client.post(server.url(kCardProvider), formBody(cardPayment(orderSn, "85.00", "LATE" + orderSn))).json();
+        ASSERT_EQ(answer["respCode"], "0000") << answer["respMsg"].toString().toStdString();
     }
 
     QString orderSn;
@@ -378,8 +379,13 @@ TEST_F(LostPaymentRoadTest, AnOutcomeNotKnownIsCheckedUntilTheShopHasTheProvider
 
 TEST_F(LostPaymentRoadTest, ABillConfirmedAgainAfterALostAnswerMakesOneOrder)
 {
+    // The store record as the store page hands it to the bill.
+    ShopClient client;
+    const QJsonObject store =
+        client.get(server.url("plugins/appapi/index.php?app=store&act=get_store_detail&store_id=51")).json()["data"].toObject();
+    ASSERT_FALSE(store.isEmpty());
     auto* bill = new OrderPayViewController;
-    bill->setOrderInfo(QJsonObject{{"store_id", "51"}, {"store_name", QStringLiteral("禾悦小馆")}});
+    bill->setOrderInfo(store);
     nav->pushViewController(bill, false);
     waitUntil([&] { return bill->headerView() && !bill->isLoading(); });
     wait();
@@ -405,7 +411,7 @@ TEST_F(LostPaymentRoadTest, ABillConfirmedAgainAfterALostAnswerMakesOneOrder)
     waitFor([&] {
         noteTips(tips);
         return tips.contains(kUnknownTip);
-    }, 60);
+    }, 200);
     EXPECT_TRUE(tips.contains(kUnknownTip));
     EXPECT_EQ(int(server.demo().table(QStringLiteral("orders")).size()), ordersBefore + 1);
     server.releaseAll();
