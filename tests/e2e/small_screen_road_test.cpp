@@ -4,6 +4,7 @@
 #include "support/RoadTest.h"
 
 #include "app/MainViewController.h"
+#include "core/AppDelegate.h"
 #include "common/controls/CustomButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"

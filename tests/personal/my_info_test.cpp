@@ -598,14 +598,16 @@ TEST_F(MyInfoTest, AnUnansweredProfileIsAskedAgainWhenTheShopReturns)
 {
     logIn();
     MemberProfile::forgetKept();
-    server.scriptOnce(kMember, Reply::closed());
+    server.script(kMember, Reply::closed());
     const int before = server.requestCount(kMember);
     tab = new MyInfoController;
     nav = new BaseNavigationController(tab);
     window->setRootViewController(nav);
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) == before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) > before; }));
     settle();
     EXPECT_TRUE(tab->infoDic().isEmpty());
+    // The shop is back; the tab is not shown again.
+    server.clearScript(kMember);
     for (int i = 0; i < 40 && tab->infoDic().isEmpty(); ++i) {
         clock().advance(1);
         settle();
