@@ -429,3 +429,61 @@ TEST_F(LostPaymentRoadTest, ABillConfirmedAgainAfterALostAnswerMakesOneOrder)
     EXPECT_EQ(submits.last().form.value("request_key"), submits.first().form.value("request_key"));
     EXPECT_EQ(submits.last().form.value("subtime"), submits.first().form.value("subtime"));
 }
+
+// The provider took the money but its answer came back bent on the way
+// (a 502 from something in between, a body that is not JSON, one cut
+// short): that is no refusal, and the member never hears of a failure.
+TEST_F(LostPaymentRoadTest, ABentAnswerOfTheProviderIsNoRefusal)
+{
+    struct Shape {
+        const char* name;
+        std::function<void(shopserver::Reply&)> bend;
+    };
+    const QList<Shape> shapes = {
+        {"502 from a proxy",
+         [](shopserver::Reply& reply) {
+             reply = shopserver::Reply::raw("<html><body>502 Bad Gateway</body></html>", "text/html", 502);
+         }},
+        {"200 that is not JSON", [](shopserver::Reply& reply) { reply.body = "<html>ok</html>"; }},
+        {"cut short", [](shopserver::Reply& reply) { reply.body.truncate(reply.body.size() / 2); }},
+    };
+    struct Route {
+        const char* name;
+        int row;
+        QString providerPay;
+    };
+    const QList<Route> routes = {{"bank card", 0, kCardProviderPay}, {"messaging", 1, kProviderPay}};
+    for (const Route& route : routes) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(route.name) + ", " + shape.name);
+            PayMoneyViewController* pay = payScreen();
+            ASSERT_NE(pay, nullptr);
+            int bent = 0;
+            server.setDemoReplyFilter([&](const shopserver::Request& request, shopserver::Reply& reply) {
+                if (request.path == route.providerPay) {
+                    shape.bend(reply);
+                    ++bent;
+                }
+            });
+            ASSERT_TRUE(payBy(pay, route.row));
+            PaySheet* shown = sheet();
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
+            QStringList tips;
+            waitFor([&] {
+                noteTips(tips);
+                return successPages() == 1;
+            });
+            wait(3);
+            noteTips(tips);
+            EXPECT_GE(bent, 1);
+            EXPECT_EQ(successPages(), 1);
+            EXPECT_EQ(status(), kPaid);
+            for (const QString& failure : kFailureTips)
+                EXPECT_FALSE(tips.contains(failure)) << tips.join(u'|').toStdString();
+            server.setDemoReplyFilter({});
+            nav->popToRootViewController(false);
+            wait();
+        }
+    }
+}

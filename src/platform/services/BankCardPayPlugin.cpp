@@ -149,8 +149,10 @@ void BankCardPayPlugin::askProvider(const QString& requestNo, const QByteArray& 
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
         // Only the provider's readable word decides; anything else may hide a payment taken.
-        const bool readable = answered && reply->error() == QNetworkReply::NoError
-            && parseError.error == QJsonParseError::NoError && document.isObject();
+        // A 4xx carrying the provider's JSON is its word; a 5xx is from something in between.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool readable = answered && status < 500 && parseError.error == QJsonParseError::NoError
+            && document.isObject();
         if (!readable) {
             DTRACE(QStringLiteral("bank-card pay: the provider did not answer: %1").arg(reply->errorString()));
             if (*timedOut || !reachedNobody(reply->error()))

@@ -148,8 +148,10 @@ void MessagingPayService::payAtProvider(const QString& prepayId, int attempt, bo
         const QJsonDocument document =
             QJsonDocument::fromJson(answered ? reply->readAll() : QByteArray(), &parseError);
         // Only the provider's readable word decides; a cut or unreadable answer is a lost one.
-        const bool readable = answered && reply->error() == QNetworkReply::NoError
-            && parseError.error == QJsonParseError::NoError && document.isObject();
+        // A 4xx carrying the provider's JSON is its word; a 5xx is from something in between.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool readable = answered && status < 500 && parseError.error == QJsonParseError::NoError
+            && document.isObject();
         const QNetworkReply::NetworkError error = reply->error();
         const bool reachedNobody = !*timedOut
             && (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError);
