@@ -22,6 +22,7 @@
 #include "personal/help/FeedbackViewController.h"
 #include "personal/order/OrderDetailFootView.h"
 #include "personal/order/OrderDetailViewController.h"
+#include "personal/order/OrderListViewController.h"
 #include "personal/profile/EditInfoCell.h"
 #include "personal/profile/EditInfoViewController.h"
 #include "personal/profile/EditPhoneNumViewController.h"
@@ -544,6 +545,9 @@ TEST_F(LostAnswersTest, AFailedReadAfterAnUnknownOutcomeIsAskedAgain)
     QString firstFavourite;
     OrderDetailViewController* detail = nullptr;
     QString orderSn;
+    OrderListViewController* orders = nullptr;
+    QString deletedSn;
+    int deletedRow = -1;
     struct Case {
         const char* name;
         QString write;
@@ -582,6 +586,28 @@ TEST_F(LostAnswersTest, AFailedReadAfterAnUnknownOutcomeIsAskedAgain)
              QTest::mouseClick(CustomSimpleAlertView::visibleAlerts(window).first()->sureButton(), Qt::LeftButton);
          },
          [&] { return !(detail->footView() && detail->footView()->cancelButton()->isVisibleTo(detail->footView())); }},
+        {"我的订单 删除", "member/del_order", "member/get_order_list",
+         [&] {
+             orders = new OrderListViewController;
+             orders->setCuurentSeindex(0);
+             push(orders);
+             ASSERT_TRUE(waitUntil([&] { return !orders->orderList().isEmpty(); }));
+             settled();
+             // One the shop lets go: not awaiting payment.
+             deletedRow = -1;
+             for (int row = 0; row < orders->orderList().size() && deletedRow < 0; ++row)
+                 if (orders->orderList().at(row).status() != 11)
+                     deletedRow = row;
+             ASSERT_GE(deletedRow, 0);
+             deletedSn = orders->orderList().at(deletedRow).orderSn();
+         },
+         [&] { orders->requestDeleteOrder(deletedRow); },
+         [&] {
+             for (const OrderListItem& item : orders->orderList())
+                 if (item.orderSn() == deletedSn)
+                     return false;
+             return true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
