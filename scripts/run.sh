@@ -20,4 +20,11 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-./build/heyuefang --api-base "http://127.0.0.1:$port/" "$@"
+# Without a session bus the app's first D-Bus client would autolaunch one
+# (dbus-launch --autolaunch and its dbus-daemon) that outlives it: the app
+# gets a bus of its own instead, which ends with it.
+launch=()
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+  launch=(dbus-run-session --)
+fi
+"${launch[@]}" ./build/heyuefang --api-base "http://127.0.0.1:$port/" "$@"

@@ -7,12 +7,14 @@
 #include "common/controls/CustomButton.h"
 #include "core/AppSettings.h"
 #include "core/helpers/DesHelper.h"
+#include "core/helpers/Money.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
 #include "core/shell/Screens.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -58,6 +60,14 @@ void endEditing(QWidget* screen)
     QWidget* focused = QApplication::focusWidget();
     if (focused && screen && screen->isAncestorOf(focused))
         focused->clearFocus();
+}
+
+QString replyMessage(const NetReply& reply)
+{
+    const QJsonValue msg = Json::at(reply, QStringLiteral("msg"));
+    if (msg.isString())
+        return TextLayout::clipped(msg.toString(), TextLayout::kParagraphLimit);
+    return msg.isDouble() ? Money::text(msg) : QString();
 }
 
 QString secret(const QString& text)

@@ -28,6 +28,11 @@ CustomButton* makeSubmitButton(const QString& title, QWidget* parent);
 // Takes the focus from whichever field of the screen has it.
 void endEditing(QWidget* screen);
 
+// The reply's "msg" as a tip shows it: a text as is (cut at a paragraph's
+// length); a number as amounts read (Money::text: "5", but nothing for
+// 1e300, which would read "1e+300"); anything else empty.
+QString replyMessage(const NetReply& reply);
+
 // DES of the text under the "desKey" setting; empty when it cannot be made.
 QString secret(const QString& text);
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QTranslator>
 #include <cstdio>
 #include <unistd.h>
@@ -34,6 +35,11 @@ int main(int argc, char* argv[])
     composeApp();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
+    // A screen shorter than the phone (800 x 600) gets a shorter window,
+    // not one whose foot falls off it.
+    if (Window* window = Window::keyWindow())
+        if (QScreen* screen = window->screen())
+            window->fitTo(screen->availableGeometry());
     // Loading the network information plugin waits until the first screen is
     // drawn and its requests are out; until then the network counts as
     // reachable.

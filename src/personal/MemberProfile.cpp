@@ -7,6 +7,7 @@
 #include "core/network/NetRequest.h"
 #include "core/shell/BaseViewController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/TextLayout.h"
 
 #include <memory>
@@ -14,6 +15,9 @@
 namespace {
 
 const QString kMemberPath = QStringLiteral("plugins/appapi/index.php?app=member");
+const QString kKeptProfile = QStringLiteral("MemberProfile");
+const QString kKeptMember = QStringLiteral("member");
+const QString kKeptRecord = QStringLiteral("record");
 
 // Who the session belongs to; empty while nobody is logged in.
 QString sessionMember()
@@ -39,6 +43,8 @@ void MemberProfile::request(QObject* owner, std::function<void(const MemberProfi
                 UserEntityPart& session = UserEntityPart::getInstance();
                 session.setUserId(profile.misUserId());
                 session.setHRUserId(profile.userId());
+                UserDefaults::standard().setObject(
+                    kKeptProfile, QVariantMap{{kKeptMember, member}, {kKeptRecord, profile.record().toVariantMap()}});
                 NotificationCenter::defaultCenter().postNotification(kLoaded, profile.record());
                 if (accepted)
                     accepted(profile);
@@ -53,6 +59,17 @@ void MemberProfile::request(QObject* owner, std::function<void(const MemberProfi
                 finished();
         });
 }
+
+MemberProfile MemberProfile::kept()
+{
+    const QVariantMap kept = UserDefaults::standard().dictionaryForKey(kKeptProfile);
+    const QString member = sessionMember();
+    if (member.isEmpty() || kept.value(kKeptMember).toString() != member)
+        return MemberProfile();
+    return MemberProfile(QJsonObject::fromVariantMap(kept.value(kKeptRecord).toMap()));
+}
+
+void MemberProfile::forgetKept() { UserDefaults::standard().removeObjectForKey(kKeptProfile); }
 
 void MemberProfile::requestOver(BaseViewController* screen, std::function<void(const MemberProfile&)> accepted)
 {

@@ -33,6 +33,12 @@ public:
     // profile tips kLoadFailed, and only a profile reaches `accepted`.
     static void requestOver(BaseViewController* screen, std::function<void(const MemberProfile& profile)> accepted);
 
+    // The last profile the shop sent for the session's member, kept with
+    // the session (an accepted request() keeps it), so that a start without
+    // the shop shows his own figures; empty for anyone else or none yet.
+    static MemberProfile kept();
+    static void forgetKept();
+
     // The notification of an accepted profile; its object is the record.
     static inline const QString kLoaded = QStringLiteral("MemberProfileLoaded");
     static inline const QString kLoadFailed = QStringLiteral("资料加载失败,请稍后再试");

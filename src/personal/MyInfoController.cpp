@@ -5,6 +5,7 @@
 #include "core/AppDelegate.h"
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
+#include "core/network/ShopRetry.h"
 #include "core/session/SessionKeeper.h"
 #include "core/shell/Brand.h"
 #include "core/shell/Screens.h"
@@ -46,15 +47,15 @@ const QString kZero = QStringLiteral("0.00");
 constexpr double kReloadDelay = 0.5;
 constexpr int kSectionGap = 10;
 
+QString orDefault(const QString& text, const QString& fallback)
+{
+    return text.isEmpty() ? fallback : text;
+}
+
 bool isLogin()
 {
     AppDelegate* delegate = AppDelegate::shared();
     return delegate && delegate->isLogin();
-}
-
-QString orDefault(const QString& text, const QString& fallback)
-{
-    return text.isEmpty() ? fallback : text;
 }
 
 } // namespace
@@ -92,6 +93,14 @@ void MyInfoController::viewDidLoad()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_myInfoTable);
 
+    m_profileRetry = new ShopRetry(this, [this] {
+        if (isLogin() && !m_loadingProfile)
+            updateInfo();
+    });
+    // The figures the shop last sent show until it answers again.
+    m_infoDic = MemberProfile::kept();
+    if (!m_infoDic.isEmpty())
+        m_commandCode = m_infoDic.displayName();
     updateInfo();
     setHeaderViewData();
 
@@ -193,12 +202,18 @@ void MyInfoController::updateInfo()
             hideLoading();
             if (m_refreshHeader)
                 m_refreshHeader->endRefreshing();
+            if (!m_profileUnanswered)
+                m_profileRetry->answered();
         },
-        [this] { m_profileUnanswered = true; });
+        [this] {
+            m_profileUnanswered = true;
+            m_profileRetry->unanswered();
+        });
 }
 
 void MyInfoController::forgetMember()
 {
+    MemberProfile::forgetKept();
     m_infoDic = MemberProfile();
     m_commandCode.clear();
     if (m_headerView)
@@ -226,6 +241,14 @@ void MyInfoController::setHeaderViewData()
                                                       Images::named(QStringLiteral("personal_headerIcon")));
     else
         RemoteImageLoader::instance().setImageWithURL(header->personHeaderImg(), QUrl(portrait));
+    // No profile yet (the shop away, none kept): no figures rather than
+    // defaults that would read as his rank and balance.
+    if (m_infoDic.isEmpty()) {
+        header->gwjLable()->clear();
+        header->mulLable()->clear();
+        header->xfjLable()->clear();
+        return;
+    }
     header->gwjLable()->setText(kZero);
     header->mulLable()->setText(orDefault(m_infoDic.levelName(), kDefaultLevel));
     header->xfjLable()->setText(orDefault(m_infoDic.consumeCoupon(), kZero));

@@ -8,6 +8,7 @@
 
 #include "common/lists/KPRefreshHeader.h"
 class PersonHeaderView;
+class ShopRetry;
 class QPushButton;
 class TableView;
 
@@ -92,4 +93,5 @@ private:
     bool m_loadingProfile = false;
     // The last load found the shop away: coming back asks again.
     bool m_profileUnanswered = false;
+    ShopRetry* m_profileRetry = nullptr; // a profile unanswered is asked again on the back-off
 };

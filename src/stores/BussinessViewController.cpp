@@ -15,8 +15,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "stores/city/ZQCity.h"
 #include "stores/detail/StoreDetailViewController.h"
 #include "stores/home/HomeNavigationBar.h"
+#include "stores/home/HomePageCell.h"
 #include "stores/map/BaiduMapViewController.h"
 #include "stores/search/SearchViewController.h"
 
@@ -220,6 +222,9 @@ void BussinessViewController::requestFirstPage()
     m_stores->reset();
     // Another filter or city is another list: it is read from its top.
     m_tableView->scrollToTop();
+    // The menu's titles are the new filter's already: the cue stays until
+    // the list under them is theirs (or the filter goes back).
+    showLoading();
     requestStoreList({});
 }
 
@@ -319,6 +324,7 @@ void BussinessViewController::requestStoreList(std::function<void()> completion)
 
 void BussinessViewController::listShown(const ListQuery& query)
 {
+    hideLoading();
     m_shown = query;
     // The district lists are the shown city's.
     if (m_filters->city() != query.city) {
@@ -329,6 +335,7 @@ void BussinessViewController::listShown(const ListQuery& query)
 
 void BussinessViewController::firstPageFailed()
 {
+    hideLoading();
     // Before any list there is nothing to go back to: a pull-down asks again.
     if (!m_shown)
         return;
@@ -463,7 +470,10 @@ QWidget* BussinessViewController::cellForRow(TableView* table, const IndexPath& 
         cell = new CollectionCell;
         cell->setReuseIdentifier(kStoreCell);
     }
-    cell->setData(Json::object(storeList().at(indexPath.row)).toVariantMap(), CollectionCell::StoreRecord);
+    const QJsonObject store = Json::object(storeList().at(indexPath.row));
+    cell->setData(store.toVariantMap(), CollectionCell::StoreRecord);
+    // As the home list shows it: an unreadable discount is none.
+    cell->setDiscountText(HomePageCell::discountText(store.value(QStringLiteral("store_disvalue")).toVariant()));
     cell->setDistanceWithBOOL(m_showDistance);
     return cell;
 }
@@ -513,26 +523,46 @@ void BussinessViewController::mapAction()
     m_locationService = makeDeviceLocationService(
         this, latOk && lngOk ? browsed : LocationService::Coordinate{kDefaultLatitude, kDefaultLongitude});
     m_locationService->setDidUpdateLocation([this](LocationService::Coordinate fix) {
-        m_currentLatitude = QString::asprintf("%f", fix.latitude);
-        m_currentLongitude = QString::asprintf("%f", fix.longitude);
+        // The device fallback is no fix: it says nothing of where the member
+        // or the listed stores are.
+        const bool located = !m_locationService->isFallback();
+        if (located) {
+            m_currentLatitude = QString::asprintf("%f", fix.latitude);
+            m_currentLongitude = QString::asprintf("%f", fix.longitude);
+        }
         m_locationService->stopUserLocationService();
         hideLoading();
-        pushMap();
+        pushMap(located);
     });
     // The fix may take a moment.
     showLoading();
     m_locationService->startUserLocationService();
 }
 
-void BussinessViewController::pushMap()
+void BussinessViewController::pushMap(bool located)
 {
     NavigationController* nav = navigationController();
     if (!nav || nav->topViewController() != this)
         return;
     auto* map = new BaiduMapViewController;
-    map->setLatitude(m_currentLatitude);
-    map->setLongitude(m_currentLongitude);
-    map->setIsPitchSelf(true);
+    if (located) {
+        map->setLatitude(m_currentLatitude);
+        map->setLongitude(m_currentLongitude);
+    }
+    map->setIsPitchSelf(located);
+    if (!located) {
+        QString latitude;
+        QString longitude;
+        for (const ZQCityGroup& group : CityData::groups()) {
+            for (const ZQCity& city : group.arrayCitys) {
+                if (city.hasCentre && (city.cityID == m_currentCityId || city.cityName == m_currentCity)) {
+                    latitude = QString::number(city.latitude, 'f', 6);
+                    longitude = QString::number(city.longitude, 'f', 6);
+                }
+            }
+        }
+        map->setCentreOnStores(latitude, longitude);
+    }
     map->setStoreArray(storeList());
     nav->pushViewController(map, true);
 }

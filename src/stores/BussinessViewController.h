@@ -141,7 +141,8 @@ private:
     void keepTitleOfList(int column);
 
     void pushStoreDetail(const QJsonObject& store);
-    void pushMap();
+    // `located`: centred on the fix; else on the listed stores or the city.
+    void pushMap(bool located);
 
     QString m_topId;
     QString m_cateId;

@@ -1,5 +1,6 @@
 #include "account/AccountScreenTest.h"
 
+#include "account/AccountForm.h"
 #include "account/EnterLoginViewController.h"
 #include "account/register/EnterRegistViewController.h"
 #include "account/register/RegisterProtocolViewController.h"
@@ -553,4 +554,30 @@ TEST_F(RegisterScreenTest, AfterACodeIsSentByKeyTheCodeFieldHasTheFocus)
     QTest::keyClick(button, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return screen->timeButton()->isCounting(); }));
     EXPECT_EQ(QApplication::focusWidget(), screen->codeTextField());
+}
+
+// What a registration's "msg" shows: a text as sent, a number as amounts
+// read; never a double's own rendering such as "1e+300".
+TEST(RegistrationMessage, ReadsTextsAsSentAndNumbersAsAmounts)
+{
+    struct Case {
+        const char* name;
+        QJsonValue msg;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"a text", QStringLiteral("注册成功"), QStringLiteral("注册成功")},
+        {"a small number", 5, "5"},
+        {"1e300", 1e300, QString()},
+        {"missing", QJsonValue(QJsonValue::Undefined), QString()},
+        {"an object", QJsonObject{{"a", 1}}, QString()},
+        {"a very long text", QString(100000, QLatin1Char('x')), QString(2000, QLatin1Char('x')) + QStringLiteral("…")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject reply{{"status", 0}};
+        if (!c.msg.isUndefined())
+            reply.insert("msg", c.msg);
+        EXPECT_EQ(AccountForm::replyMessage(reply), c.shown);
+    }
 }

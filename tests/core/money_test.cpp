@@ -22,6 +22,10 @@ TEST(Money, ShowsFiniteAmountsAndTakesTheRestAsMissing)
         {"spaces around", " 12.50 ", "12.50"},
         {"negative", "-3.5", "-3.5"},
         {"zero", 0, "0"},
+        // A zero owes nothing: "-0元" read as a debt on the order detail.
+        {"negative zero as text", "-0", "0"},
+        {"negative zero with cents", "-0.00", "0.00"},
+        {"negative zero as a number", -0.0, "0"},
         {"the largest shown", 1e12, "1000000000000"},
         {"missing", QJsonValue(QJsonValue::Undefined), QString()},
         {"null", QJsonValue(QJsonValue::Null), QString()},

@@ -16,7 +16,13 @@
 #include "platform/ui/Window.h"
 #include "shopserver/ShopClient.h"
 #include "stores/order/OrderLinks.h"
+#include "stores/order/OrderPayHeaderView.h"
+#include "stores/order/OrderPayViewController.h"
+#include "stores/order/SureOrderHeaderView.h"
+#include "stores/order/SureOrderViewController.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 
@@ -29,6 +35,9 @@ const QString kPrepare = QStringLiteral("wxpay");
 const QString kCardProvider = QStringLiteral("payprovider/bankcard/pay");
 const QString kCardProviderPay = QStringLiteral("/payprovider/bankcard/pay");
 const QString kOrderCheck = QStringLiteral("member/get_order_info");
+const QString kSubmit = QStringLiteral("order/sub_order");
+const QString kUnknownTip = QStringLiteral("网络不给力,请稍后查看结果");
+const QStringList kFailureTips = {QStringLiteral("支付失败"), QStringLiteral("微信支付错误")};
 constexpr int kPaid = 20;
 
 class LostPaymentRoadTest : public testsupport::RoadTest {
@@ -116,6 +125,24 @@ protected:
         return count;
     }
 
+    // Tips as they come and go, each noted once.
+    void noteTips(QStringList& tips)
+    {
+        for (const QString& tip : Helper::visibleTips(window))
+            if (!tips.contains(tip))
+                tips << tip;
+    }
+
+    // The provider takes the order's money now (a try held on the way
+    // reaching it at last).
+    void payAtProvider()
+    {
+        ShopClient client;
+        const QJsonObject answer =
+            client.post(server.url(kCardProvider), formBody(cardPayment(orderSn, "85.00", "LATE" + orderSn))).json();
+        ASSERT_EQ(answer["respCode"], "0000") << answer["respMsg"].toString().toStdString();
+    }
+
     QString orderSn;
 };
 
@@ -178,8 +205,15 @@ TEST_F(LostPaymentRoadTest, AnOrderPaidIsToldAsPaidWhicheverAnswerSaysSo)
         PayMoneyViewController* pay = payScreen();
         ASSERT_NE(pay, nullptr);
         c.pay(pay);
-        waitFor([&] { return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty(); });
+        QStringList tips;
+        waitFor([&] {
+            noteTips(tips);
+            return successPages() == 1 && PaySheet::visibleSheets(window).isEmpty();
+        });
         wait(5);
+        noteTips(tips);
+        for (const QString& failure : kFailureTips)
+            EXPECT_FALSE(tips.contains(failure)) << "said of an order paid: " << tips.join(u'|').toStdString();
         EXPECT_EQ(status(), kPaid);
         EXPECT_EQ(successPages(), 1);
         EXPECT_TRUE(qobject_cast<SuccessPayViewController*>(nav->topViewController())) << "the success page on top";
@@ -266,5 +300,190 @@ TEST_F(LostPaymentRoadTest, ACardPaymentWithoutAnAnswerIsNotToldAsFailed)
         BankCardPayPlugin::instance().setProviderUrl(provider);
         nav->popToRootViewController(false);
         wait();
+    }
+}
+
+TEST_F(LostPaymentRoadTest, AnOutcomeNotKnownIsCheckedUntilTheShopHasTheProvidersWord)
+{
+    struct Case {
+        const char* name;
+        int row; // 0 the bank card, 1 messaging
+        QString providerPay;
+    };
+    const QList<Case> cases = {
+        {"bank card", 0, kCardProviderPay},
+        {"messaging", 1, kProviderPay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PayMoneyViewController* pay = payScreen();
+        ASSERT_NE(pay, nullptr);
+        // Every try waits on the way and reaches the provider only later;
+        // the first order check is answered "not paid" before they do.
+        for (int i = 0; i < 3; ++i)
+            server.scriptOnce(c.providerPay, shopserver::Reply::json(QJsonObject{}).held());
+        server.scriptOnce(kOrderCheck,
+                          shopserver::Reply::json(QJsonObject{{"status", 1},
+                                                  {"data", QJsonObject{{"order_sn", orderSn}, {"status", "11"}}}}));
+        ASSERT_TRUE(payBy(pay, c.row));
+        PaySheet* shown = sheet();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
+        letAnimationsEnd();
+        EXPECT_TRUE(pay->isLoading()) << "the overlay while the provider is asked";
+        EXPECT_FALSE(tap(pay->surePayButton())) << "确认支付 is covered meanwhile";
+
+        QStringList tips;
+        waitFor([&] {
+            noteTips(tips);
+            return !tips.isEmpty();
+        });
+        EXPECT_EQ(tips.value(0), kUnknownTip);
+        EXPECT_EQ(server.heldCount(c.providerPay), 3);
+        waitFor([&] { return server.requestCount(kOrderCheck) >= 1 && !pay->isLoading(); }, 5);
+        wait(1);
+        EXPECT_TRUE(pay->isOutcomeUnknown()) << "\"not paid\" before the tries reached the shop is not final";
+        EXPECT_TRUE(pay->outcomeLine()->isVisible());
+        EXPECT_EQ(pay->outcomeLine()->text(), QStringLiteral("支付结果确认中…"));
+        EXPECT_FALSE(pay->isLoading());
+
+        // 确认支付 asks the shop first, and starts no second payment.
+        const int tries = server.requestCount(c.providerPay);
+        const int checks = server.requestCount(kOrderCheck);
+        letTipsGo();
+        ASSERT_TRUE(tap(pay->surePayButton()));
+        waitFor([&] { return server.requestCount(kOrderCheck) > checks && !pay->isLoading(); }, 5);
+        EXPECT_GT(server.requestCount(kOrderCheck), checks);
+        EXPECT_EQ(server.requestCount(c.providerPay), tries);
+        EXPECT_TRUE(PaySheet::visibleSheets(window).isEmpty()) << "no sheet asks for money again";
+        EXPECT_TRUE(pay->isOutcomeUnknown());
+
+        // The tries reach the provider at last: the checks on the back-off
+        // find the order paid.
+        payAtProvider();
+        waitFor([&] {
+            noteTips(tips);
+            return successPages() == 1;
+        }, 60);
+        EXPECT_EQ(successPages(), 1);
+        EXPECT_EQ(trades(), 1);
+        for (const QString& failure : kFailureTips)
+            EXPECT_FALSE(tips.contains(failure)) << tips.join(u'|').toStdString();
+
+        server.releaseAll();
+        server.clearScripts();
+        nav->popToRootViewController(false);
+        wait();
+    }
+}
+
+TEST_F(LostPaymentRoadTest, ABillConfirmedAgainAfterALostAnswerMakesOneOrder)
+{
+    // The store record as the store page hands it to the bill.
+    ShopClient client;
+    const QJsonObject store =
+        client.get(server.url("plugins/appapi/index.php?app=store&act=get_store_detail&store_id=51")).json()["data"].toObject();
+    ASSERT_FALSE(store.isEmpty());
+    auto* bill = new OrderPayViewController;
+    bill->setOrderInfo(store);
+    nav->pushViewController(bill, false);
+    waitUntil([&] { return bill->headerView() && !bill->isLoading(); });
+    wait();
+    ASSERT_NE(bill->headerView(), nullptr);
+    ASSERT_TRUE(type(bill->headerView()->totalMoneyTextField(), QStringLiteral("100")));
+    const int ordersBefore = int(server.demo().table(QStringLiteral("orders")).size());
+
+    auto confirm = [&] {
+        letTipsGo();
+        EXPECT_TRUE(tap(bill->headerView()->submitButton()));
+        auto* sure = waitForScreen<SureOrderViewController>();
+        EXPECT_NE(sure, nullptr);
+        if (sure) {
+            wait();
+            EXPECT_TRUE(tap(sure->headerView()->sureOrderButton()));
+        }
+        return sure;
+    };
+    // Made, but no answer comes: the member is told the outcome is not known.
+    server.holdDemoAnswers(kSubmit, 3);
+    ASSERT_NE(confirm(), nullptr);
+    QStringList tips;
+    waitFor([&] {
+        noteTips(tips);
+        return tips.contains(kUnknownTip);
+    }, 200);
+    EXPECT_TRUE(tips.contains(kUnknownTip));
+    EXPECT_EQ(int(server.demo().table(QStringLiteral("orders")).size()), ordersBefore + 1);
+    server.releaseAll();
+    wait();
+
+    // Back on the bill and confirmed again: the order made meanwhile.
+    nav->popViewController(false);
+    ASSERT_EQ(waitForScreen<OrderPayViewController>(), bill);
+    ASSERT_NE(confirm(), nullptr);
+    auto* pay = waitForScreen<PayMoneyViewController>();
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(int(server.demo().table(QStringLiteral("orders")).size()), ordersBefore + 1) << "no second 待付款 order";
+    const QList<shopserver::Request> submits = server.requestsFor(kSubmit);
+    ASSERT_GE(submits.size(), 4);
+    EXPECT_EQ(submits.last().form.value("request_key"), submits.first().form.value("request_key"));
+    EXPECT_EQ(submits.last().form.value("subtime"), submits.first().form.value("subtime"));
+}
+
+// The provider took the money but its answer came back bent on the way
+// (a 502 from something in between, a body that is not JSON, one cut
+// short): that is no refusal, and the member never hears of a failure.
+TEST_F(LostPaymentRoadTest, ABentAnswerOfTheProviderIsNoRefusal)
+{
+    struct Shape {
+        const char* name;
+        std::function<void(shopserver::Reply&)> bend;
+    };
+    const QList<Shape> shapes = {
+        {"502 from a proxy",
+         [](shopserver::Reply& reply) {
+             reply = shopserver::Reply::raw("<html><body>502 Bad Gateway</body></html>", "text/html", 502);
+         }},
+        {"200 that is not JSON", [](shopserver::Reply& reply) { reply.body = "<html>ok</html>"; }},
+        {"cut short", [](shopserver::Reply& reply) { reply.body.truncate(reply.body.size() / 2); }},
+    };
+    struct Route {
+        const char* name;
+        int row;
+        QString providerPay;
+    };
+    const QList<Route> routes = {{"bank card", 0, kCardProviderPay}, {"messaging", 1, kProviderPay}};
+    for (const Route& route : routes) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(route.name) + ", " + shape.name);
+            PayMoneyViewController* pay = payScreen();
+            ASSERT_NE(pay, nullptr);
+            int bent = 0;
+            server.setDemoReplyFilter([&](const shopserver::Request& request, shopserver::Reply& reply) {
+                if (request.path == route.providerPay) {
+                    shape.bend(reply);
+                    ++bent;
+                }
+            });
+            ASSERT_TRUE(payBy(pay, route.row));
+            PaySheet* shown = sheet();
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(tap(shown->buttonFor(PayChoice::Pay)));
+            QStringList tips;
+            waitFor([&] {
+                noteTips(tips);
+                return successPages() == 1;
+            });
+            wait(3);
+            noteTips(tips);
+            EXPECT_GE(bent, 1);
+            EXPECT_EQ(successPages(), 1);
+            EXPECT_EQ(status(), kPaid);
+            for (const QString& failure : kFailureTips)
+                EXPECT_FALSE(tips.contains(failure)) << tips.join(u'|').toStdString();
+            server.setDemoReplyFilter({});
+            nav->popToRootViewController(false);
+            wait();
+        }
     }
 }

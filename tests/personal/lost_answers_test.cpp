@@ -22,6 +22,7 @@
 #include "personal/help/FeedbackViewController.h"
 #include "personal/order/OrderDetailFootView.h"
 #include "personal/order/OrderDetailViewController.h"
+#include "personal/order/OrderListViewController.h"
 #include "personal/profile/EditInfoCell.h"
 #include "personal/profile/EditInfoViewController.h"
 #include "personal/profile/EditPhoneNumViewController.h"
@@ -525,6 +526,116 @@ TEST_F(LostAnswersTest, AHeartNotKnownIsReadAgainNotToggled)
     EXPECT_FALSE(isFavourite(storeId));
     EXPECT_TRUE(tips().contains(QStringLiteral("取消收藏成功"))) << tips().join(' ').toStdString();
     EXPECT_FALSE(Accessibility::isChecked(store->collectButton()));
+}
+
+} // namespace personaltest
+
+namespace personaltest {
+
+// After a write whose outcome is not known, what the screen shows is read
+// again; when that read fails too, it is asked again on the back-off until
+// the shop answers, as the heart is.
+TEST_F(LostAnswersTest, AFailedReadAfterAnUnknownOutcomeIsAskedAgain)
+{
+    logIn();
+    root->loadViewIfNeeded();
+    const int tries = net::RepeatedWrite::kTries;
+
+    CollectionViewController* favourites = nullptr;
+    QString firstFavourite;
+    OrderDetailViewController* detail = nullptr;
+    QString orderSn;
+    OrderListViewController* orders = nullptr;
+    QString deletedSn;
+    int deletedRow = -1;
+    struct Case {
+        const char* name;
+        QString write;
+        QString read;
+        std::function<void()> open;
+        std::function<void()> act;
+        std::function<bool()> shown; // the screen shows what the shop holds
+    };
+    const QList<Case> cases = {
+        {"我的收藏 删除", "member/del_collect", "member/get_collect_list",
+         [&] {
+             favourites = push(new CollectionViewController);
+             ASSERT_TRUE(waitUntil([&] { return !favourites->collectionList().isEmpty(); }));
+             firstFavourite = favourites->collectionList().first().value("item_id").toString();
+         },
+         [&] { favourites->requestDeleteCollection(0); },
+         [&] {
+             for (const QVariantMap& item : favourites->collectionList())
+                 if (item.value("item_id").toString() == firstFavourite)
+                     return false;
+             return true;
+         }},
+        {"取消订单", "order/cancel_order", "member/get_order_info",
+         [&] {
+             orderSn = newOrder()["order_sn"].toString();
+             detail = new OrderDetailViewController;
+             detail->setOrderId(orderSn);
+             push(detail);
+             ASSERT_TRUE(waitUntil([&] {
+                 return detail->footView() && detail->footView()->cancelButton()->isVisibleTo(detail->footView());
+             }));
+         },
+         [&] {
+             QTest::mouseClick(detail->footView()->cancelButton(), Qt::LeftButton);
+             ASSERT_EQ(CustomSimpleAlertView::visibleAlerts(window).size(), 1);
+             QTest::mouseClick(CustomSimpleAlertView::visibleAlerts(window).first()->sureButton(), Qt::LeftButton);
+         },
+         [&] { return !(detail->footView() && detail->footView()->cancelButton()->isVisibleTo(detail->footView())); }},
+        {"我的订单 删除", "member/del_order", "member/get_order_list",
+         [&] {
+             orders = new OrderListViewController;
+             orders->setCuurentSeindex(0);
+             push(orders);
+             ASSERT_TRUE(waitUntil([&] { return !orders->orderList().isEmpty(); }));
+             settled();
+             // One the shop lets go: not awaiting payment.
+             deletedRow = -1;
+             for (int row = 0; row < orders->orderList().size() && deletedRow < 0; ++row)
+                 if (orders->orderList().at(row).status() != 11)
+                     deletedRow = row;
+             ASSERT_GE(deletedRow, 0);
+             deletedSn = orders->orderList().at(deletedRow).orderSn();
+         },
+         [&] { orders->requestDeleteOrder(deletedRow); },
+         [&] {
+             for (const OrderListItem& item : orders->orderList())
+                 if (item.orderSn() == deletedSn)
+                     return false;
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        c.open();
+        // Every try of the write is done but unanswered, and so is the read after it.
+        server.holdDemoAnswers(c.write, tries);
+        server.holdDemoAnswers(c.read, 1000);
+        const int reads = server.requestCount(c.read);
+        c.act();
+        ASSERT_TRUE(done(c.write, tries));
+        ASSERT_TRUE(waitFor([&] { return server.requestCount(c.read) > reads; }, 10)) << "read again";
+        ASSERT_TRUE(waitFor([&] {
+            auto* top = qobject_cast<BaseViewController*>(nav->topViewController());
+            return top && !top->isLoading();
+        }, 60));
+        EXPECT_FALSE(c.shown());
+
+        // The shop answers again: the read is asked again on its own.
+        server.releaseAll();
+        server.holdDemoAnswers(c.read, 0);
+        server.holdDemoAnswers(c.write, 0);
+        settled();
+        EXPECT_TRUE(waitFor([&] { return c.shown(); }, 90));
+        clearTips();
+        nav->popToRootViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace personaltest

@@ -586,3 +586,64 @@ TEST_F(MyInfoTest, TheServiceOverlayIsAnAlertWithItsNumberAndCoversTheWholeWindo
     EXPECT_TRUE(readable().contains(QStringLiteral("设置")));
     EXPECT_TRUE(reader.leftHidden().isEmpty()) << reader.leftHidden().join(", ").toStdString();
 }
+
+// With the shop away the header shows only what the shop sent: the figures
+// of the last profile kept with the session, or none; never a rank or a
+// balance made up while the profile is on its way.
+TEST_F(MyInfoTest, WithTheShopAwayTheHeaderShowsOnlyFiguresTheShopSent)
+{
+    logIn();
+    struct Case {
+        const char* name;
+        bool keptProfile; // a profile came in an earlier run
+        QString level, coupon, shopping;
+    };
+    const QList<Case> cases = {
+        {"none kept", false, QString(), QString(), QString()},
+        {"the last profile kept", true, QStringLiteral("金卡会员"), "50.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keptProfile) {
+            open();
+            ASSERT_EQ(level(), QStringLiteral("金卡会员"));
+        } else {
+            MemberProfile::forgetKept();
+        }
+        // A new start with the shop paused: the profile goes unanswered.
+        server.script(kMember, profileReply(QJsonObject{{"level_name", "x"}}).held());
+        tab = new MyInfoController;
+        nav = new BaseNavigationController(tab);
+        window->setRootViewController(nav);
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount(kMember) >= 1; }));
+        EXPECT_EQ(level(), c.level);
+        EXPECT_EQ(header()->xfjLable()->text(), c.coupon);
+        EXPECT_EQ(header()->gwjLable()->text(), c.shopping);
+        server.clearScript(kMember);
+        server.releaseAll();
+        settle();
+    }
+}
+
+// A profile that goes unanswered is asked again on the back-off, not only
+// when the tab is shown again.
+TEST_F(MyInfoTest, AnUnansweredProfileIsAskedAgainWhenTheShopReturns)
+{
+    logIn();
+    MemberProfile::forgetKept();
+    server.script(kMember, Reply::closed());
+    const int before = server.requestCount(kMember);
+    tab = new MyInfoController;
+    nav = new BaseNavigationController(tab);
+    window->setRootViewController(nav);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kMember) > before; }));
+    settle();
+    EXPECT_TRUE(tab->infoDic().isEmpty());
+    // The shop is back; the tab is not shown again.
+    server.clearScript(kMember);
+    for (int i = 0; i < 40 && tab->infoDic().isEmpty(); ++i) {
+        clock().advance(1);
+        settle();
+    }
+    EXPECT_EQ(level(), QStringLiteral("金卡会员"));
+}

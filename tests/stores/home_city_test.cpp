@@ -469,3 +469,18 @@ TEST_F(HomeCityTest, TheSwitchIsOfferedFromAFixOrASetPositionNeverFromTheFallbac
         delete window.data();
     }
 }
+
+// A city id is bounded as a row's text is: a 5 MB one neither takes the
+// memory of every later request nor keeps the city's store list from going.
+TEST_F(HomeCityTest, AnOverlongCityIdIsBoundedAndTheStoresAreStillAsked)
+{
+    placeDevice(22.532482, 114.027127);
+    HomePageViewController* home = open();
+    const QString huge(5 * 1024 * 1024, QLatin1Char('7'));
+    server.scriptOnce(kCityId, Reply::json(QJsonObject{{"status", 1}, {"data", huge}}));
+    const int pages = server.requestCount(kStorePage);
+    pick(home, "广州市");
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kStorePage) > pages; }, 10000)) << "the stores were never asked";
+    EXPECT_LE(home->currentCityID().size(), 256);
+    EXPECT_LE(server.lastRequest(kStorePage).param("city_id").size(), 256);
+}

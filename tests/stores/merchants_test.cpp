@@ -7,9 +7,12 @@
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/shell/BaseNavigationController.h"
+#include "common/lists/CollectionCell.h"
+#include "core/network/Json.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/location/LocationService.h"
+#include "platform/map/MapView.h"
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
@@ -22,10 +25,12 @@
 #include "stores/search/SearchViewController.h"
 
 #include <QAbstractAnimation>
+#include <algorithm>
 #include <QAbstractButton>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -623,3 +628,105 @@ TEST_F(MerchantsTest, SearchBoxAndRowsOpenTheirScreens)
 }
 
 } // namespace
+
+// Without a fix (the device fallback answers), the map centres on the
+// stores listed, not on the fallback the list was measured from.
+TEST_F(MerchantsTest, WithoutAFixTheMapCentresOnTheListedStores)
+{
+    LocationService::setDesktopSourceFactory(
+        [](QObject* parent) { return new testsupport::FakePositionSource(testsupport::FakePositionSource::Kind::Fails, parent); });
+    BussinessViewController* screen = open();
+    NavigationController* nav = screen->navigationController();
+    double south = 90, north = -90, west = 180, east = -180;
+    for (const QJsonValue& store : screen->storeList()) {
+        const double lat = Json::real(store["lat_api"]);
+        const double lng = Json::real(store["lng_api"]);
+        if (lat == 0 && lng == 0)
+            continue;
+        south = std::min(south, lat);
+        north = std::max(north, lat);
+        west = std::min(west, lng);
+        east = std::max(east, lng);
+    }
+    ASSERT_LT(south, 90) << "the demo list has stores with positions";
+    QTest::mouseClick(screen->mapButton(), Qt::LeftButton);
+    for (int step = 0; step < 20 && nav->topViewController() == screen; ++step) {
+        clock().advance(0.5);
+        waitUntil([&] { return nav->topViewController() != screen; }, 20);
+    }
+    auto* map = qobject_cast<BaiduMapViewController*>(nav->topViewController());
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->isPitchSelf());
+    EXPECT_EQ(map->userAnnotation(), nullptr) << "no pin says where the member is";
+    const MapCoordinate centre = map->mapView()->centerCoordinate();
+    EXPECT_NEAR(centre.latitude, (south + north) / 2, 1e-9);
+    EXPECT_NEAR(centre.longitude, (west + east) / 2, 1e-9);
+}
+
+// A filter changed while the shop is slow: the loading cue shows until the
+// list under the new title is that filter's.
+TEST_F(MerchantsTest, AFilterChangedWhileTheShopIsSlowShowsTheCueUntilItsListCame)
+{
+    BussinessViewController* screen = open();
+    settle();
+    EXPECT_FALSE(screen->isLoading());
+    server.holdDemoAnswers(kStoreList, 1);
+    pickNamed(screen, 2, false, "离我最近");
+    EXPECT_EQ(screen->menuView()->title(YMDropMenuView::SortColumn), "离我最近");
+    EXPECT_EQ(server.heldCount(kStoreList), 1);
+    EXPECT_TRUE(screen->isLoading()) << "the list under the new title is still the old filter's";
+    server.releaseAll();
+    settle();
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(server.lastRequest(kStoreList).param("sort"), screen->storeListParameters(1).value("sort").toString());
+}
+
+// A store's discount on this tab reads as the home list reads it: an
+// unreadable one shows as none, never "NaN折".
+TEST_F(MerchantsTest, TheListShowsADiscountAsTheHomeListDoes)
+{
+    struct Case {
+        const char* name;
+        QJsonValue sent;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"a decimal text", "8.5", QStringLiteral("8.5折")},
+        {"a number", 9, QStringLiteral("9折")},
+        {"NaN", "NaN", QString()},
+        {"-Infinity", "-Infinity", QString()},
+        {"past any discount", 1e308, QString()},
+        {"hexadecimal", "0x1A", QString()},
+        {"missing", QJsonValue(), QString()},
+    };
+    QJsonValue sent;
+    server.setDemoReplyFilter([&](const shopserver::Request& request, Reply& reply) {
+        if (request.routeKey != kStoreList)
+            return;
+        QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+        QJsonArray stores = object.value("data").toArray();
+        for (qsizetype i = 0; i < stores.size(); ++i) {
+            QJsonObject store = stores.at(i).toObject();
+            if (sent.isNull())
+                store.remove("store_disvalue");
+            else
+                store.insert("store_disvalue", sent);
+            stores.replace(i, store);
+        }
+        object.insert("data", stores);
+        reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    });
+    BussinessViewController* screen = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent = c.sent;
+        screen->refreshData();
+        clock().advance(1);
+        settle();
+        ASSERT_FALSE(screen->storeList().isEmpty());
+        auto* cell = qobject_cast<CollectionCell*>(screen->tableView()->cellForRow({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->discountLabel()->text(), c.shown);
+    }
+    server.setDemoReplyFilter({});
+}

@@ -73,7 +73,7 @@ void CompleteRegistViewController::registBtnClicked()
         [this, password](const NetReply& reply) {
             m_registerKey.settle();
             hideLoading();
-            const QString msg = Json::text(Json::at(reply, QStringLiteral("msg")));
+            const QString msg = AccountForm::replyMessage(reply);
             Helper::showTip(msg);
             if (msg != kRegistered)
                 return;

@@ -37,10 +37,7 @@ const QString kRegistered = QStringLiteral("注册成功");
 constexpr int kPhoneLength = 11;
 constexpr QSize kCodeButtonSize(100, 32);
 
-QString message(const NetReply& reply)
-{
-    return Json::text(Json::at(reply, QStringLiteral("msg")));
-}
+QString message(const NetReply& reply) { return AccountForm::replyMessage(reply); }
 
 qint64 status(const NetReply& reply)
 {

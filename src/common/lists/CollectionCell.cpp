@@ -164,6 +164,8 @@ void CollectionCell::fillCollectedItem(const QVariantMap& data)
     m_discountLabel->setHidden(true);
 }
 
+void CollectionCell::setDiscountText(const QString& text) { m_discountLabel->setText(text); }
+
 void CollectionCell::setDistanceWithBOOL(bool show)
 {
     m_distanceLabel->setHidden(!show);

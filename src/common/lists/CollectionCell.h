@@ -32,6 +32,9 @@ public:
     // its way for the previous record goes nowhere), no stars.
     void prepareForReuse() override;
     void setDistanceWithBOOL(bool show);
+    // The discount as its screen formats it ("8.5折", empty for none), in
+    // place of the record's text; set after setData.
+    void setDiscountText(const QString& text);
 
     // What a screen reader hears of a store row after its name: the
     // discount, the stars (a mark out of 5, none when 0) and the address,

@@ -26,6 +26,9 @@ QString text(const QString& value, const QString& missing)
     const QString trimmed = value.size() > 64 ? QString() : value.trimmed();
     if (!isPlainDecimal(trimmed) || !isShowable(trimmed.toDouble()))
         return missing;
+    // A zero is no debt: "-0" and "-0.00" show without their sign.
+    if (trimmed.startsWith(u'-') && trimmed.toDouble() == 0)
+        return trimmed.mid(1);
     return trimmed;
 }
 
@@ -33,6 +36,8 @@ QString text(const QJsonValue& value, const QString& missing)
 {
     switch (value.type()) {
     case QJsonValue::Double:
+        if (value.toDouble() == 0)
+            return QStringLiteral("0");
         return isShowable(value.toDouble()) ? Json::text(value) : missing;
     case QJsonValue::String:
         return text(value.toString(), missing);

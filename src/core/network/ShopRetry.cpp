@@ -41,6 +41,12 @@ bool ShopRetry::isWaiting() const
     return m_timer != 0 && Scheduler::instance().isActive(m_timer);
 }
 
+void ShopRetry::attemptIfWaiting()
+{
+    if (isWaiting())
+        attemptNow();
+}
+
 void ShopRetry::attemptNow()
 {
     cancel();

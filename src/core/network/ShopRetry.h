@@ -29,6 +29,8 @@ public:
     void cancel();
     // An attempt is due.
     bool isWaiting() const;
+    // The member is back (the screen shows again): a due attempt runs now.
+    void attemptIfWaiting();
     // The delay before the attempt now due.
     double currentDelay() const { return m_delay; }
 

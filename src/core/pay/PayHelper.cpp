@@ -90,9 +90,29 @@ void PayHelper::restoreNavigationBarLook()
     look.titleTextColor = Qt::black;
 }
 
-void PayHelper::invokeToPayWithOrderDic(const PayOrderParameter& orderDic, int payType, PayResultBlock success,
-                                        PayResultBlock fail, PayResultBlock cancel)
+PayOutcome PayHelper::outcomeOf(int payType, int code)
 {
+    struct Codes {
+        int paid;
+        int cancelled;
+        int unknown;
+    };
+    // The wallet's 8000 is "正在处理中": not refused, not yet paid.
+    const Codes codes = payType == PayTypeBankCard ? Codes{1, 2, kPayOutcomeUnknown}
+                        : payType == PayTypeWallet ? Codes{9000, 6001, 8000}
+                                                   : Codes{0, -2, kMessagingPayOutcomeUnknown};
+    if (code == codes.paid)
+        return PayOutcome::Paid;
+    if (code == codes.cancelled)
+        return PayOutcome::Cancelled;
+    return code == codes.unknown ? PayOutcome::Unknown : PayOutcome::Refused;
+}
+
+void PayHelper::invokeToPayWithOrderDic(const PayOrderParameter& orderDic, int payType, PayResultBlock success,
+                                        PayResultBlock fail, PayResultBlock cancel, std::function<void()> asking)
+{
+    m_asking = std::move(asking);
+    MessagingPayService::instance().setAskingObserver([this] { onPayAsking(); });
     if (payType == PayTypeMessaging) {
         PayResultBlock step = resultStep(0, -2, success, fail, cancel, &PayHelper::restoreNavigationBarLook);
         getWeixinPaySignWithOrderParameter(
@@ -125,6 +145,12 @@ void PayHelper::hRPayWithOrderParameter(const PayOrderParameter& orderParameter,
         orderParameter.value(QStringLiteral("date")).toString(),
         Config::instance().apiBase() + QStringLiteral("plugins/appapi/pay_huarong/notify_url.php"),
         AppSettings::value(AppSettings::BankCardSigningKey), QStringLiteral("&environmentId=2"), presenter, this);
+}
+
+void PayHelper::onPayAsking()
+{
+    if (m_asking)
+        m_asking();
 }
 
 void PayHelper::onPayResult(const QString& resultCode, const QString& message)
@@ -308,5 +334,6 @@ void PayHelper::onResp(const MessagingPayResponse& response)
         return;
     }
     step(response.errCode);
-    Helper::showTip(messagingTip(response.errCode));
+    Helper::showTip(response.errCode == kMessagingPayOutcomeUnknown ? QString::fromUtf8(kUnknownOutcomeTip)
+                                                                    : messagingTip(response.errCode));
 }

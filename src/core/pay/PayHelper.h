@@ -23,6 +23,12 @@ using PayOrderParameter = QVariantMap;
 
 // Route 1's code when no try was answered: the outcome is not known.
 inline constexpr int kPayOutcomeUnknown = 3;
+// Route 3's code for the same.
+inline constexpr int kMessagingPayOutcomeUnknown = MessagingPayService::kOutcomeUnknown;
+
+// What became of a payment, whatever its route. Unknown: the money may have
+// been taken; only the shop's order tells.
+enum class PayOutcome { Paid, Refused, Cancelled, Unknown };
 
 // A route's result code.
 using PayResultBlock = std::function<void(int code)>;
@@ -39,15 +45,22 @@ using PayResultBlock = std::function<void(int code)>;
 // answer comes; the step runs once, so a repeated or late answer runs
 // nothing and shows no tip. Routes 2 and 3 ask the shop for one signed or
 // prepared order at a time: a payment started while one is being asked
-// for does nothing. A bank-card payment no try of which was answered fails
-// with kPayOutcomeUnknown and the tip kUnknownOutcomeTip, not its message:
-// only the shop's order tells whether it was paid.
+// for does nothing. A payment no try of which was answered (either route)
+// fails with its route's unknown code (see outcomeOf) and the tip
+// kUnknownOutcomeTip, not a failure: only the shop's order tells whether it
+// was paid.
 class PayHelper : public MessagingPayDelegate, public BankCardPayDelegate {
 public:
     static PayHelper& getInstance();
 
+    // `asking` runs when the member has confirmed in the route's sheet and
+    // its provider is being asked: a payment is under way until one of the
+    // three callbacks runs.
     void invokeToPayWithOrderDic(const PayOrderParameter& orderDic, int payType, PayResultBlock success,
-                                 PayResultBlock fail, PayResultBlock cancel);
+                                 PayResultBlock fail, PayResultBlock cancel, std::function<void()> asking = {});
+
+    // The outcome a route's result code stands for.
+    static PayOutcome outcomeOf(int payType, int code);
 
     // Route 1.
     void hRPayWithOrderParameter(const PayOrderParameter& orderParameter, PayResultBlock responseBlock);
@@ -67,6 +80,7 @@ public:
     // The services' answers.
     void onResp(const MessagingPayResponse& response) override;
     void onPayResult(const QString& resultCode, const QString& message) override;
+    void onPayAsking() override;
     // The wallet's result dictionary, handled for one payment's step.
     static void handleWalletResult(const QVariantMap& result, const PayResultBlock& step);
 
@@ -98,5 +112,6 @@ private:
     PayResultBlock m_wxPayRequestBlock;
     PayResultBlock m_hrPayRequestBlock;
     bool m_preparing = false;
+    std::function<void()> m_asking; // of the payment in hand
     QSet<QString> m_paidOrders;
 };

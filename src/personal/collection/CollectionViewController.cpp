@@ -2,6 +2,7 @@
 
 #include "common/Helper.h"
 #include "core/network/Json.h"
+#include "core/network/ShopRetry.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Screens.h"
 #include "personal/collection/CollectionSwipeCell.h"
@@ -45,7 +46,18 @@ void CollectionViewController::viewDidLoad()
     layout->addWidget(m_jjTableview);
 
     setRefresh();
+    m_reread = new ShopRetry(this, [this] {
+        m_paging.beginReset();
+        requestCollectionList(1, true);
+    });
     requestCollectionList(1);
+}
+
+void CollectionViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_reread)
+        m_reread->attemptIfWaiting();
 }
 
 void CollectionViewController::setRefresh()
@@ -69,21 +81,29 @@ void CollectionViewController::loadMoreData()
     Scheduler::instance().after(kPullDelay, this, [this] { requestCollectionList(m_paging.nextPage()); });
 }
 
-void CollectionViewController::requestCollectionList(int page)
+void CollectionViewController::requestCollectionList(int page, bool again)
 {
     showLoading();
     const QVariantMap parameters{{QStringLiteral("p"), QString::number(page)},
                                  {QStringLiteral("psize"), QString::number(kPageSize)}};
     const int generation = m_paging.generation();
-    NetRequest::getInstance().getJsonWithUrl(
-        kListPath, parameters, this,
-        [this, page, generation](const NetReply& reply) {
-            requestFinished();
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
-                return;
-            showPage(page, generation, Json::at(reply, QStringLiteral("data")));
-        },
-        [this](const NetError&) { requestFinished(); });
+    auto answered = [this, page, generation](const NetReply& reply) {
+        requestFinished();
+        if (page == 1)
+            m_reread->answered();
+        if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+            return;
+        showPage(page, generation, Json::at(reply, QStringLiteral("data")));
+    };
+    auto unanswered = [this, again](const NetError&) {
+        requestFinished();
+        if (again)
+            m_reread->unanswered();
+    };
+    if (again)
+        NetRequest::getInstance().getJsonWithoutTip(kListPath, parameters, this, answered, unanswered);
+    else
+        NetRequest::getInstance().getJsonWithUrl(kListPath, parameters, this, answered, unanswered);
 }
 
 void CollectionViewController::requestFinished()
@@ -144,7 +164,8 @@ void CollectionViewController::requestDeleteCollection(int row)
         // delete of the row asks for this one again.
         [this] {
             hideLoading();
-            requestCollectionList(1);
+            m_paging.beginReset();
+            requestCollectionList(1, true);
         });
 }
 

@@ -10,6 +10,7 @@
 #include "core/shell/BaseViewController.h"
 #include "platform/table/TableViewDataSource.h"
 
+class ShopRetry;
 class TableView;
 
 // "我的收藏": the user's favourite stores, ten a page, with pull-down and
@@ -45,10 +46,13 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     void setRefresh();
-    void requestCollectionList(int page);
+    // `again`: the re-read after a delete whose outcome is not known; when
+    // it fails it is asked again on the back-off and when the screen shows.
+    void requestCollectionList(int page, bool again = false);
     void requestFinished();
     void showPage(int page, int generation, const QJsonValue& data);
     void didSelectRow(const IndexPath& indexPath);
@@ -60,4 +64,5 @@ private:
     ListPaging m_paging;
     // Bumped by each pull-down: replies to pages asked before it are stale.
     WriteKey m_deleteKey;
+    ShopRetry* m_reread = nullptr;
 };

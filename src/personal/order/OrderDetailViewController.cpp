@@ -7,6 +7,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/helpers/Money.h"
 #include "core/network/Json.h"
+#include "core/network/ShopRetry.h"
 #include "core/network/NetRequest.h"
 #include "core/shell/Brand.h"
 #include "personal/order/OrderDetailCell.h"
@@ -62,10 +63,18 @@ void OrderDetailViewController::viewDidLoad()
     layout->addWidget(m_tableView, 1);
     layout->addWidget(m_bottomBgView);
 
+    m_reread = new ShopRetry(this, [this] { requestDetail(true); });
     requestDetail();
 }
 
-void OrderDetailViewController::requestDetail()
+void OrderDetailViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_reread)
+        m_reread->attemptIfWaiting();
+}
+
+void OrderDetailViewController::requestDetail(bool again)
 {
     // Every opener names the order; without one there is nothing to show.
     if (m_orderId.isEmpty()) {
@@ -73,16 +82,24 @@ void OrderDetailViewController::requestDetail()
         return;
     }
     showLoading();
-    NetRequest::getInstance().getJsonWithUrl(
-        kDetailPath, QVariantMap{{QStringLiteral("order_id"), m_orderId}}, this,
-        [this](const NetReply& reply) {
-            hideLoading();
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
-                return;
-            m_orderDetailInfo = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data")));
-            buildScreen();
-        },
-        [this](const NetError&) { hideLoading(); });
+    auto answered = [this](const NetReply& reply) {
+        hideLoading();
+        m_reread->answered();
+        if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+            return;
+        m_orderDetailInfo = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data")));
+        buildScreen();
+    };
+    auto unanswered = [this, again](const NetError&) {
+        hideLoading();
+        if (again)
+            m_reread->unanswered();
+    };
+    const QVariantMap order{{QStringLiteral("order_id"), m_orderId}};
+    if (again)
+        NetRequest::getInstance().getJsonWithoutTip(kDetailPath, order, this, answered, unanswered);
+    else
+        NetRequest::getInstance().getJsonWithUrl(kDetailPath, order, this, answered, unanswered);
 }
 
 void OrderDetailViewController::buildScreen()
@@ -180,7 +197,7 @@ void OrderDetailViewController::requestCancel()
     // Cancelled or not, the order shows what the shop holds.
     [this] {
         hideLoading();
-        requestDetail();
+        requestDetail(true);
     });
 }
 

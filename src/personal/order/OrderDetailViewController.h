@@ -11,6 +11,7 @@
 #include "platform/table/TableViewDataSource.h"
 
 class CustomButton;
+class ShopRetry;
 class TableView;
 
 // One order of the member ("订单详情"): the store, the order's figures as
@@ -61,9 +62,12 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
-    void requestDetail();
+    // `again`: the re-read after a cancel whose outcome is not known; when it
+    // fails it is asked again on the back-off and when the screen shows.
+    void requestDetail(bool again = false);
     void buildScreen();
     void buildRows();
     void requestCancel();
@@ -72,6 +76,7 @@ private:
     QString m_evaluationStatus;
     std::function<void()> m_cancelOrder;
     WriteKey m_cancelKey;
+    ShopRetry* m_reread = nullptr;
 
     OrderDetailInfo m_orderDetailInfo;
     QList<Row> m_orderDeatilArray;

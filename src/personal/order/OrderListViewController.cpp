@@ -2,6 +2,7 @@
 
 #include "common/Helper.h"
 #include "core/network/Json.h"
+#include "core/network/ShopRetry.h"
 #include "core/network/NetRequest.h"
 #include "personal/appraise/EvaluateViewController.h"
 #include "personal/order/OrderDetailViewController.h"
@@ -74,8 +75,25 @@ void OrderListViewController::viewDidLoad()
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("TimeOut"), [this](const QVariant&) { reload(); });
-    center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { reload(); });
+    center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { reread(); });
+    m_reread = new ShopRetry(this, [this] {
+        ++m_generation;
+        requestPage(1, true);
+    });
     resizeEvent(nullptr);
+}
+
+void OrderListViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_reread)
+        m_reread->attemptIfWaiting();
+}
+
+void OrderListViewController::reread()
+{
+    m_rereadDue = true;
+    reload();
 }
 
 void OrderListViewController::resizeEvent(QResizeEvent* event)
@@ -110,7 +128,7 @@ void OrderListViewController::loadMore()
     Scheduler::instance().after(kPullDelay, this, [this] { requestPage(m_currentPage + 1); });
 }
 
-void OrderListViewController::requestPage(int page)
+void OrderListViewController::requestPage(int page, bool quiet)
 {
     showLoading();
     const QVariantMap parameters{
@@ -120,20 +138,30 @@ void OrderListViewController::requestPage(int page)
         {QStringLiteral("psize"), QString::number(kPageSize)},
     };
     const int generation = m_generation;
-    NetRequest::getInstance().getJsonWithUrl(
-        kListPath, parameters, this,
-        [this, page, generation](const NetReply& reply) {
-            requestFinished();
-            // A reply for a list that was replaced meanwhile (another
-            // segment, a newer first page) is dropped.
-            if (generation != m_generation)
-                return;
-            if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
-                return;
-            showPage(page, Json::array(Json::at(reply, QStringLiteral("data"))),
-                     int(Json::integer(Json::at(reply, QStringLiteral("page_total")))));
-        },
-        [this](const NetError&) { requestFinished(); });
+    auto answered = [this, page, generation](const NetReply& reply) {
+        requestFinished();
+        if (page == 1) {
+            m_rereadDue = false;
+            m_reread->answered();
+        }
+        // A reply for a list that was replaced meanwhile (another
+        // segment, a newer first page) is dropped.
+        if (generation != m_generation)
+            return;
+        if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
+            return;
+        showPage(page, Json::array(Json::at(reply, QStringLiteral("data"))),
+                 int(Json::integer(Json::at(reply, QStringLiteral("page_total")))));
+    };
+    auto unanswered = [this, page](const NetError&) {
+        requestFinished();
+        if (page == 1 && m_rereadDue)
+            m_reread->unanswered();
+    };
+    if (quiet)
+        NetRequest::getInstance().getJsonWithoutTip(kListPath, parameters, this, answered, unanswered);
+    else
+        NetRequest::getInstance().getJsonWithUrl(kListPath, parameters, this, answered, unanswered);
 }
 
 void OrderListViewController::requestFinished()
@@ -248,7 +276,7 @@ void OrderListViewController::requestDeleteOrder(int row)
         },
         [this] {
             hideLoading();
-            reload();
+            reread();
         });
 }
 

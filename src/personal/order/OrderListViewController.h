@@ -10,6 +10,7 @@
 #include "personal/order/OrderListItem.h"
 #include "platform/table/TableViewDataSource.h"
 
+class ShopRetry;
 class TableView;
 
 // The member's orders ("买单记录") by state: all, awaiting payment, awaiting
@@ -43,6 +44,8 @@ public:
     void SegmentedControlSelectAtIndex(int index) override;
     // Pull-down, "TimeOut", "RefreshInfo": the first page, half a second later.
     void reload();
+    // reload() of what the shop holds after a change elsewhere.
+    void reread();
     // Pull-up: the page after the last one shown, half a second later.
     void loadMore();
     // A card's button, by its code (4 pay, 3 appraise).
@@ -60,10 +63,11 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void requestPage(int page);
+    void requestPage(int page, bool quiet = false);
     void requestFinished();
     void showPage(int page, const QJsonArray& rows, int pageTotal);
 
@@ -72,6 +76,10 @@ private:
     int m_currentPage = 0;
     // Bumped by every new first page: replies to pages asked before it are stale.
     int m_generation = 0;
+    // A re-read after a change whose outcome is not known: when it fails,
+    // it is asked again on the back-off and when the screen shows again.
+    bool m_rereadDue = false;
+    ShopRetry* m_reread = nullptr;
     QList<OrderListItem> m_orderList;
 
     SegmentedControl* m_segment = nullptr;

@@ -5,6 +5,8 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/network/RepeatedWrite.h"
+#include "core/network/ShopRetry.h"
 #include "core/pay/PayHelper.h"
 #include "core/shell/Brand.h"
 #include "personal/order/OrderDetailInfo.h"
@@ -28,9 +30,10 @@ namespace {
 constexpr int kBottomBarHeight = 50;
 constexpr int kRowHeight = 50;
 constexpr int kRetryHeaderHeight = 150;
+constexpr int kOutcomeLineHeight = 32;
 constexpr qint64 kNewOrderSeconds = 1800;
-// The wait before the order is checked again when the shop did not answer.
-constexpr double kRecheckSeconds = 10;
+const QString kConfirmingText = QStringLiteral("支付结果确认中…");
+const QString kStillConfirming = QStringLiteral("支付结果确认中,请稍后再试");
 const QString kPayWayCell = QStringLiteral("PayMoneyCell");
 const QString kOrderInfoPath = QStringLiteral("plugins/appapi/index.php?app=member&act=get_order_info");
 
@@ -71,6 +74,16 @@ void PayMoneyViewController::viewDidLoad()
                                                   " font-size: 16px; }")
                                        .arg(Brand::color().name()));
     connect(m_surePayButton, &QPushButton::clicked, this, [this] { surePay(); });
+
+    // Lasts while a payment's outcome is not known.
+    m_outcomeLine = new QLabel(kConfirmingText, this);
+    m_outcomeLine->setAlignment(Qt::AlignCenter);
+    m_outcomeLine->setAutoFillBackground(true);
+    m_outcomeLine->setStyleSheet(QStringLiteral("background: rgb(255, 246, 230); color: rgb(204, 122, 0);"
+                                                " font-size: 14px;"));
+    m_outcomeLine->setAccessibleName(kConfirmingText);
+    m_outcomeLine->hide();
+    m_paidRetry = new ShopRetry(this, [this] { requestPaidState(); });
 
     setTitle(QStringLiteral("订单支付"));
     m_currentPayWayId = 0;
@@ -121,7 +134,9 @@ void PayMoneyViewController::layoutViews()
         return;
     const int w = width();
     const int h = height();
-    m_tableView->setGeometry(0, 0, w, qMax(0, h - kBottomBarHeight));
+    const int line = m_outcomeLine->isHidden() ? 0 : kOutcomeLineHeight;
+    m_tableView->setGeometry(0, 0, w, qMax(0, h - kBottomBarHeight - line));
+    m_outcomeLine->setGeometry(0, h - kBottomBarHeight - line, w, line);
     m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
     m_actualCaption->setGeometry(15, 0, 75, kBottomBarHeight);
     m_actualMoneyLabel->setGeometry(90, 0, qMax(0, w - 220), kBottomBarHeight);
@@ -265,6 +280,12 @@ void PayMoneyViewController::orderTimedOut()
         m_deadline = 0;
     }
     disablePayButton();
+    // Paid or not, it can be paid no more: one last word from the shop ends
+    // an outcome not known.
+    if (m_outcomeUnknown) {
+        m_paidRetry->cancel();
+        requestPaidState();
+    }
 }
 
 void PayMoneyViewController::surePay()
@@ -272,6 +293,14 @@ void PayMoneyViewController::surePay()
     // An order whose time is up can no longer be paid.
     if (m_expired || !m_surePayButton->isEnabled())
         return;
+    // A payment may have been taken: the shop is asked before any other.
+    if (m_outcomeUnknown) {
+        m_payAfterCheck = true;
+        showLoading();
+        m_paidRetry->cancel();
+        requestPaidState();
+        return;
+    }
     if (m_currentPayWayId == PayTypeMessaging && !MessagingPayService::instance().isInstalled()) {
         auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("没有安装微信,不能使用微信支付."),
                                     QStringLiteral("确定"), {});
@@ -308,25 +337,49 @@ void PayMoneyViewController::surePay()
     PayHelper::getInstance().invokeToPayWithOrderDic(
         parameter, m_currentPayWayId,
         [guard](int) {
-            if (guard)
+            if (guard) {
+                guard->hideLoading();
                 guard->openSuccessPage();
+            }
         },
         // A payment that says it failed may have been taken all the same
         // (its answer lost on the way): the shop's order says.
         [guard](int code) {
-            if (guard)
+            if (guard) {
+                guard->hideLoading();
                 guard->paymentFailed(code);
+            }
         },
-        {});
+        [guard](int) {
+            if (guard)
+                guard->hideLoading();
+        },
+        // The provider is asked: no second 确认支付 meanwhile.
+        [guard] {
+            if (guard)
+                guard->showLoading();
+        });
 }
 
 void PayMoneyViewController::paymentFailed(int code)
 {
     // The pay route already told the member: a failure, or an outcome not
     // known ("网络不给力,请稍后查看结果"), never both.
-    if (m_currentPayWayId == PayTypeBankCard && code == kPayOutcomeUnknown)
-        m_outcomeUnknown = true;
+    if (PayHelper::outcomeOf(m_currentPayWayId, code) == PayOutcome::Unknown)
+        setOutcomeUnknown(true);
     requestPaidState();
+}
+
+void PayMoneyViewController::setOutcomeUnknown(bool unknown)
+{
+    m_notPaidSince = -1;
+    if (!unknown)
+        m_paidRetry->answered();
+    if (unknown == m_outcomeUnknown)
+        return;
+    m_outcomeUnknown = unknown;
+    m_outcomeLine->setVisible(unknown);
+    layoutViews();
 }
 
 void PayMoneyViewController::requestPaidState()
@@ -336,31 +389,59 @@ void PayMoneyViewController::requestPaidState()
     m_checkingPaid = true;
     auto answered = [this](const NetReply& reply) {
         m_checkingPaid = false;
-        if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1)
-            return;
-        const qint64 state = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data"))).status();
-        if (state == OrderDetailInfo::Paid || state == OrderDetailInfo::AwaitingSignOff) {
-            openSuccessPage();
+        if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1) {
+            paidStateAnswered(false);
             return;
         }
-        // The shop says it is not paid: the member may pay it again.
-        m_outcomeUnknown = false;
+        const qint64 state = OrderDetailInfo::fromValue(Json::at(reply, QStringLiteral("data"))).status();
+        paidStateAnswered(state == OrderDetailInfo::Paid || state == OrderDetailInfo::AwaitingSignOff);
     };
     auto unanswered = [this](const NetError&) {
         m_checkingPaid = false;
-        if (m_outcomeUnknown)
-            Scheduler::instance().after(kRecheckSeconds, this, [this] {
-                if (m_outcomeUnknown)
-                    requestPaidState();
-            });
+        if (m_payAfterCheck) {
+            m_payAfterCheck = false;
+            hideLoading();
+        }
+        if (m_outcomeUnknown && !m_expired)
+            m_paidRetry->unanswered();
     };
     const QVariantMap order{{QStringLiteral("order_id"), PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn"))}};
-    // While the outcome is not known the member has his tip already; the
-    // checks that follow it say nothing more.
-    if (m_outcomeUnknown)
+    // While the outcome is not known the member has his tip and the line;
+    // the checks he did not ask for say nothing more.
+    if (m_outcomeUnknown && !m_payAfterCheck)
         NetRequest::getInstance().getJsonWithoutTip(kOrderInfoPath, order, this, answered, unanswered);
     else
         NetRequest::getInstance().getJsonWithUrl(kOrderInfoPath, order, this, answered, unanswered);
+}
+
+void PayMoneyViewController::paidStateAnswered(bool paid)
+{
+    const bool payAfter = std::exchange(m_payAfterCheck, false);
+    if (payAfter)
+        hideLoading();
+    if (paid) {
+        setOutcomeUnknown(false);
+        openSuccessPage();
+        return;
+    }
+    if (m_outcomeUnknown) {
+        // "Not paid" may come before a try held on the way reaches the shop:
+        // it is final once it has held for a while, or the order is over.
+        const double now = Scheduler::instance().now();
+        if (m_notPaidSince < 0)
+            m_notPaidSince = now;
+        if (m_expired || now - m_notPaidSince >= kSettleSeconds) {
+            setOutcomeUnknown(false);
+        } else {
+            m_paidRetry->unanswered();
+            if (payAfter)
+                Helper::showTip(kStillConfirming);
+            return;
+        }
+    }
+    // The shop says it is not paid: the member may pay it again.
+    if (payAfter)
+        surePay();
 }
 
 void PayMoneyViewController::openSuccessPage()
@@ -370,6 +451,7 @@ void PayMoneyViewController::openSuccessPage()
     if (m_paid)
         return;
     m_paid = true;
+    setOutcomeUnknown(false);
     PayHelper::getInstance().orderPaid(PayOrderRecord::text(m_orderInfo, QStringLiteral("order_sn")));
     QVariantMap record = m_orderInfo;
     record.insert(QStringLiteral("paywayName"), m_currentPayWayName);

@@ -10,6 +10,7 @@
 
 class QLabel;
 class ReloadView;
+class ShopRetry;
 class QPushButton;
 class TableView;
 
@@ -19,6 +20,15 @@ class TableView;
 //
 // The pay button stops working when the store no longer takes payment
 // ("商家已失效") and once the time to pay has run out.
+//
+// While a route's provider is asked, the loading overlay covers the screen.
+// A payment whose outcome is not known (no try answered, either route)
+// leaves a lasting line, "支付结果确认中…", and the order is checked on the
+// ShopRetry back-off, when the network returns and when the screen shows
+// again, until the shop says paid (the success page opens), the order
+// expires, or the shop has said "not paid" for kSettleSeconds (the tries
+// held on the way have reached it by then). Meanwhile 确认支付 asks the
+// shop first and starts no second payment.
 class PayMoneyViewController : public BaseViewController, public TableViewDataSource {
     Q_OBJECT
 public:
@@ -34,6 +44,12 @@ public:
     QString currentPayWayName() const { return m_currentPayWayName; }
     QVariantList paywayList() const { return m_paywayList; }
     bool isOrderExpired() const { return m_expired; }
+    // A payment may have been taken and the shop has not said.
+    bool isOutcomeUnknown() const { return m_outcomeUnknown; }
+    QLabel* outcomeLine() const { return m_outcomeLine; }
+    // How long the shop's "not paid" must hold before an unknown outcome
+    // counts as not paid.
+    static constexpr double kSettleSeconds = 120;
 
     TableView* tableView() const { return m_tableView; }
     QLabel* actualMoneyLabel() const { return m_actualMoneyLabel; }
@@ -70,9 +86,11 @@ private:
     void openSuccessPage();
     // The shop's word on whether the order is paid; paid opens the success page.
     void requestPaidState();
-    // A payment ended without an answer: the order is checked (quietly)
-    // until the shop answers, and again each time the screen shows.
+    // A payment that failed may have been taken all the same: the order is
+    // checked; an outcome not known is checked until it is known.
     void paymentFailed(int code);
+    void setOutcomeUnknown(bool unknown);
+    void paidStateAnswered(bool paid);
 
     QString m_storeId;
     QVariantMap m_orderInfo;
@@ -83,6 +101,10 @@ private:
     bool m_paid = false;
     bool m_outcomeUnknown = false; // a payment may have been taken; the shop has not said
     bool m_checkingPaid = false;   // the order check awaits its answer
+    bool m_payAfterCheck = false;  // 确认支付 waits on the order check
+    double m_notPaidSince = -1;    // scheduler time of the first "not paid" while unknown
+    ShopRetry* m_paidRetry = nullptr;
+    QLabel* m_outcomeLine = nullptr;
     Scheduler::TimerId m_deadline = 0;
     bool m_termsOut = false; // the DOD terms request awaits its answer
 

@@ -84,7 +84,10 @@ bool BankCardPayPlugin::choose(PayChoice choice)
             return false;
         if (m_sheet)
             m_sheet->dismiss();
-        payAtProvider();
+        if (m_pending->delegate)
+            m_pending->delegate->onPayAsking();
+        if (m_pending)
+            payAtProvider();
         return true;
     case PayChoice::Cancel:
         return respond(QStringLiteral("2"), QStringLiteral("用户取消支付"));
@@ -142,7 +145,15 @@ void BankCardPayPlugin::askProvider(const QString& requestNo, const QByteArray& 
         if (m_pendingNo != requestNo)
             return;
         const bool answered = !*timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (!answered) {
+        const QByteArray body = answered ? reply->readAll() : QByteArray();
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        // Only the provider's readable word decides; anything else may hide a payment taken.
+        // A 4xx carrying the provider's JSON is its word; a 5xx is from something in between.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool readable = answered && status < 500 && parseError.error == QJsonParseError::NoError
+            && document.isObject();
+        if (!readable) {
             DTRACE(QStringLiteral("bank-card pay: the provider did not answer: %1").arg(reply->errorString()));
             if (*timedOut || !reachedNobody(reply->error()))
                 m_mayBeTaken = true;
@@ -161,12 +172,7 @@ void BankCardPayPlugin::askProvider(const QString& requestNo, const QByteArray& 
             return;
         }
         m_pendingNo.clear();
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        if (reply->error() != QNetworkReply::NoError) {
-            DTRACE(QStringLiteral("bank-card pay: the provider answered with an error: %1").arg(reply->errorString()));
-            respond(QStringLiteral("10"), kFailed);
-            return;
-        }
+        const QJsonObject answer = document.object();
         if (answer.value(QStringLiteral("respCode")).toString() == QLatin1String("0000")) {
             respond(QStringLiteral("1"), QStringLiteral("支付成功"));
             return;

@@ -16,6 +16,9 @@ public:
     // "1" paid, "2" cancelled by the user, "3" not known (the provider may
     // have taken the money but no try was answered); anything else failed.
     virtual void onPayResult(const QString& resultCode, const QString& message) = 0;
+    // The user confirmed in the sheet: the provider is being asked, and the
+    // result follows within the tries.
+    virtual void onPayAsking() {}
 };
 
 // One payment as the plug-in was asked for it.
@@ -54,7 +57,8 @@ public:
     // refuses (the order paid, cancelled, unknown, another amount) answers
     // "10" with its reason; one that refuses the connection, or none set,
     // answers "10" "支付失败". A try whose answer is lost (no answer within
-    // 15 seconds, the connection dropped) may have been taken: the same
+    // 15 seconds, the connection dropped, an answer cut or unreadable, a
+    // 5xx from something in between) may have been taken: the same
     // confirmation (same "req_no", taken once) is asked again, 3 tries in
     // all, and when none is answered the outcome is "3", not known.
     static inline const QString kOutcomeUnknown = QStringLiteral("3");

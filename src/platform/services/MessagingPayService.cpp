@@ -123,7 +123,7 @@ QNetworkAccessManager* MessagingPayService::network()
     return m_network;
 }
 
-void MessagingPayService::payAtProvider(const QString& prepayId, int attempt)
+void MessagingPayService::payAtProvider(const QString& prepayId, int attempt, bool mayBeTaken)
 {
     // The provider takes the money and notifies the merchant's server; only
     // then does the app hear of success. Paying a prepared order twice takes
@@ -139,22 +139,37 @@ void MessagingPayService::payAtProvider(const QString& prepayId, int attempt)
         *timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId, attempt, timedOut] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId, attempt, timedOut, mayBeTaken] {
         reply->deleteLater();
         if (!m_pending || m_pending->prepayId != prepayId)
             return;
         const bool answered = !*timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (!answered && attempt + 1 < kProviderTries) {
+        QJsonParseError parseError;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(answered ? reply->readAll() : QByteArray(), &parseError);
+        // Only the provider's readable word decides; a cut or unreadable answer is a lost one.
+        // A 4xx carrying the provider's JSON is its word; a 5xx is from something in between.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool readable = answered && status < 500 && parseError.error == QJsonParseError::NoError
+            && document.isObject();
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool reachedNobody = !*timedOut
+            && (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError);
+        const bool taken = mayBeTaken || (!readable && !reachedNobody);
+        if (!readable && attempt + 1 < kProviderTries) {
             DTRACE(QStringLiteral("messaging pay: no answer from the provider, asking again"));
-            Scheduler::instance().after(kProviderBackOffSeconds * (attempt + 1), nullptr, [this, prepayId, attempt] {
-                if (m_pending && m_pending->prepayId == prepayId)
-                    payAtProvider(prepayId, attempt + 1);
-            });
+            Scheduler::instance().after(kProviderBackOffSeconds * (attempt + 1), nullptr,
+                                        [this, prepayId, attempt, taken] {
+                                            if (m_pending && m_pending->prepayId == prepayId)
+                                                payAtProvider(prepayId, attempt + 1, taken);
+                                        });
             return;
         }
-        const QJsonObject answer = answered ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
-        const bool paid = reply->error() == QNetworkReply::NoError
-            && answer.value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
+        if (!readable) {
+            respond(taken ? kOutcomeUnknown : -1);
+            return;
+        }
+        const bool paid = document.object().value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
         if (!paid)
             DTRACE(QStringLiteral("messaging pay: the provider refused the payment"));
         respond(paid ? 0 : -1);
@@ -168,7 +183,10 @@ bool MessagingPayService::choose(PayChoice choice)
         if (m_pending && m_provider.isValid()) {
             if (m_sheet)
                 m_sheet->dismiss();
-            payAtProvider(m_pending->prepayId);
+            if (m_asking)
+                m_asking();
+            if (m_pending)
+                payAtProvider(m_pending->prepayId);
             return true;
         }
         return respond(0);

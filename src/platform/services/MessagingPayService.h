@@ -11,7 +11,9 @@ class QNetworkAccessManager;
 
 // Stand-in for the messaging application's payment service.
 struct MessagingPayResponse {
-    int errCode = 0; // 0 success, -1 error, -2 cancelled, -3 sent failed, -4 auth denied, -5 unsupported
+    // 0 success, -1 error, -2 cancelled, -3 sent failed, -4 auth denied,
+    // -5 unsupported; ours: kOutcomeUnknown.
+    int errCode = 0;
     QString errStr;
     QString returnKey;
 };
@@ -34,6 +36,11 @@ public:
 
 class MessagingPayService {
 public:
+    // The provider's tries went unanswered (or their answers were cut or
+    // unreadable) after one may have reached it: the money may have been
+    // taken. Only the merchant's server can tell.
+    static constexpr int kOutcomeUnknown = -6;
+
     virtual ~MessagingPayService() = default;
     static MessagingPayService& instance();
     static void setInstance(MessagingPayService* service); // nullptr restores the default
@@ -77,6 +84,8 @@ public:
     // does not answer leaves a sheet without an amount, whose retry asks it
     // again in place of the pay button.
     void setProviderUrl(const QUrl& url) { m_provider = url; }
+    // Runs when the user confirms in the sheet and the provider is asked.
+    void setAskingObserver(std::function<void()> observer) { m_asking = std::move(observer); }
     QUrl providerUrl() const { return m_provider; }
 
 protected:
@@ -85,7 +94,7 @@ protected:
 private:
     void lookUp(const QString& prepayId);
     void showSheet(const QString& payee, const QString& amount);
-    void payAtProvider(const QString& prepayId, int attempt = 0);
+    void payAtProvider(const QString& prepayId, int attempt = 0, bool mayBeTaken = false);
     QNetworkAccessManager* network();
 
     bool m_installed = true;
@@ -94,4 +103,5 @@ private:
     std::optional<MessagingPayRequest> m_pending;
     QPointer<PaySheet> m_sheet;
     std::function<void(const MessagingPayRequest&)> m_hook;
+    std::function<void()> m_asking;
 };

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 Window::Window(QWidget* parent)
@@ -21,6 +22,23 @@ Window::Window(QWidget* parent)
     setPalette(p);
     Accessibility::installInterfaces();
     KeyboardNavigation::instance();
+}
+
+QSize Window::fittedSize(const QRect& available)
+{
+    if (!available.isValid())
+        return QSize(kWidth, kHeight);
+    return QSize(kWidth, std::clamp(available.height() - kFrameAllowance, kMinHeight, kHeight));
+}
+
+void Window::fitTo(const QRect& available)
+{
+    const QSize size = fittedSize(available);
+    if (size == this->size())
+        return;
+    setFixedSize(size);
+    if (available.isValid() && !available.contains(frameGeometry()))
+        move(available.topLeft());
 }
 
 Window::~Window()

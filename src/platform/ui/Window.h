@@ -21,7 +21,20 @@ public:
     // have usually been answered.
     static constexpr double kStartSettleSeconds = 0.5;
 
+    // The window's frame (title bar, borders) on a desktop, kept free when
+    // fitting, and the least height the screens are laid out for.
+    static constexpr int kFrameAllowance = 40;
+    static constexpr int kMinHeight = 480;
+
     explicit Window(QWidget* parent = nullptr);
+
+    // The size on a screen whose free area is `available`: 375 x 667 where
+    // it fits with its frame, else as tall as the area allows (never under
+    // kMinHeight). Screens lay out to the window's height, so the tab bar
+    // and the bars at a screen's foot stay in it, and lists scroll.
+    static QSize fittedSize(const QRect& available);
+    // Takes fittedSize(available) and moves inside the area when it was not.
+    void fitTo(const QRect& available);
     ~Window() override;
 
     // The key window as a Window, null when there is none (or it is not one).

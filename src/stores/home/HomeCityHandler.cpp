@@ -6,6 +6,7 @@
 #include "core/network/NetRequest.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Trace.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/UserDefaults.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/ReverseGeocoder.h"
@@ -128,7 +129,9 @@ void HomeCityHandler::requestCityIDWithComplition(quint64 chain, std::function<v
                 DTRACE(QStringLiteral("city id of an overtaken change dropped"));
                 return;
             }
-            const QString id = Json::text(Json::at(reply, QStringLiteral("data")));
+            // Bounded as a row's text is: a megabyte id would travel in every
+            // request of the city (and the store list's would never leave).
+            const QString id = Json::text(Json::at(reply, QStringLiteral("data"))).left(TextLayout::kRowTextLimit);
             if (Json::integer(Json::at(reply, QStringLiteral("status"))) != 1 || id.isEmpty()) {
                 failed();
                 return;

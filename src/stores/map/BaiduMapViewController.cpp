@@ -12,7 +12,9 @@
 #include "stores/map/BCalloutMapAnnotation.h"
 #include "stores/map/BStoreAnnotationView.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -96,6 +98,8 @@ void BaiduMapViewController::viewWillDisappear(bool animated)
 void BaiduMapViewController::addAnnotations()
 {
     QList<MapAnnotation*> annotations;
+    // The stores' extent: south-west and north-east.
+    std::optional<std::pair<MapCoordinate, MapCoordinate>> storeBounds;
     for (int i = 0; i < m_storeArray.size(); ++i) {
         const std::optional<MapCoordinate> position = storePosition(m_storeArray.at(i));
         if (!position)
@@ -103,6 +107,11 @@ void BaiduMapViewController::addAnnotations()
         auto pin = std::make_unique<PointAnnotation>();
         pin->setCoordinate(*position);
         pin->setSubtitle(QString::number(i + 1));
+        if (!storeBounds)
+            storeBounds = std::make_pair(*position, *position);
+        auto& [low, high] = *storeBounds;
+        low = MapCoordinate{std::min(low.latitude, position->latitude), std::min(low.longitude, position->longitude)};
+        high = MapCoordinate{std::max(high.latitude, position->latitude), std::max(high.longitude, position->longitude)};
         if (!m_isPitchSelf)
             m_mapView->setCenterCoordinate(*position);
         annotations << pin.get();
@@ -116,8 +125,15 @@ void BaiduMapViewController::addAnnotations()
         annotations << m_userAnnotation.get();
     }
     m_mapView->addAnnotations(annotations);
-    if (m_isPitchSelf && m_userAnnotation)
+    if (m_isPitchSelf && m_userAnnotation) {
         m_mapView->setCenterCoordinate(m_userAnnotation->coordinate());
+    } else if (m_centreOnStores && storeBounds) {
+        const auto& [low, high] = *storeBounds;
+        m_mapView->setCenterCoordinate(
+            MapCoordinate{(low.latitude + high.latitude) / 2, (low.longitude + high.longitude) / 2});
+    } else if (const auto plain = textPosition(m_plainLatitude, m_plainLongitude); m_centreOnStores && plain) {
+        m_mapView->setCenterCoordinate(*plain);
+    }
 }
 
 QList<PointAnnotation*> BaiduMapViewController::storeAnnotations() const

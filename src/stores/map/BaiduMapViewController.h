@@ -28,6 +28,14 @@ public:
     void setLongitude(const QString& longitude) { m_longitude = longitude; }
     // True centres on the user, false on the last store of the list.
     void setIsPitchSelf(bool pitchSelf) { m_isPitchSelf = pitchSelf; }
+    // Without a fix: centred on the middle of the stores' pins, or on this
+    // position (the chosen city's centre) when no store has one.
+    void setCentreOnStores(const QString& cityLatitude, const QString& cityLongitude)
+    {
+        m_centreOnStores = true;
+        m_plainLatitude = cityLatitude;
+        m_plainLongitude = cityLongitude;
+    }
     // Store records: "lat_api", "lng_api", "store_id", "store_name", "address", "tel".
     void setStoreArray(const QJsonArray& stores) { m_storeArray = stores; }
 
@@ -72,6 +80,9 @@ private:
     QString m_latitude;
     QString m_longitude;
     bool m_isPitchSelf = false;
+    bool m_centreOnStores = false;
+    QString m_plainLatitude;
+    QString m_plainLongitude;
     QJsonArray m_storeArray;
 
     MapView* m_mapView = nullptr;

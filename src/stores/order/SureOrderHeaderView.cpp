@@ -5,6 +5,7 @@
 #include "core/entity/UserEntityPart.h"
 #include "core/network/Json.h"
 #include "core/network/NetRequest.h"
+#include "core/network/RepeatedWrite.h"
 #include "core/shell/BaseViewController.h"
 #include "core/shell/Brand.h"
 #include "platform/NotificationCenter.h"
@@ -24,6 +25,22 @@ namespace {
 
 constexpr int kWidth = Window::kWidth;
 constexpr int kRow = 36;
+
+// One order per bill: a confirmation of the same figures after a submit
+// whose answer was lost asks for that order again, with its first time
+// stamp, even from a new confirmation screen (the member went back to the
+// bill and confirmed it again).
+struct BillSubmission {
+    WriteKey key;
+    QString subtimeKey;
+    QString subtime;
+};
+
+BillSubmission& lastSubmission()
+{
+    static BillSubmission submission;
+    return submission;
+}
 
 QLabel* caption(const QString& text, QWidget* parent, int y)
 {
@@ -186,18 +203,19 @@ QVariantMap SureOrderHeaderView::orderParameters() const
 void SureOrderHeaderView::requestSubmitOrder()
 {
     QVariantMap parameters = orderParameters();
-    const QString key = m_orderKey.keyFor(parameters);
-    if (key != m_subtimeKey) {
-        m_subtimeKey = key;
-        m_subtime = QString::number(QDateTime::currentMSecsSinceEpoch());
+    BillSubmission& submission = lastSubmission();
+    const QString key = submission.key.keyFor(parameters);
+    if (key != submission.subtimeKey) {
+        submission.subtimeKey = key;
+        submission.subtime = QString::number(QDateTime::currentMSecsSinceEpoch());
     }
-    parameters.insert(QStringLiteral("subtime"), m_subtime);
+    parameters.insert(QStringLiteral("subtime"), submission.subtime);
     m_sureButton->setEnabled(false);
     showLoading(true);
     NetRequest::getInstance().postJsonWithUrl(
         QStringLiteral("plugins/appapi/index.php?app=order&act=sub_order"), parameters, key, this,
         [this](const NetReply& reply) {
-            m_orderKey.settle();
+            lastSubmission().key.settle();
             showLoading(false);
             m_sureButton->setEnabled(true);
             Helper::showTip(Json::text(Json::at(reply, "msg")));
@@ -216,7 +234,7 @@ void SureOrderHeaderView::requestSubmitOrder()
             submitted(pending);
         },
         [this](const NetError&) {
-            m_orderKey.settle();
+            lastSubmission().key.settle();
             showLoading(false);
             m_sureButton->setEnabled(true);
         },

@@ -3,7 +3,6 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "core/network/RepeatedWrite.h"
 #include "stores/order/BillSummary.h"
 
 class MoneyFieldValidator;
@@ -53,11 +52,6 @@ private:
     QString m_couponMaxRate; // the same, for the tip
     QString m_storeId;
     QString m_brokerageValue;
-    // One order per action: a tap after an unanswered submit of the same
-    // figures asks for that order again, with its first time stamp.
-    WriteKey m_orderKey;
-    QString m_subtimeKey;
-    QString m_subtime;
 
     QLabel* m_totalLabel = nullptr;
     QLabel* m_extraLabel = nullptr;

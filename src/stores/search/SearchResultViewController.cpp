@@ -1,6 +1,7 @@
 #include "stores/search/SearchResultViewController.h"
 
 #include "common/lists/CollectionCell.h"
+#include "stores/home/HomePageCell.h"
 #include "core/network/Json.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/NavigationController.h"
@@ -57,7 +58,9 @@ QWidget* SearchResultViewController::cellForRow(TableView* table, const IndexPat
         cell = new CollectionCell;
         cell->setReuseIdentifier(kStoreCell);
     }
-    cell->setData(Json::object(m_searchResultArray.at(indexPath.row)).toVariantMap(), CollectionCell::StoreRecord);
+    const QJsonObject store = Json::object(m_searchResultArray.at(indexPath.row));
+    cell->setData(store.toVariantMap(), CollectionCell::StoreRecord);
+    cell->setDiscountText(HomePageCell::discountText(store.value(QStringLiteral("store_disvalue")).toVariant()));
     return cell;
 }
 
