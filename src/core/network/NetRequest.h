@@ -83,8 +83,10 @@ public:
 private:
     NetRequest() = default;
     QVariantMap parametersWith(const QVariantMap& parameters) const;
-    void sendGet(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
-    void sendPost(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
+    // The requests as they go out; the gateway hands them on (once, or to
+    // RepeatedWrite) and handles what comes back.
+    net::Transfer getTransfer(const QString& url, const QVariantMap& parameters) const;
+    net::Transfer postTransfer(const QString& url, const QVariantMap& parameters) const;
     void handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
                    const NetFailure& fail, bool tipOnFailure = true);
     void handlePost(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
