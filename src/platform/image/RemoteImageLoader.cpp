@@ -1,5 +1,6 @@
 #include "platform/image/RemoteImageLoader.h"
 
+#include "platform/Attempt.h"
 #include "platform/Config.h"
 #include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -201,31 +201,11 @@ private:
     // trickle in (each would otherwise hold one of the host's connections
     // for good), or once it is announced or grows past maxBytes. What was
     // stored for it is then used, as after any failure. The deadline runs
-    // from when the request goes out: one queued behind six trickling
-    // pictures of its host would otherwise go with them.
+    // from when the request goes out (see Attempt): one queued behind six
+    // trickling pictures of its host would otherwise go with them.
     static void limit(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
     {
-        auto* deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, reply, [reply] {
-            if (!reply->isFinished())
-                reply->abort();
-        });
-        auto begin = [deadline, deadlineMs] {
-            if (!deadline->isActive())
-                deadline->start(deadlineMs);
-        };
-        connect(reply, &QNetworkReply::socketStartedConnecting, deadline, begin);
-        connect(reply, &QNetworkReply::requestSent, deadline, begin);
-        auto checkSize = [reply, maxBytes] {
-            if (reply->isFinished())
-                return;
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))
-                reply->abort();
-        };
-        connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-        connect(reply, &QNetworkReply::readyRead, reply, checkSize);
+        Attempt::limit(reply, {deadlineMs / 1000.0, maxBytes, kQueuedTimeoutMs / 1000.0});
     }
 
     void useFolder(const QString& folder)
