@@ -4,6 +4,7 @@
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
@@ -163,6 +164,16 @@ bool Attempt::isLostStatus(int status)
 bool Attempt::isReadable(const AttemptResult& result)
 {
     return result.responded && !isLostStatus(result.status);
+}
+
+bool Attempt::isJsonAnswer(const AttemptResult& result)
+{
+    if (!isReadable(result))
+        return false;
+    if (!result.isSuccessStatus())
+        return true;
+    const QJsonDocument document = QJsonDocument::fromJson(result.body);
+    return document.isObject() || document.isArray();
 }
 
 namespace {

@@ -96,6 +96,10 @@ public:
 
     // A whole answer that is not a lost one: see isLostStatus().
     static bool isReadable(const AttemptResult& result);
+    // A readable answer whose body, for 200-299, is a JSON object or array.
+    // A status line and then a closed connection reads as an empty 200:
+    // only its body tells it from an answer.
+    static bool isJsonAnswer(const AttemptResult& result);
     // Statuses that are not the other side's word on the request: 409 (still
     // busy with an earlier try of it), 502, 503 and 504 (something in
     // between could not get its answer).

@@ -54,9 +54,12 @@ TEST_F(AttemptTest, AsksAgainOnlyWhileTheAnswerIsLost)
     using O = Attempt::Outcome;
     const QList<Case> cases = {
         {"answered at once", {Shape::Whole}, {0}, O::Answered, true},
-        // A status line and then nothing is no answer, however it starts.
-        {"cut after its status line", {Shape::CutAfterStatusLine, Shape::Whole}, {0, 2}, O::Answered, true},
+        // A status line and then nothing reads as an empty 200: no answer.
+        // (Qt itself sends such a request again a few times within a try.)
+        {"cut after its status line", QList<std::optional<Shape>>(12, Shape::CutAfterStatusLine), {0, 2, 8},
+         O::Unknown, false},
         {"cut mid-body", {Shape::CutMidBody, Shape::Whole}, {0, 2}, O::Answered, true},
+        {"a page, not JSON", {Shape::NotJson, Shape::TruncatedJson, Shape::Whole}, {0, 2, 8}, O::Answered, true},
         {"502 from something in between", {Shape::BadGateway, Shape::Unavailable, Shape::Whole}, {0, 2, 8},
          O::Answered, true},
         {"504 every time", {Shape::GatewayTimeout, Shape::GatewayTimeout, Shape::GatewayTimeout}, {0, 2, 8},
@@ -83,6 +86,7 @@ TEST_F(AttemptTest, AsksAgainOnlyWhileTheAnswerIsLost)
         Attempt::Policy policy;
         policy.limits.deadlineSeconds = 15;
         policy.backOff = {2, 6};
+        policy.readable = &Attempt::isJsonAnswer;
         Attempt::run(
             &network, policy,
             [&] {
@@ -105,7 +109,7 @@ TEST_F(AttemptTest, AsksAgainOnlyWhileTheAnswerIsLost)
         for (int i = 0; i < sentAt.size(); ++i)
             EXPECT_NEAR(sentAt.at(i), c.sentAt.at(i), 0.5) << "try " << i + 1;
         EXPECT_EQ(last.responded, c.responded);
-        EXPECT_EQ(last.reachedNobody(), c.outcome == O::NotSent);
+        EXPECT_EQ(last.reachedNobody(), !c.tries.value(sentAt.size() - 1).has_value());
     }
 }
 

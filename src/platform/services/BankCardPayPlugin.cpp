@@ -121,10 +121,7 @@ void BankCardPayPlugin::askProvider(const QString& requestNo, const QByteArray& 
     Attempt::Policy policy;
     policy.limits = {kProviderTimeoutSeconds, Attempt::kMaxAnswerBytes};
     policy.backOff.assign(std::begin(kRetryWaits), std::end(kRetryWaits));
-    policy.readable = [](const AttemptResult& result) {
-        return Attempt::isReadable(result)
-            && (!result.isSuccessStatus() || QJsonDocument::fromJson(result.body).isObject());
-    };
+    policy.readable = &Attempt::isJsonAnswer;
     const QUrl url = m_provider.resolved(QUrl(QStringLiteral("pay")));
     auto send = [this, url, form] {
         QNetworkRequest pay(url);

@@ -135,10 +135,7 @@ void MessagingPayService::payAtProvider(const QString& prepayId)
     Attempt::Policy policy;
     policy.limits = {kProviderTimeoutSeconds, Attempt::kMaxAnswerBytes};
     policy.backOff.assign(std::begin(kProviderBackOffSeconds), std::end(kProviderBackOffSeconds));
-    policy.readable = [](const AttemptResult& result) {
-        return Attempt::isReadable(result)
-            && (!result.isSuccessStatus() || QJsonDocument::fromJson(result.body).isObject());
-    };
+    policy.readable = &Attempt::isJsonAnswer;
     const QUrl url = m_provider.resolved(QUrl(QStringLiteral("pay")));
     const QByteArray form = QUrlQuery{{QStringLiteral("prepayid"), prepayId}}.query(QUrl::FullyEncoded).toUtf8();
     auto send = [this, url, form] {
