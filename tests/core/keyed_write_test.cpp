@@ -14,6 +14,7 @@
 #include "platform/Config.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,13 +153,23 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
     BendingProxy proxy(server.port());
     const QString shopBase = Config::instance().apiBase();
     Config::instance().setApiBase(proxy.baseUrl());
-    bool loggedIn = false;
-    LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
-                                   [&] { loggedIn = true; }, {});
-    ASSERT_TRUE(waitUntil([&] { return loggedIn; }));
-    pass(5);
-    const QString userId = UserEntityPart::getInstance().getUserId();
-    const QString token = UserEntityPart::getInstance().getUserIdentity();
+    QString userId;
+    QString token;
+    // A reset password ends the member's sessions: he logs in again.
+    auto logIn = [&] {
+        bool loggedIn = false;
+        LoginHelper::loginWithUserName(testsupport::kDemoUser, testsupport::kDemoPassword, nullptr,
+                                       [&] { loggedIn = true; }, {});
+        waitUntil([&] { return loggedIn; });
+        pass(5);
+        userId = UserEntityPart::getInstance().getUserId();
+        token = UserEntityPart::getInstance().getUserIdentity();
+        return loggedIn;
+    };
+    ASSERT_TRUE(logIn());
+    qint64 hours = 0;
+    server.demo().setClock([] { return QDateTime::currentMSecsSinceEpoch(); },
+                           [&] { return hours * 3'600'000 + qint64(clock().now() * 1000); });
 
     // What the shop answered, per route, before the proxy bent it.
     QHash<QString, QList<QByteArray>> answered;
@@ -264,6 +275,9 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
     auto run = [&](const Write& w, const QList<Shape>& bent, Outcome& outcome, QString& key) {
         server.clearRequests();
         answered.clear();
+        // The shop takes a few feedbacks an hour from a member: an hour
+        // passes between writes.
+        hours += 1;
         proxy.bend(w.match, bent);
         key = WriteKey::make();
         auto done = [this, &outcome](const QString& end, const QString& msg = {}) {
@@ -300,6 +314,8 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
             EXPECT_EQ(Json::integer(first["status"]), 1) << bodies.at(0).toStdString();
             EXPECT_EQ(outcome.msg, QString::fromUtf8(QJsonDocument(first).toJson(QJsonDocument::Compact)));
             pass(5);
+            if (w.route == "member/update_password")
+                ASSERT_TRUE(logIn());
         }
         // Bent every time: not known, never failed.
         const Write& w = writes.at(1);
@@ -307,14 +323,18 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
         const int before = feedbacks();
         Outcome outcome;
         QString key;
-        run(w, QList<Shape>(net::RepeatedWrite::kTries, shape), outcome, key);
+        // Qt itself sends a request whose head was cut again, a few times
+        // within one try: enough of them bent for every one.
+        run(w, QList<Shape>(4 * net::RepeatedWrite::kTries, shape), outcome, key);
+        proxy.clear();
         EXPECT_EQ(outcome.end, "unknown");
         EXPECT_EQ(outcome.tips, QStringList{kUnknown});
-        EXPECT_EQ(server.requestCount(w.route), net::RepeatedWrite::kTries);
+        EXPECT_GE(server.requestCount(w.route), net::RepeatedWrite::kTries);
         EXPECT_EQ(feedbacks(), before + 1);
         pass(5);
     }
     server.setDemoReplyFilter({});
+    server.demo().setClock({}, {});
     Config::instance().setApiBase(shopBase);
 }
 
