@@ -26,6 +26,7 @@
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
+// The longest a picture waits for a connection of its host (see Attempt).
 const int kQueuedTimeoutMs = 30000;
 const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
@@ -212,8 +213,6 @@ private:
     {
         if (!m_network) {
             m_network = new QNetworkAccessManager(this);
-            // While a request waits for a connection, only this holds it.
-            m_network->setTransferTimeout(kQueuedTimeoutMs);
             m_cache = new ImageDiskCache(m_network);
             m_cache->setMaximumCacheSize(kDiskCacheLimit);
             m_network->setCache(m_cache);
