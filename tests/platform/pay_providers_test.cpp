@@ -10,6 +10,7 @@
 #include "platform/services/MessagingPayService.h"
 #include "platform/services/PaySheet.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrlQuery>
 #include <optional>
@@ -55,8 +56,10 @@ protected:
     double until(const std::function<bool()>& done, double limit = 120, const std::function<bool()>& busy = {})
     {
         const double start = clock().now();
+        QElapsedTimer real;
+        real.start();
         while (!done()) {
-            if (clock().now() - start > limit)
+            if (clock().now() - start > limit || real.elapsed() > 30000)
                 return -1;
             waitUntil([] { return false; }, 5);
             if (!busy || !busy())
