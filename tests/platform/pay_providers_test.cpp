@@ -166,6 +166,8 @@ TEST_F(PayProvidersTest, ACutCardAnswerIsAskedAgainWithTheSameRequest)
         payByCard(proxy.baseUrl() + "payprovider/", card);
         EXPECT_GE(until([&] { return !card.code.isEmpty(); }), 2);
         EXPECT_EQ(card.code, "10") << "the stand-in answers {\"status\":1}, not a payment";
-        EXPECT_EQ(proxy.requests(), 2);
+        ASSERT_EQ(proxy.bodies().size(), 2);
+        EXPECT_EQ(proxy.bodies().at(1), proxy.bodies().at(0)) << "the same confirmation, req_no and all";
+        EXPECT_TRUE(proxy.bodies().at(0).contains("req_no="));
     }
 }

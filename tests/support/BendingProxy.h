@@ -53,8 +53,9 @@ public:
     // these shapes, one each, in order; the rest whole.
     void bend(const QByteArray& match, const QList<Shape>& shapes) { m_bends[match] += shapes; }
     void clear() { m_bends.clear(); }
-    // Requests carried (to the shop, or answered here).
+    // Requests carried (to the shop, or answered here), and their bodies.
     int requests() const { return m_requests; }
+    const QList<QByteArray>& bodies() const { return m_bodies; }
 
 private:
     void read(QTcpSocket* socket)
@@ -75,6 +76,7 @@ private:
             return;
         socket->setProperty("taken", true);
         ++m_requests;
+        m_bodies << request.mid(headEnd + 4, length);
         const Shape shape = shapeFor(head.split(' ').value(1));
         if (!m_shopPort) {
             answer(socket, shape, "HTTP/1.1 200 OK", "application/json", R"({"status":1})");
@@ -171,4 +173,5 @@ private:
     QList<QPointer<QTcpSocket>> m_clients;
     QHash<QByteArray, QList<Shape>> m_bends;
     int m_requests = 0;
+    QList<QByteArray> m_bodies;
 };
