@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 
 using shopserver::Reply;
@@ -191,16 +192,34 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
         image.save(&buffer, "PNG");
     }
     int phone = 0;
+    // An order of the member at store 51, in the given state: its id, the
+    // next one the shop would give.
+    auto addOrder = [&](int status) {
+        QJsonArray rows = server.demo().table(QStringLiteral("orders"));
+        qint64 last = 0;
+        for (const QJsonValue& row : rows)
+            last = std::max(last, Json::integer(row["order_id"]));
+        const QString id = QString::number(last + 1);
+        rows.append(QJsonObject{{"order_id", id}, {"order_sn", "20240105" + id}, {"user_id", userId},
+                                {"store_id", "51"}, {"seller_id", "51"}, {"seller_name", QStringLiteral("粤香茶餐厅")},
+                                {"store_name", QStringLiteral("粤香茶餐厅")}, {"pay_amount", "85.00"},
+                                {"goods_amount", "100.00"}, {"order_amount", "85.00"}, {"status", status},
+                                {"evaluation_status", "0"},
+                                {"add_time", QString::number(QDateTime::currentSecsSinceEpoch())}});
+        server.demo().setTable(QStringLiteral("orders"), rows);
+        return id;
+    };
 
     // A write as its screen sends it; `send` calls back with the outcome.
     struct Write {
         const char* name;
         QString route;
         QByteArray match; // of its URL
+        int done;         // the "status" of the shop's answer when done
         std::function<void(const QString& key, NetSuccess, NetFailure, NetUnknown)> send;
     };
     const QList<Write> writes = {
-        {"提交订单", "order/sub_order", "act=sub_order",
+        {"提交订单", "order/sub_order", "act=sub_order", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              const QVariantMap order{{"store_id", "51"}, {"goods_amount", "100.00"}, {"norebate", "0.00"},
                                      {"discount", "15.00"}, {"order_amount", "85.00"}, {"dod", "8.67"},
@@ -209,30 +228,44 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
              NetRequest::getInstance().postJsonWithUrl("plugins/appapi/index.php?app=order&act=sub_order", order,
                                                        key, nullptr, ok, fail, unknown);
          }},
-        {"意见反馈", "feedback/add_feedback", "act=add_feedback",
+        {"取消订单", "order/cancel_order", "act=cancel_order", 0,
+         [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
+             NetRequest::getInstance().getJsonWithUrl("plugins/appapi/index.php?app=order&act=cancel_order",
+                                                      {{"order_id", "20240105" + addOrder(11)}, {"user_id", userId}},
+                                                      key, nullptr, ok, fail, unknown);
+         }},
+        {"评价 提交", "member/add_comment", "act=add_comment&", 1,
+         [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
+             NetRequest::getInstance().postJsonWithUrl(
+                 "plugins/appapi/index.php?app=member&act=add_comment&token=" + token,
+                 {{"order_id", addOrder(20)}, {"mark_all", "4"}, {"store_id", "51"}, {"comment", "味道不错"},
+                  {"file_ids", ""}},
+                 key, nullptr, ok, fail, unknown);
+         }},
+        {"意见反馈", "feedback/add_feedback", "act=add_feedback", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              NetRequest::getInstance().getJsonWithUrl(kFeedbackPath, {{"content", "门口的台阶太滑 " + key}}, key,
                                                       nullptr, ok, fail, unknown);
          }},
-        {"编辑资料", "member/profile", "act=profile",
+        {"编辑资料", "member/profile", "act=profile", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              NetRequest::getInstance().postJsonWithUrl("plugins/appapi/index.php?app=member&act=profile",
                                                        {{"address", "深南大道" + key.left(6)}}, key, nullptr, ok,
                                                        fail, unknown);
          }},
-        {"我的收藏 删除", "member/del_collect", "act=del_collect",
+        {"我的收藏 删除", "member/del_collect", "act=del_collect", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              NetRequest::getInstance().getJsonWithUrl("plugins/appapi/index.php?app=member&act=del_collect",
                                                       {{"item_id", favourite()}, {"item_type", "store"}}, key,
                                                       nullptr, ok, fail, unknown);
          }},
-        {"评价的照片", "member/add_comment_image", "act=add_comment_image",
+        {"评价的照片", "member/add_comment_image", "act=add_comment_image", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              UploadHelper::uploadMulti("comment_file", "tmp.png", "image/png", png,
                                        {{"token", token}, {"store_id", "51"}, {"is_file", "1"}}, key, nullptr, ok,
                                        fail, unknown);
          }},
-        {"完善邮箱", "home/bind_mobile_email", "act=bind_mobile_email",
+        {"完善邮箱", "home/bind_mobile_email", "act=bind_mobile_email", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              const QString email = QStringLiteral("li.hua%1@example.com").arg(++phone);
              const QString code = server.demo().issueCode(email, QStringLiteral("type-3"));
@@ -242,7 +275,7 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
                   {"isform", "3"}},
                  key, nullptr, ok, fail, unknown);
          }},
-        {"注册", "member/register", "act=register",
+        {"注册", "member/register", "act=register", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              const QString number = QStringLiteral("136001%1").arg(37000 + ++phone);
              const QString code = server.demo().issueCode(number, QStringLiteral("register"));
@@ -252,7 +285,7 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
                   {"isfrom", "5"}, {"share_man", ""}, {"token", ""}},
                  key, nullptr, ok, fail, unknown);
          }},
-        {"找回密码", "member/update_password", "act=update_password",
+        {"找回密码", "member/update_password", "act=update_password", 1,
          [&](const QString& key, NetSuccess ok, NetFailure fail, NetUnknown unknown) {
              const QString code = server.demo().issueCode(testsupport::kDemoUser, QStringLiteral("password"));
              NetRequest::getInstance().postJsonWithUrl(
@@ -311,14 +344,15 @@ TEST_F(KeyedWriteTest, ACutOrUnreadableAnswerIsALostAnswer)
             ASSERT_EQ(bodies.size(), 2);
             EXPECT_EQ(bodies.at(1), bodies.at(0));
             const QJsonObject first = QJsonDocument::fromJson(bodies.at(0)).object();
-            EXPECT_EQ(Json::integer(first["status"]), 1) << bodies.at(0).toStdString();
+            EXPECT_EQ(Json::integer(first["status"]), w.done) << bodies.at(0).toStdString();
             EXPECT_EQ(outcome.msg, QString::fromUtf8(QJsonDocument(first).toJson(QJsonDocument::Compact)));
             pass(5);
             if (w.route == "member/update_password")
                 ASSERT_TRUE(logIn());
         }
         // Bent every time: not known, never failed.
-        const Write& w = writes.at(1);
+        const Write& w = *std::find_if(writes.begin(), writes.end(),
+                                       [](const Write& write) { return write.route == kFeedback; });
         SCOPED_TRACE(std::string(w.name) + ", " + shapeName + " every time");
         const int before = feedbacks();
         Outcome outcome;
