@@ -15,6 +15,13 @@
 // and eight 5000 x 5000 PNGs shown at once. Their figures are the growth of
 // the process's memory (peak_MB), when the reply was given up (given_up_s,
 // 0 when never within the limit) and when the seventh picture came.
+//
+// Last, the payment providers' answers that never end: the card payment and
+// the messaging payment (each asked up to three times while its answer is
+// lost) at 32 MB/s, and the messaging look-up of a prepared order at
+// 32 MB/s and trickling a byte every 0.25 s: the growth of memory, and when
+// the app had its outcome (the card's code, the messaging hand-back, the
+// look-up's sheet).
 #include "ShopServer.h"
 #include "common/Helper.h"
 #include "core/AppDelegate.h"
@@ -29,6 +36,9 @@
 #include "personal/profile/PersonalInfoViewController.h"
 #include "personal/settings/SystemMessagesViewController.h"
 #include "platform/image/ImageView.h"
+#include "platform/services/BankCardPayPlugin.h"
+#include "platform/services/MessagingPayService.h"
+#include "platform/services/PaySheet.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/table/TableView.h"
 #include "platform/Config.h"
@@ -119,6 +129,7 @@ public:
     QString endlessPictureUrl;
     QString tricklingUrl; // its paths holding "whole" answer a small picture
     QString hugePngUrl;
+    QString tricklingApiUrl;
     QSemaphore ready;
 
 protected:
@@ -176,6 +187,8 @@ protected:
         small.save(&smallBuffer, "PNG");
         EndlessServer trickling({"image/png", "\x89PNG\r\n\x1a\n", 1, 250, 100000, "whole", smallPng});
         EndlessServer huge({"image/png", "", 1, 250, -1, "whole", hugePng()});
+        EndlessServer tricklingApi({"application/json", "{\"merchant_name\":\"", 1, 250, -1});
+        tricklingApiUrl = tricklingApi.url();
         endlessApiUrl = api.url();
         endlessPictureUrl = picture.url();
         tricklingUrl = trickling.url();
@@ -496,6 +509,87 @@ void BM_SeventhPictureAfterSixTrickling(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SeventhPictureAfterSixTrickling)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The card payment confirmed against a provider whose answer never ends.
+class CardOutcome : public BankCardPayDelegate {
+public:
+    void onPayResult(const QString& resultCode, const QString&) override { code = resultCode; }
+    QString code;
+};
+
+void BM_CardProviderEndless(benchmark::State& state)
+{
+    BankCardPayPlugin& card = BankCardPayPlugin::instance();
+    for (auto _ : state) {
+        CardOutcome outcome;
+        card.setProviderUrl(QUrl(g_shop->endlessApiUrl));
+        card.setRequestHook([](const BankCardPayRequest&) {});
+        const Watched watched = watchMemory(
+            [&] {
+                card.startPay("898440379930020", "1", "20240101000001", "粤香茶餐厅", "买单", "8500", "20240101",
+                              "", "key", "", nullptr, &outcome);
+                card.choose(PayChoice::Pay);
+            },
+            [&] { return !outcome.code.isEmpty(); }, 80);
+        report(state, watched);
+        state.counters["code"] = outcome.code.toDouble();
+        card.setRequestHook(nullptr);
+        card.abandon();
+    }
+}
+BENCHMARK(BM_CardProviderEndless)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+MessagingPayRequest prepared()
+{
+    return MessagingPayRequest{"1900000109", "wx20240101000001", "Sign=WXPay", "nonce", 1704067200, "sign"};
+}
+
+void BM_MessagingPayEndless(benchmark::State& state)
+{
+    MessagingPayService& messaging = MessagingPayService::instance();
+    messaging.registerApp(QStringLiteral("wxbench"), QStringLiteral("bench"));
+    for (auto _ : state) {
+        messaging.setProviderUrl(QUrl(g_shop->endlessApiUrl));
+        messaging.setRequestHook([](const MessagingPayRequest&) {});
+        const Watched watched = watchMemory(
+            [&] {
+                messaging.sendReq(prepared());
+                messaging.choose(PayChoice::Pay);
+            },
+            [&] { return !messaging.pendingRequest(); }, 80);
+        report(state, watched);
+        messaging.setRequestHook(nullptr);
+        messaging.abandon();
+    }
+}
+BENCHMARK(BM_MessagingPayEndless)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The look-up before the sheet: its sheet shows (without an amount) once
+// the answer is given up.
+void lookUpAt(benchmark::State& state, const QString& provider)
+{
+    MessagingPayService& messaging = MessagingPayService::instance();
+    messaging.registerApp(QStringLiteral("wxbench"), QStringLiteral("bench"));
+    for (auto _ : state) {
+        messaging.setProviderUrl(QUrl(provider));
+        const QList<PaySheet*> before = g_window->findChildren<PaySheet*>();
+        const Watched watched = watchMemory([&] { messaging.sendReq(prepared()); }, [&] {
+            for (PaySheet* sheet : g_window->findChildren<PaySheet*>())
+                if (!before.contains(sheet))
+                    return true;
+            return false;
+        }, 80);
+        report(state, watched);
+        messaging.abandon();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void BM_MessagingLookUpEndless(benchmark::State& state) { lookUpAt(state, g_shop->endlessApiUrl); }
+BENCHMARK(BM_MessagingLookUpEndless)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MessagingLookUpTrickling(benchmark::State& state) { lookUpAt(state, g_shop->tricklingApiUrl); }
+BENCHMARK(BM_MessagingLookUpTrickling)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Eight 5000 x 5000 PNGs (83 KB each as sent) shown at once.
 void BM_EightHugePngsShown(benchmark::State& state)

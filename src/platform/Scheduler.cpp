@@ -1,6 +1,5 @@
 #include "platform/Scheduler.h"
 
-#include <QDateTime>
 #include <QTimer>
 #include <limits>
 
@@ -25,7 +24,7 @@ struct QtScheduler::Entry {
     std::function<void()> fn;
 };
 
-QtScheduler::QtScheduler() : m_startMs(QDateTime::currentMSecsSinceEpoch()) {}
+QtScheduler::QtScheduler() { m_started.start(); }
 
 QtScheduler::~QtScheduler()
 {
@@ -89,7 +88,7 @@ bool QtScheduler::isActive(TimerId id) const { return m_timers.count(id) > 0; }
 
 double QtScheduler::now() const
 {
-    return double(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0;
+    return double(m_started.nsecsElapsed()) / 1e9;
 }
 
 Scheduler::TimerId VirtualClock::add(double seconds, double interval, QObject* context,

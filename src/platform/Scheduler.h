@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -19,7 +20,9 @@ public:
     virtual TimerId every(double seconds, QObject* context, std::function<void()> fn) = 0;
     virtual void cancel(TimerId id) = 0;
     virtual bool isActive(TimerId id) const = 0;
-    // Seconds since the scheduler started (monotonic).
+    // Seconds since the scheduler started, on a monotonic clock: a change
+    // of the device's date or time zone never moves it. What needs the
+    // date asks for it (QDateTime) rather than reading this.
     virtual double now() const = 0;
 
     static Scheduler& instance();
@@ -43,7 +46,7 @@ private:
     struct Entry;
     std::map<TimerId, Entry*> m_timers;
     TimerId m_next = 1;
-    qint64 m_startMs;
+    QElapsedTimer m_started;
 };
 
 // Test clock: nothing fires until advance() moves time past a timer's due

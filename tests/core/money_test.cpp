@@ -3,9 +3,15 @@
 #include "core/helpers/Money.h"
 #include "core/network/Json.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(Money, ShowsFiniteAmountsAndTakesTheRestAsMissing)
 {
@@ -91,4 +97,75 @@ TEST(JsonParse, ANumberTooLargeForADoubleDoesNotCostTheReply)
     EXPECT_NE(error.error, QJsonParseError::NoError);
     Json::parse(R"({"a":0x1A})", &error);
     EXPECT_NE(error.error, QJsonParseError::NoError);
+}
+
+namespace {
+
+// Switches the C library's numbers to a decimal comma while it lives,
+// building such a locale in a folder of its own when none is installed.
+class DecimalComma {
+public:
+    DecimalComma()
+    {
+        m_before = setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (use(name))
+                return;
+        if (!m_folder.isValid())
+            return;
+        QProcess build;
+        build.start(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", m_folder.filePath("de_DE.UTF-8")});
+        if (!build.waitForFinished(60000) || !QFileInfo::exists(m_folder.filePath("de_DE.UTF-8")))
+            return;
+        qputenv("LOCPATH", QFile::encodeName(m_folder.path()));
+        m_path = true;
+        use("de_DE.UTF-8");
+    }
+    ~DecimalComma()
+    {
+        setlocale(LC_NUMERIC, m_before.c_str());
+        if (m_path)
+            qunsetenv("LOCPATH");
+    }
+    bool active() const { return m_active; }
+
+private:
+    bool use(const char* name)
+    {
+        m_active = setlocale(LC_NUMERIC, name) && std::string(localeconv()->decimal_point) == ",";
+        return m_active;
+    }
+    std::string m_before;
+    QTemporaryDir m_folder;
+    bool m_path = false;
+    bool m_active = false;
+};
+
+} // namespace
+
+// Under a decimal comma the C library stopped at the point of "1.5e400" and
+// read 1: the literal stayed a number and the whole reply was refused.
+TEST(JsonParse, ANumberPastADoubleIsFoundWhateverTheLocale)
+{
+    DecimalComma comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString key;
+        QJsonValue value;
+    };
+    const QList<Case> cases = {
+        {"a fraction and an exponent", R"({"a":1.5e400,"b":2})", "a", "1.5e400"},
+        {"the rest of the reply", R"({"a":1.5e400,"b":2.5})", "b", 2.5},
+        {"too small to tell from 0", R"({"a":2.5e-400,"b":2})", "a", "2.5e-400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonParseError error{};
+        const QJsonDocument document = Json::parse(c.body, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString());
+        EXPECT_EQ(document.object().value(c.key), c.value);
+    }
 }

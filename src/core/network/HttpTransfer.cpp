@@ -1,12 +1,10 @@
 #include "core/network/HttpTransfer.h"
 
-#include "platform/Scheduler.h"
 
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <cmath>
-#include <memory>
 
 namespace net {
 
@@ -17,58 +15,17 @@ QNetworkAccessManager& networkManager()
     return *manager;
 }
 
-void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done,
-           qint64 maxBytes)
+QNetworkReply* start(const Transfer& transfer)
 {
-    auto timedOut = std::make_shared<bool>(false);
-    auto tooLarge = std::make_shared<bool>(false);
-    // Qt keeps what arrives until the reply is read: past the cap it is
-    // given up rather than held.
-    auto checkSize = [reply, tooLarge, maxBytes] {
-        if (*tooLarge || reply->isFinished())
-            return;
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
-    auto reported = std::make_shared<bool>(false);
-    Scheduler* scheduler = &Scheduler::instance();
-    const Scheduler::TimerId timer = scheduler->after(timeoutSeconds, reply, [reply, timedOut] {
-        if (reply->isFinished())
-            return;
-        *timedOut = true;
-        reply->abort();
-    });
+    if (transfer.verb == "POST")
+        return networkManager().post(transfer.request, transfer.body);
+    return networkManager().get(transfer.request);
+}
 
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, tooLarge, reported, scheduler, timer, done = std::move(done)] {
-        if (*reported)
-            return;
-        *reported = true;
-        if (&Scheduler::instance() == scheduler)
-            scheduler->cancel(timer);
-
-        HttpResult result;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        result.responded = status.isValid() && !*timedOut && !*tooLarge;
-        result.status = result.responded ? status.toInt() : 0;
-        result.timedOut = *timedOut;
-        result.tooLarge = *tooLarge;
-        result.error = reply->error();
-        result.errorString = reply->errorString();
-        if (result.responded) {
-            result.body = reply->readAll();
-            const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            result.mimeType = type.split(';').value(0).trimmed().toLower();
-        }
-        reply->deleteLater();
-        if (done)
-            done(result);
-    });
+void send(const Transfer& transfer, std::function<void(const HttpResult&)> done)
+{
+    // The client lives as long as the process: the answer always comes.
+    Attempt::watch(start(transfer), transfer.limits(), &networkManager(), std::move(done));
 }
 
 NetError errorWithKind(NetError::Kind kind, const HttpResult& result)

@@ -1,8 +1,10 @@
 #pragma once
 #include "core/network/NetReply.h"
+#include "platform/Attempt.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,31 +20,34 @@ namespace net {
 // The process-wide HTTP client, living on the UI thread.
 QNetworkAccessManager& networkManager();
 
-// What came back for one request.
-struct HttpResult {
-    bool responded = false;  // an HTTP answer arrived (any status)
-    int status = 0;
-    QByteArray body;
-    QByteArray mimeType;     // lower case, without parameters; empty when absent
-    bool timedOut = false;
-    bool tooLarge = false;   // given up once the answer passed its size cap
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorString;
-
-    bool isSuccessStatus() const { return responded && status >= 200 && status <= 299; }
-};
+// What came back for one request: see AttemptResult. An answer cut on the
+// way, given up at its deadline or past its cap is no answer.
+using HttpResult = AttemptResult;
 
 // The most an API answer may hold: far above any page of ours, far below
 // what a reply that never ends would cost before its deadline.
-inline constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+inline constexpr qint64 kMaxReplyBytes = Attempt::kMaxAnswerBytes;
 
-// Takes the reply over: aborts it when it is not finished within the
-// time-out, counted from now whatever arrives meanwhile (a timer on the
-// Scheduler, so tests move it with their clock), or once its announced
-// length or what has arrived passes maxBytes; then calls done exactly once
-// on the UI thread and frees the reply.
-void watch(QNetworkReply* reply, double timeoutSeconds, std::function<void(const HttpResult&)> done,
-           qint64 maxBytes = kMaxReplyBytes);
+// One request as it goes out, the same for every try of it.
+struct Transfer {
+    QNetworkRequest request;
+    QByteArray verb = "GET"; // "GET" or "POST"
+    QByteArray body;         // POST only
+    double timeoutSeconds = 30;
+    qint64 maxBytes = kMaxReplyBytes;
+
+    Attempt::Limits limits() const { return {timeoutSeconds, maxBytes}; }
+};
+
+// Sends one try of the transfer on the process-wide client: its reply, not
+// yet bounded (Attempt bounds it).
+QNetworkReply* start(const Transfer& transfer);
+
+// Sends the transfer once: the whole answer within its time-out, counted
+// from when the request goes out whatever arrives meanwhile (on the
+// Scheduler's clock, so tests move it), and within its size cap, or it is
+// given up; then done exactly once on the UI thread.
+void send(const Transfer& transfer, std::function<void(const HttpResult&)> done);
 
 // The error a failed result stands for, with its user-facing description.
 NetError errorFor(const HttpResult& result);

@@ -1,11 +1,10 @@
 #include "core/network/Json.h"
 
 #include <QLocale>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <string>
+#include <system_error>
 
 namespace Json {
 
@@ -155,10 +154,13 @@ QByteArray quoteOverflowingNumbers(const QByteArray& body)
         while (end < body.size() && isNumberByte(body.at(end)))
             ++end;
         const QByteArray literal = body.mid(i, end - i);
-        const std::string digits = literal.toStdString();
-        errno = 0;
-        const double number = std::strtod(digits.c_str(), nullptr);
-        if (std::isfinite(number) && errno != ERANGE)
+        // Read as JSON writes numbers whatever the locale: strtod under a
+        // decimal comma stops at the point and takes "1.5e400" for 1.
+        double number = 0;
+        const std::from_chars_result read =
+            std::from_chars(literal.constData(), literal.constData() + literal.size(), number);
+        const bool tooSmall = number != 0 && std::fabs(number) < std::numeric_limits<double>::min();
+        if (read.ec != std::errc::result_out_of_range && !tooSmall)
             out.append(literal);
         else
             out.append('"').append(literal).append('"');

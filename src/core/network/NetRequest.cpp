@@ -75,8 +75,7 @@ QVariantMap NetRequest::parametersWith(const QVariantMap& parameters) const
     return all;
 }
 
-void NetRequest::sendGet(const QString& url, const QVariantMap& parameters,
-                         std::function<void(const net::HttpResult&)> done)
+net::Transfer NetRequest::getTransfer(const QString& url, const QVariantMap& parameters) const
 {
     const QVariantMap all = parametersWith(parameters);
     QString address = net::escapeUrlText(Config::instance().apiBase() + url);
@@ -87,14 +86,14 @@ void NetRequest::sendGet(const QString& url, const QVariantMap& parameters,
         address += (QUrl::fromEncoded(address.toLatin1()).hasQuery() ? QLatin1Char('&') : QLatin1Char('?'))
             + QString::fromLatin1(query);
 
-    QNetworkRequest request(QUrl::fromEncoded(address.toLatin1()));
-    request.setRawHeader("Accept", "application/json");
+    net::Transfer get;
+    get.request = QNetworkRequest(QUrl::fromEncoded(address.toLatin1()));
+    get.request.setRawHeader("Accept", "application/json");
     const QString authToken = UserDefaults::standard().stringForKey(QStringLiteral("x-auth-token"));
     if (!authToken.isEmpty())
-        request.setRawHeader("x-auth-token", authToken.toUtf8());
-
-    QNetworkReply* reply = net::networkManager().get(request);
-    net::watch(reply, kGetTimeout, std::move(done));
+        get.request.setRawHeader("x-auth-token", authToken.toUtf8());
+    get.timeoutSeconds = kGetTimeout;
+    return get;
 }
 
 void NetRequest::handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
@@ -126,25 +125,24 @@ void NetRequest::handleGet(const net::HttpResult& result, const net::Owner& owne
 void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                                 NetSuccess success, NetFailure fail)
 {
-    sendGet(url, parameters,
-            [this, owner = net::Owner(owner), success = std::move(success),
-             fail = std::move(fail)](const net::HttpResult& result) { handleGet(result, owner, success, fail); });
+    net::send(getTransfer(url, parameters),
+              [this, owner = net::Owner(owner), success = std::move(success),
+               fail = std::move(fail)](const net::HttpResult& result) { handleGet(result, owner, success, fail); });
 }
 
 void NetRequest::getJsonWithoutTip(const QString& url, const QVariantMap& parameters, QObject* owner,
                                    NetSuccess success, NetFailure fail)
 {
-    sendGet(url, parameters,
-            [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail)](
-                const net::HttpResult& result) { handleGet(result, owner, success, fail, false); });
+    net::send(getTransfer(url, parameters),
+              [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail)](
+                  const net::HttpResult& result) { handleGet(result, owner, success, fail, false); });
 }
 
-void NetRequest::sendPost(const QString& url, const QVariantMap& parameters,
-                          std::function<void(const net::HttpResult&)> done)
+net::Transfer NetRequest::postTransfer(const QString& url, const QVariantMap& parameters) const
 {
     NetRequestClient& client = NetRequestClient::getInstance();
     client.setTimeoutInterval(kPostTimeout);
-    client.POST(net::escapeUrlText(url), net::formEncode(parametersWith(parameters)), std::move(done));
+    return client.transfer(net::escapeUrlText(url), net::formEncode(parametersWith(parameters)));
 }
 
 void NetRequest::handlePost(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
@@ -168,9 +166,9 @@ void NetRequest::handlePost(const net::HttpResult& result, const net::Owner& own
 void NetRequest::postJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                                  NetSuccess success, NetFailure fail)
 {
-    sendPost(url, parameters,
-             [this, owner = net::Owner(owner), success = std::move(success),
-              fail = std::move(fail)](const net::HttpResult& result) { handlePost(result, owner, success, fail); });
+    net::send(postTransfer(url, parameters),
+              [this, owner = net::Owner(owner), success = std::move(success),
+               fail = std::move(fail)](const net::HttpResult& result) { handlePost(result, owner, success, fail); });
 }
 
 void NetRequest::handleUnknown(const net::HttpResult& result, const net::Owner& owner, const NetFailure& fail,
@@ -193,7 +191,7 @@ void NetRequest::getJsonWithUrl(const QString& url, const QVariantMap& parameter
     QVariantMap keyed = parametersWith(parameters);
     keyed.insert(QStringLiteral("request_key"), key);
     net::RepeatedWrite::start(
-        [this, url, keyed](auto done) { sendGet(url, keyed, std::move(done)); },
+        getTransfer(url, keyed),
         [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail),
          unknown = std::move(unknown)](net::RepeatedWrite::Outcome outcome, const net::HttpResult& result) {
             if (outcome == net::RepeatedWrite::Outcome::Unknown)
@@ -210,7 +208,7 @@ void NetRequest::postJsonWithUrl(const QString& url, const QVariantMap& paramete
     QVariantMap keyed = parametersWith(parameters);
     keyed.insert(QStringLiteral("request_key"), key);
     net::RepeatedWrite::start(
-        [this, url, keyed](auto done) { sendPost(url, keyed, std::move(done)); },
+        postTransfer(url, keyed),
         [this, owner = net::Owner(owner), success = std::move(success), fail = std::move(fail),
          unknown = std::move(unknown)](net::RepeatedWrite::Outcome outcome, const net::HttpResult& result) {
             if (outcome == net::RepeatedWrite::Outcome::Unknown)

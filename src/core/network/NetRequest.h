@@ -30,8 +30,9 @@ public:
     // form-encoded into the query; header "Accept: application/json"; JSON
     // accepted as application/json, text/json, text/javascript or text/html
     // (a number past a double's range reads as a string, see Json::parse);
-    // the whole answer within 30 s and net::kMaxReplyBytes, or it is given
-    // up. Failure: trace, tip with the error's description, fail.
+    // the whole answer within 30 s of going out and net::kMaxReplyBytes, or
+    // it is given up (see Attempt). Failure: trace, tip with the error's
+    // description, fail.
     void getJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
                         NetSuccess success, NetFailure fail = {});
     // The same GET without the failure tip: for what the app asks again on
@@ -40,7 +41,7 @@ public:
                            NetSuccess success, NetFailure fail = {});
 
     // Form POST to the escaped path on the API base URL; the whole answer
-    // within 45 s and net::kMaxReplyBytes, or it is given up. Any
+    // within 45 s of going out and net::kMaxReplyBytes, or it is given up. Any
     // 2xx answer succeeds; a body that is not JSON reaches success as null.
     // Failure: trace, tip "网络不给力,请开启您的网络", fail.
     void postJsonWithUrl(const QString& url, const QVariantMap& parameters, QObject* owner,
@@ -49,13 +50,16 @@ public:
     // Writes the member may have to ask again (orders, payments, profile
     // changes...): as the calls above, with `key` (see WriteKey) sent as
     // "request_key". The shop answers a repeated key as it answered the
-    // first time, without doing the write again; so when no answer comes (a
-    // time-out, a dropped connection, the shop still busy with an earlier
-    // try) the write is sent again with the same key, as RepeatedWrite says,
-    // and only the answer or the last failure is handled, as above. When no
-    // try was answered and one may have reached the shop: trace, tip
-    // kUnknownOutcomeTip, unknown (fail when no unknown is given). A first
-    // try that never reached the shop (refused) fails at once, as above.
+    // first time, without doing the write again; so when its readable word
+    // does not come (a time-out, a connection dropped or cut mid-answer, an
+    // answer past its cap, a 2xx body that is not JSON or is cut short, the
+    // shop still busy with an earlier try, a 502, 503 or 504 from something
+    // in between: see RepeatedWrite::isAnswered) the write is sent again
+    // with the same key, as RepeatedWrite says, and only the shop's answer
+    // is handled, as above. When no try was answered and one may have
+    // reached the shop: trace, tip kUnknownOutcomeTip, unknown (fail when
+    // no unknown is given); never the failure tip. A first try that never
+    // reached the shop (refused) fails at once, as above.
     void getJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key, QObject* owner,
                         NetSuccess success, NetFailure fail, NetUnknown unknown);
     void postJsonWithUrl(const QString& url, const QVariantMap& parameters, const QString& key, QObject* owner,
@@ -83,8 +87,10 @@ public:
 private:
     NetRequest() = default;
     QVariantMap parametersWith(const QVariantMap& parameters) const;
-    void sendGet(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
-    void sendPost(const QString& url, const QVariantMap& parameters, std::function<void(const net::HttpResult&)> done);
+    // The requests as they go out; the gateway hands them on (once, or to
+    // RepeatedWrite) and handles what comes back.
+    net::Transfer getTransfer(const QString& url, const QVariantMap& parameters) const;
+    net::Transfer postTransfer(const QString& url, const QVariantMap& parameters) const;
     void handleGet(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,
                    const NetFailure& fail, bool tipOnFailure = true);
     void handlePost(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& success,

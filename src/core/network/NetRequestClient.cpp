@@ -2,7 +2,6 @@
 
 #include "platform/Config.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 NetRequestClient& NetRequestClient::getInstance()
@@ -13,12 +12,20 @@ NetRequestClient& NetRequestClient::getInstance()
 
 QUrl NetRequestClient::baseURL() const { return QUrl(Config::instance().apiBase()); }
 
+net::Transfer NetRequestClient::transfer(const QString& path, const QByteArray& body) const
+{
+    net::Transfer post;
+    post.request = QNetworkRequest(baseURL().resolved(QUrl::fromEncoded(path.toLatin1())));
+    post.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/x-www-form-urlencoded"));
+    post.verb = "POST";
+    post.body = body;
+    post.timeoutSeconds = m_timeout;
+    return post;
+}
+
 void NetRequestClient::POST(const QString& path, const QByteArray& body,
                             std::function<void(const net::HttpResult&)> done)
 {
-    const QUrl url = baseURL().resolved(QUrl::fromEncoded(path.toLatin1()));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = net::networkManager().post(request, body);
-    net::watch(reply, m_timeout, std::move(done));
+    net::send(transfer(path, body), std::move(done));
 }

@@ -20,8 +20,11 @@ public:
     void setTimeoutInterval(double seconds) { m_timeout = seconds; }
     double timeoutInterval() const { return m_timeout; }
 
-    // Sends `body` form-encoded to `path` (already escaped) resolved against
-    // the base URL; done gets the raw result on the UI thread.
+    // A form POST of `body` to `path` (already escaped) resolved against
+    // the base URL, within the time-out set now.
+    net::Transfer transfer(const QString& path, const QByteArray& body) const;
+
+    // Sends that POST once; done gets the raw result on the UI thread.
     void POST(const QString& path, const QByteArray& body, std::function<void(const net::HttpResult&)> done);
 
 private:

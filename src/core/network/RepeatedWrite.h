@@ -1,5 +1,6 @@
 #pragma once
 #include "core/network/HttpTransfer.h"
+#include "platform/Attempt.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -38,26 +39,26 @@ namespace net {
 
 // Sends a keyed write again, with the same key, while its answer is lost on
 // the way: up to kTries tries, waiting kBackOffSeconds[i] on the Scheduler
-// before try i + 2, so that tests move it with their clock.
+// before try i + 2, so that tests move it with their clock. It sends the
+// transfer itself (see Attempt): the gateway hands it the request and gets
+// the outcome back, nothing calls back into the gateway.
 class RepeatedWrite {
 public:
     static constexpr int kTries = 3;
     static constexpr double kBackOffSeconds[kTries - 1] = {2, 6};
 
-    enum class Outcome {
-        Answered, // the shop answered (whatever it said)
-        NotSent,  // the first try could not reach the shop: nothing was done
-        Unknown,  // no answer, and a try may have reached the shop
-    };
-    // One try: sends and calls `done` once with what came back.
-    using Send = std::function<void(std::function<void(const HttpResult&)> done)>;
+    using Outcome = Attempt::Outcome;
     using Done = std::function<void(Outcome outcome, const HttpResult& last)>;
 
-    static void start(Send send, Done done);
+    static void start(const Transfer& transfer, Done done);
 
-    // No answer although the request may have reached the shop (time-out,
-    // connection dropped), or the shop still busy with an earlier try.
-    static bool isLost(const HttpResult& result);
+    // The shop's readable word on a write: a whole answer, not one of
+    // Attempt's lost statuses (the shop still busy with an earlier try, or
+    // something in between without its answer), and for 200-299 a body
+    // that reads as JSON. Anything else (no answer, a time-out, a dropped
+    // or cut connection, a body cut short or of another kind) may hide a
+    // write that was done.
+    static bool isAnswered(const HttpResult& result);
 };
 
 } // namespace net

@@ -6,7 +6,6 @@
 #include "platform/Config.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 namespace {
@@ -62,13 +61,17 @@ QString withKey(const QString& url, const QString& key)
     return url + QStringLiteral("&request_key=") + QString::fromLatin1(QUrl::toPercentEncoding(key));
 }
 
-void sendBody(const QString& url, const QByteArray& body, std::function<void(const net::HttpResult&)> done)
+net::Transfer uploadOf(const QString& url, const QByteArray& body)
 {
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data; boundary=YY"));
-    QNetworkReply* reply = net::networkManager().post(request, body);
-    net::watch(reply, kUploadTimeout, std::move(done));
+    net::Transfer upload;
+    upload.request = QNetworkRequest(QUrl(url));
+    upload.request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
+    upload.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                             QByteArrayLiteral("multipart/form-data; boundary=YY"));
+    upload.verb = "POST";
+    upload.body = body;
+    upload.timeoutSeconds = kUploadTimeout;
+    return upload;
 }
 
 void handle(const net::HttpResult& result, const net::Owner& owner, const NetSuccess& succeed,
@@ -100,7 +103,7 @@ void sendKeyed(const QString& url, const QByteArray& body, QObject* owner, NetSu
                NetUnknown unknown)
 {
     net::RepeatedWrite::start(
-        [url, body](auto done) { sendBody(url, body, std::move(done)); },
+        uploadOf(url, body),
         [owner = net::Owner(owner), succeed = std::move(succeed), fail = std::move(fail),
          unknown = std::move(unknown)](net::RepeatedWrite::Outcome outcome, const net::HttpResult& result) {
             if (outcome != net::RepeatedWrite::Outcome::Unknown) {
@@ -153,7 +156,7 @@ void UploadHelper::uploadMulti(const QString& name, const QString& filename, con
 void UploadHelper::send(const QString& url, const QByteArray& body, QObject* owner, NetSuccess succeed,
                         NetFailure fail)
 {
-    sendBody(url, body,
-             [owner = net::Owner(owner), succeed = std::move(succeed), fail = std::move(fail)](
+    net::send(uploadOf(url, body),
+              [owner = net::Owner(owner), succeed = std::move(succeed), fail = std::move(fail)](
                  const net::HttpResult& result) { handle(result, owner, succeed, fail); });
 }

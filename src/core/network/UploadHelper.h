@@ -27,9 +27,10 @@ public:
                             NetSuccess succeed, NetFailure fail);
 
     // As the two above, with `key` (see WriteKey) as "request_key" in the
-    // URL, sent again while the answer is lost, as NetRequest's keyed writes
-    // are; no tip here either: unknown when no try was answered and one may
-    // have reached the shop (fail when no unknown is given).
+    // URL, sent again while the shop's readable word is lost, as
+    // NetRequest's keyed writes are (an empty or unreadable body is lost
+    // too); no tip here either: unknown when no try was answered and one
+    // may have reached the shop (fail when no unknown is given).
     static void upload(const QString& name, const QString& filename, const QString& mimeType,
                        const QByteArray& data, const QVariantMap& parmas, const QString& key, QObject* owner,
                        NetSuccess succeed, NetFailure fail, NetUnknown unknown);

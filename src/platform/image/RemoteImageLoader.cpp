@@ -1,5 +1,6 @@
 #include "platform/image/RemoteImageLoader.h"
 
+#include "platform/Attempt.h"
 #include "platform/Config.h"
 #include "platform/image/ImageDiskCache.h"
 #include "platform/image/ImageView.h"
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -26,6 +26,7 @@
 namespace {
 const char* kUrlProperty = "remoteImageURL";
 QPointer<RemoteImageLoader> g_loader;
+// The longest a picture waits for a connection of its host (see Attempt).
 const int kQueuedTimeoutMs = 30000;
 const qint64 kDiskCacheLimit = 100LL * 1024 * 1024; // bytes on disk; the oldest go first
 
@@ -201,39 +202,17 @@ private:
     // trickle in (each would otherwise hold one of the host's connections
     // for good), or once it is announced or grows past maxBytes. What was
     // stored for it is then used, as after any failure. The deadline runs
-    // from when the request goes out: one queued behind six trickling
-    // pictures of its host would otherwise go with them.
+    // from when the request goes out (see Attempt): one queued behind six
+    // trickling pictures of its host would otherwise go with them.
     static void limit(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
     {
-        auto* deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, reply, [reply] {
-            if (!reply->isFinished())
-                reply->abort();
-        });
-        auto begin = [deadline, deadlineMs] {
-            if (!deadline->isActive())
-                deadline->start(deadlineMs);
-        };
-        connect(reply, &QNetworkReply::socketStartedConnecting, deadline, begin);
-        connect(reply, &QNetworkReply::requestSent, deadline, begin);
-        auto checkSize = [reply, maxBytes] {
-            if (reply->isFinished())
-                return;
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes))
-                reply->abort();
-        };
-        connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-        connect(reply, &QNetworkReply::readyRead, reply, checkSize);
+        Attempt::limit(reply, {deadlineMs / 1000.0, maxBytes, kQueuedTimeoutMs / 1000.0});
     }
 
     void useFolder(const QString& folder)
     {
         if (!m_network) {
             m_network = new QNetworkAccessManager(this);
-            // While a request waits for a connection, only this holds it.
-            m_network->setTransferTimeout(kQueuedTimeoutMs);
             m_cache = new ImageDiskCache(m_network);
             m_cache->setMaximumCacheSize(kDiskCacheLimit);
             m_network->setCache(m_cache);

@@ -1,7 +1,7 @@
 #include "platform/services/BankCardPayPlugin.h"
 
+#include "platform/Attempt.h"
 #include "platform/KeyWindow.h"
-#include "platform/Scheduler.h"
 #include "platform/Trace.h"
 #include "platform/services/ServiceLog.h"
 
@@ -14,7 +14,6 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <iterator>
-#include <memory>
 
 namespace {
 BankCardPayPlugin* g_override = nullptr;
@@ -22,14 +21,8 @@ BankCardPayPlugin* g_override = nullptr;
 constexpr double kProviderTimeoutSeconds = 15;
 // The waits before the second and the third try of one confirmation.
 constexpr double kRetryWaits[] = {2, 6};
-constexpr int kProviderTries = int(std::size(kRetryWaits)) + 1;
 const QString kFailed = QStringLiteral("支付失败");
 
-// Errors that mean the request reached nobody: nothing can have been taken.
-bool reachedNobody(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
-}
 }
 
 BankCardPayPlugin& BankCardPayPlugin::instance()
@@ -123,56 +116,46 @@ void BankCardPayPlugin::payAtProvider()
     form.addQueryItem(QStringLiteral("sign"),
                       QString::fromLatin1(QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex()));
 
-    m_mayBeTaken = false;
-    askProvider(requestNo, form.query(QUrl::FullyEncoded).toUtf8(), 0);
+    askProvider(requestNo, form.query(QUrl::FullyEncoded).toUtf8());
 }
 
-void BankCardPayPlugin::askProvider(const QString& requestNo, const QByteArray& form, int attempt)
+void BankCardPayPlugin::askProvider(const QString& requestNo, const QByteArray& form)
 {
-    QNetworkRequest pay(m_provider.resolved(QUrl(QStringLiteral("pay"))));
-    pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = network()->post(pay, form);
-    auto timedOut = std::make_shared<bool>(false);
-    Scheduler::instance().after(kProviderTimeoutSeconds, reply, [reply, timedOut] {
-        if (reply->isFinished())
-            return;
-        *timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, requestNo, form, attempt, timedOut] {
-        reply->deleteLater();
+    Attempt::Policy policy;
+    policy.limits = {kProviderTimeoutSeconds, Attempt::kMaxAnswerBytes};
+    policy.backOff.assign(std::begin(kRetryWaits), std::end(kRetryWaits));
+    // Only the provider's readable word decides: a 4xx carrying its JSON is
+    // its word; a 5xx is from something in between and may hide a payment.
+    policy.readable = [](const AttemptResult& result) {
+        return Attempt::isJsonAnswer(result) && result.status < 500
+            && QJsonDocument::fromJson(result.body).isObject();
+    };
+    const QUrl url = m_provider.resolved(QUrl(QStringLiteral("pay")));
+    auto send = [this, url, form] {
+        QNetworkRequest pay(url);
+        pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        return network()->post(pay, form);
+    };
+    // The plug-in's own client is the context: nothing runs once it is gone.
+    Attempt::run(network(), std::move(policy), send,
+                 [this, requestNo](Attempt::Outcome outcome, const AttemptResult& result) {
         // A payment started since has its own answer to wait for.
         if (m_pendingNo != requestNo)
             return;
-        const bool answered = !*timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        const QByteArray body = answered ? reply->readAll() : QByteArray();
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        // Only the provider's readable word decides; anything else may hide a payment taken.
-        // A 4xx carrying the provider's JSON is its word; a 5xx is from something in between.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool readable = answered && status < 500 && parseError.error == QJsonParseError::NoError
-            && document.isObject();
-        if (!readable) {
-            DTRACE(QStringLiteral("bank-card pay: the provider did not answer: %1").arg(reply->errorString()));
-            if (*timedOut || !reachedNobody(reply->error()))
-                m_mayBeTaken = true;
-            if (!m_mayBeTaken) {
-                respond(QStringLiteral("10"), kFailed);
-                return;
-            }
-            if (attempt + 1 < kProviderTries) {
-                Scheduler::instance().after(kRetryWaits[attempt], network(), [this, requestNo, form, attempt] {
-                    if (m_pendingNo == requestNo)
-                        askProvider(requestNo, form, attempt + 1);
-                });
-                return;
-            }
+        m_pendingNo.clear();
+        if (outcome == Attempt::Outcome::NotSent) {
+            DTRACE(QStringLiteral("bank-card pay: the provider was not reached: %1").arg(result.errorString));
+            respond(QStringLiteral("10"), kFailed);
+            return;
+        }
+        if (outcome == Attempt::Outcome::Unknown) {
+            DTRACE(QStringLiteral("bank-card pay: no try was answered: %1").arg(result.errorString));
             respond(kOutcomeUnknown, QStringLiteral("支付结果未知"));
             return;
         }
-        m_pendingNo.clear();
-        const QJsonObject answer = document.object();
+        if (!result.isSuccessStatus())
+            DTRACE(QStringLiteral("bank-card pay: the provider answered with an error: %1").arg(result.status));
+        const QJsonObject answer = QJsonDocument::fromJson(result.body).object();
         if (answer.value(QStringLiteral("respCode")).toString() == QLatin1String("0000")) {
             respond(QStringLiteral("1"), QStringLiteral("支付成功"));
             return;

@@ -16,9 +16,6 @@ public:
     // "1" paid, "2" cancelled by the user, "3" not known (the provider may
     // have taken the money but no try was answered); anything else failed.
     virtual void onPayResult(const QString& resultCode, const QString& message) = 0;
-    // The user confirmed in the sheet: the provider is being asked, and the
-    // result follows within the tries.
-    virtual void onPayAsking() {}
 };
 
 // One payment as the plug-in was asked for it.
@@ -56,11 +53,12 @@ public:
     // that it is paid, and only then does the app hear "1". A provider that
     // refuses (the order paid, cancelled, unknown, another amount) answers
     // "10" with its reason; one that refuses the connection, or none set,
-    // answers "10" "支付失败". A try whose answer is lost (no answer within
-    // 15 seconds, the connection dropped, an answer cut or unreadable, a
-    // 5xx from something in between) may have been taken: the same
-    // confirmation (same "req_no", taken once) is asked again, 3 tries in
-    // all, and when none is answered the outcome is "3", not known.
+    // answers "10" "支付失败". A try whose answer is lost (not whole within
+    // 15 seconds of going out, past Attempt::kMaxAnswerBytes, the
+    // connection dropped or cut, a body that is not JSON, a 409, 502, 503
+    // or 504) may have been taken: the same confirmation (same "req_no",
+    // taken once) is asked again after 2 s, then 6 s, 3 tries in all, and
+    // when none is answered the outcome is "3", not known.
     static inline const QString kOutcomeUnknown = QStringLiteral("3");
     void setProviderUrl(const QUrl& url) { m_provider = url; }
     QUrl providerUrl() const { return m_provider; }
@@ -80,14 +78,13 @@ public:
 
 private:
     void payAtProvider();
-    void askProvider(const QString& requestNo, const QByteArray& form, int attempt);
+    void askProvider(const QString& requestNo, const QByteArray& form);
     QNetworkAccessManager* network();
 
     QUrl m_provider;
     QPointer<QNetworkAccessManager> m_network;
     std::optional<BankCardPayRequest> m_pending;
     QString m_pendingNo; // the confirmation the provider is asked about
-    bool m_mayBeTaken = false; // a try of it may have reached the provider
     QPointer<PaySheet> m_sheet;
     std::function<void(const BankCardPayRequest&)> m_hook;
 };

@@ -1,24 +1,25 @@
 #include "platform/services/MessagingPayService.h"
+#include "platform/Attempt.h"
 #include "platform/Trace.h"
 #include "platform/services/ServiceLog.h"
 #include "platform/KeyWindow.h"
-#include "platform/Scheduler.h"
 #include "platform/services/ApplicationURL.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
-#include <memory>
+#include <iterator>
 
 namespace {
 MessagingPayService* g_override = nullptr;
-// Paying at the provider: the time-out of a try, the tries, and the wait
-// before the next (times the tries so far).
+// Asking the provider: the whole answer of a try within its time-out from
+// going out; a payment's answer lost on the way is asked again after these
+// waits.
 constexpr double kProviderTimeoutSeconds = 15;
-constexpr int kProviderTries = 3;
-constexpr double kProviderBackOffSeconds = 2;
+constexpr double kProviderBackOffSeconds[] = {2, 6};
 }
 
 MessagingPayService& MessagingPayService::instance()
@@ -80,24 +81,24 @@ void MessagingPayService::lookUp(const QString& prepayId)
     // merchant and the amount.
     QUrl url = m_provider.resolved(QUrl(QStringLiteral("prepay")));
     url.setQuery(QUrlQuery{{QStringLiteral("prepayid"), prepayId}});
-    QNetworkRequest ask(url);
-    ask.setTransferTimeout(15000);
-    QNetworkReply* reply = network()->get(ask);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId] {
-        reply->deleteLater();
+    QNetworkReply* reply = network()->get(QNetworkRequest(url));
+    // The service's own client is the context: nothing runs once it is gone.
+    Attempt::watch(reply, {kProviderTimeoutSeconds, Attempt::kMaxAnswerBytes}, network(),
+                   [this, prepayId](const AttemptResult& result) {
         if (!m_pending || m_pending->prepayId != prepayId)
             return;
-        const QJsonObject info = QJsonDocument::fromJson(reply->readAll()).object();
+        const bool ok = result.isSuccessStatus();
+        const QJsonObject info = ok ? QJsonDocument::fromJson(result.body).object() : QJsonObject();
         const QString payee = info.value(QStringLiteral("merchant_name")).toString();
         if (m_sheet)
             m_sheet->dismiss();
         // Paid meanwhile, by this request or another route: nothing to ask.
-        if (reply->error() == QNetworkReply::NoError && info.value(QStringLiteral("paid")).toBool()) {
+        if (info.value(QStringLiteral("paid")).toBool()) {
             DTRACE(QStringLiteral("messaging pay: the order is paid already"));
             respond(0);
             return;
         }
-        if (reply->error() != QNetworkReply::NoError || payee.isEmpty()) {
+        if (payee.isEmpty()) {
             // Nothing to confirm without the amount: the sheet asks again on a tap.
             DTRACE(QStringLiteral("messaging pay: the provider does not know the order"));
             showSheet(m_pending->partnerId, QString());
@@ -116,62 +117,52 @@ void MessagingPayService::showSheet(const QString& payee, const QString& amount)
     sheet->show(keyWindow());
 }
 
+MessagingPayService::~MessagingPayService() { delete m_network.data(); }
+
 QNetworkAccessManager* MessagingPayService::network()
 {
+    // The application's child: a test's application may end before this service.
     if (!m_network)
-        m_network = new QNetworkAccessManager;
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
     return m_network;
 }
 
-void MessagingPayService::payAtProvider(const QString& prepayId, int attempt, bool mayBeTaken)
+void MessagingPayService::payAtProvider(const QString& prepayId)
 {
     // The provider takes the money and notifies the merchant's server; only
     // then does the app hear of success. Paying a prepared order twice takes
     // the money once, so an answer lost on the way is asked for again.
-    QNetworkRequest pay(m_provider.resolved(QUrl(QStringLiteral("pay"))));
-    pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    const QUrlQuery form{{QStringLiteral("prepayid"), prepayId}};
-    QNetworkReply* reply = network()->post(pay, form.query(QUrl::FullyEncoded).toUtf8());
-    auto timedOut = std::make_shared<bool>(false);
-    Scheduler::instance().after(kProviderTimeoutSeconds, reply, [reply, timedOut] {
-        if (reply->isFinished())
-            return;
-        *timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, prepayId, attempt, timedOut, mayBeTaken] {
-        reply->deleteLater();
+    Attempt::Policy policy;
+    policy.limits = {kProviderTimeoutSeconds, Attempt::kMaxAnswerBytes};
+    policy.backOff.assign(std::begin(kProviderBackOffSeconds), std::end(kProviderBackOffSeconds));
+    // Only the provider's readable word decides: a 4xx carrying its JSON is
+    // its word; a 5xx is from something in between and may hide a payment.
+    policy.readable = [](const AttemptResult& result) {
+        return Attempt::isJsonAnswer(result) && result.status < 500
+            && QJsonDocument::fromJson(result.body).isObject();
+    };
+    const QUrl url = m_provider.resolved(QUrl(QStringLiteral("pay")));
+    const QByteArray form = QUrlQuery{{QStringLiteral("prepayid"), prepayId}}.query(QUrl::FullyEncoded).toUtf8();
+    auto send = [this, url, form] {
+        QNetworkRequest pay(url);
+        pay.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        return network()->post(pay, form);
+    };
+    Attempt::run(network(), std::move(policy), send,
+                 [this, prepayId](Attempt::Outcome outcome, const AttemptResult& result) {
         if (!m_pending || m_pending->prepayId != prepayId)
             return;
-        const bool answered = !*timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        QJsonParseError parseError;
-        const QJsonDocument document =
-            QJsonDocument::fromJson(answered ? reply->readAll() : QByteArray(), &parseError);
-        // Only the provider's readable word decides; a cut or unreadable answer is a lost one.
-        // A 4xx carrying the provider's JSON is its word; a 5xx is from something in between.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool readable = answered && status < 500 && parseError.error == QJsonParseError::NoError
-            && document.isObject();
-        const QNetworkReply::NetworkError error = reply->error();
-        const bool reachedNobody = !*timedOut
-            && (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError);
-        const bool taken = mayBeTaken || (!readable && !reachedNobody);
-        if (!readable && attempt + 1 < kProviderTries) {
-            DTRACE(QStringLiteral("messaging pay: no answer from the provider, asking again"));
-            Scheduler::instance().after(kProviderBackOffSeconds * (attempt + 1), nullptr,
-                                        [this, prepayId, attempt, taken] {
-                                            if (m_pending && m_pending->prepayId == prepayId)
-                                                payAtProvider(prepayId, attempt + 1, taken);
-                                        });
+        if (outcome == Attempt::Outcome::Unknown) {
+            DTRACE(QStringLiteral("messaging pay: no try was answered"));
+            respond(kOutcomeUnknown);
             return;
         }
-        if (!readable) {
-            respond(taken ? kOutcomeUnknown : -1);
-            return;
-        }
-        const bool paid = document.object().value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
+        const QJsonObject answer = outcome == Attempt::Outcome::Answered
+            ? QJsonDocument::fromJson(result.body).object()
+            : QJsonObject();
+        const bool paid = answer.value(QStringLiteral("result_code")).toString() == QLatin1String("SUCCESS");
         if (!paid)
-            DTRACE(QStringLiteral("messaging pay: the provider refused the payment"));
+            DTRACE(QStringLiteral("messaging pay: the provider refused the payment or did not answer"));
         respond(paid ? 0 : -1);
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -6,8 +7,6 @@
 #include <optional>
 
 #include "platform/services/PaySheet.h"
-
-class QNetworkAccessManager;
 
 // Stand-in for the messaging application's payment service.
 struct MessagingPayResponse {
@@ -41,7 +40,7 @@ public:
     // taken. Only the merchant's server can tell.
     static constexpr int kOutcomeUnknown = -6;
 
-    virtual ~MessagingPayService() = default;
+    virtual ~MessagingPayService();
     static MessagingPayService& instance();
     static void setInstance(MessagingPayService* service); // nullptr restores the default
 
@@ -82,7 +81,12 @@ public:
     // server (not this app) that the order is paid. Without one the sheet
     // shows the partner id and paying only answers the app. A provider that
     // does not answer leaves a sheet without an amount, whose retry asks it
-    // again in place of the pay button.
+    // again in place of the pay button. Every answer of the provider is
+    // bounded as Attempt says: whole within 15 s of going out and within
+    // Attempt::kMaxAnswerBytes. A payment whose answer is lost (a time-out,
+    // the connection dropped or cut, a body that is not JSON, a 409, 502,
+    // 503 or 504) is asked again after 2 s, then 6 s; one that reached
+    // nobody is not.
     void setProviderUrl(const QUrl& url) { m_provider = url; }
     // Runs when the user confirms in the sheet and the provider is asked.
     void setAskingObserver(std::function<void()> observer) { m_asking = std::move(observer); }
@@ -94,12 +98,12 @@ protected:
 private:
     void lookUp(const QString& prepayId);
     void showSheet(const QString& payee, const QString& amount);
-    void payAtProvider(const QString& prepayId, int attempt = 0, bool mayBeTaken = false);
+    void payAtProvider(const QString& prepayId);
     QNetworkAccessManager* network();
 
     bool m_installed = true;
     QUrl m_provider;
-    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network;
     std::optional<MessagingPayRequest> m_pending;
     QPointer<PaySheet> m_sheet;
     std::function<void(const MessagingPayRequest&)> m_hook;
