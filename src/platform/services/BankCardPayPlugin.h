@@ -16,6 +16,9 @@ public:
     // "1" paid, "2" cancelled by the user, "3" not known (the provider may
     // have taken the money but no try was answered); anything else failed.
     virtual void onPayResult(const QString& resultCode, const QString& message) = 0;
+    // The user confirmed in the sheet: the provider is being asked, and the
+    // result follows within the tries.
+    virtual void onPayAsking() {}
 };
 
 // One payment as the plug-in was asked for it.
@@ -55,8 +58,8 @@ public:
     // "10" with its reason; one that refuses the connection, or none set,
     // answers "10" "支付失败". A try whose answer is lost (not whole within
     // 15 seconds of going out, past Attempt::kMaxAnswerBytes, the
-    // connection dropped or cut, a body that is not JSON, a 409, 502, 503
-    // or 504) may have been taken: the same confirmation (same "req_no",
+    // connection dropped or cut, a body that is not JSON, a 409 or any 5xx)
+    // may have been taken: the same confirmation (same "req_no",
     // taken once) is asked again after 2 s, then 6 s, 3 tries in all, and
     // when none is answered the outcome is "3", not known.
     static inline const QString kOutcomeUnknown = QStringLiteral("3");

@@ -84,9 +84,9 @@ public:
     // again in place of the pay button. Every answer of the provider is
     // bounded as Attempt says: whole within 15 s of going out and within
     // Attempt::kMaxAnswerBytes. A payment whose answer is lost (a time-out,
-    // the connection dropped or cut, a body that is not JSON, a 409, 502,
-    // 503 or 504) is asked again after 2 s, then 6 s; one that reached
-    // nobody is not.
+    // the connection dropped or cut, a body that is not JSON, a 409 or any
+    // 5xx) is asked again after 2 s, then 6 s; one that reached nobody is
+    // not, and when no try is answered the outcome is kOutcomeUnknown.
     void setProviderUrl(const QUrl& url) { m_provider = url; }
     // Runs when the user confirms in the sheet and the provider is asked.
     void setAskingObserver(std::function<void()> observer) { m_asking = std::move(observer); }
