@@ -349,18 +349,22 @@ TEST_F(AppraisalFormTest, WithoutPhotosTheAppraisalGoesAtOnce)
     EXPECT_EQ(nav->topViewController(), root);
 }
 
-// A failed upload is told; the photos that made it are not sent again.
+// A failed upload is told; the photos that made it are not sent again. An
+// answer that is not the shop's word (an empty body, a 502 from something in
+// between) is a lost one: the photo is asked again under its key, and the
+// appraisal goes on without a tip.
 TEST_F(AppraisalFormTest, AFailedUploadIsToldAndOnlyItGoesAgain)
 {
     struct Case {
         const char* name;
         Reply reply;
+        bool lost;
     };
     const Case cases[] = {
-        {"Refused", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("上传失败")}})},
-        {"EmptyBody", Reply::raw("", "text/html", 200)},
-        {"NoIdInTheAnswer", Reply::json(QJsonObject{{"status", 1}, {"data", QJsonObject()}})},
-        {"ServerErrorPage", Reply::raw("<html>502 Bad Gateway</html>", "text/html", 502)},
+        {"Refused", Reply::json(QJsonObject{{"status", 0}, {"msg", QStringLiteral("上传失败")}}), false},
+        {"EmptyBody", Reply::raw("", "text/html", 200), true},
+        {"NoIdInTheAnswer", Reply::json(QJsonObject{{"status", 1}, {"data", QJsonObject()}}), false},
+        {"ServerErrorPage", Reply::raw("<html>502 Bad Gateway</html>", "text/html", 502), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,6 +376,22 @@ TEST_F(AppraisalFormTest, AFailedUploadIsToldAndOnlyItGoesAgain)
 
         server.scriptOnce(kUpload, c.reply);
         QTest::mouseClick(form->referButton(), Qt::LeftButton);
+        if (c.lost) {
+            // The second try of the first photo goes after 2 s; the clock
+            // moves only while nothing is on its way, or the answers on
+            // their way would time out.
+            ASSERT_TRUE(waitUntil([&] {
+                if (testsupport::openApiReplies() == 0)
+                    clock().advance(1);
+                return server.requestCount(kComment) == 1 && nav->topViewController() == root;
+            })) << server.requestCount(kUpload) << " uploads, " << server.requestCount(kComment) << " posts; "
+                << tips().join('|').toStdString();
+            EXPECT_EQ(server.requestCount(kUpload), 3);
+            EXPECT_FALSE(tips().contains(QStringLiteral("图片上传失败,请重试"))) << tips().join('|').toStdString();
+            EXPECT_EQ(storedAppraisal(order.value("order_id").toString())["attach"].toArray().size(), 2);
+            letTipsGo();
+            continue;
+        }
         ASSERT_TRUE(waitUntil([&] { return !form->isSubmitting(); }));
         EXPECT_EQ(server.requestCount(kUpload), 2);
         EXPECT_EQ(server.requestCount(kComment), 0);

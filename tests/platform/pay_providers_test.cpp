@@ -110,7 +110,7 @@ TEST_F(PayProvidersTest, APaymentsAnswerPastItsCapIsLostAndAskedAgain)
 
     payByMessaging(provider);
     const double messagingSeconds = until([&] { return handedBack.has_value(); }, 120, flooding);
-    EXPECT_EQ(handedBack.value_or(0), -1);
+    EXPECT_EQ(handedBack.value_or(0), MessagingPayService::kOutcomeUnknown);
     EXPECT_GE(messagingSeconds, 8);
     EXPECT_LT(messagingSeconds, 10);
     EXPECT_TRUE(waitUntil([&] { return flood.openAnswers() == 0; }));
