@@ -40,6 +40,19 @@ void TableCellPool::remove(TableViewCell* cell)
         it.value().erase(std::remove(it.value().begin(), it.value().end(), cell), it.value().end());
 }
 
+bool TableCellPool::take(TableViewCell* cell)
+{
+    auto it = m_kept.find(cell->reuseIdentifier());
+    if (it == m_kept.end())
+        return false;
+    auto& kept = it.value();
+    const auto at = std::find(kept.begin(), kept.end(), cell);
+    if (at == kept.end())
+        return false;
+    kept.erase(at);
+    return true;
+}
+
 bool TableCellPool::keep(TableViewCell* cell, int limit)
 {
     cell->hide();

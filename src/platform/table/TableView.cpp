@@ -2,9 +2,11 @@
 
 #include "platform/table/RefreshComponent.h"
 #include "platform/table/TableViewCell.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/FlickGesture.h"
 #include "platform/ui/KeyboardNavigation.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScroller>
 #include <QScrollerProperties>
@@ -85,6 +87,11 @@ void TableView::registerCell(const QString& identifier, std::function<TableViewC
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
 {
+    // The row's own widget of before a reload first.
+    TableViewCell* preferred = m_preferred;
+    m_preferred = nullptr;
+    if (preferred && preferred->reuseIdentifier() == identifier && m_pool.take(preferred))
+        return preferred;
     return m_pool.dequeue(identifier);
 }
 
@@ -234,7 +241,58 @@ void TableView::layoutAll()
     contentHeightChanged();
 }
 
+namespace {
+quint64 rowKey(int section, int row)
+{
+    return (quint64(quint32(section)) << 32) | quint32(row);
+}
+} // namespace
+
 void TableView::reloadData()
+{
+    // What a reader was told has the focus, and its name then.
+    QPointer<QWidget> heard = QApplication::focusWidget();
+    if (heard && !(m_content && m_content->isAncestorOf(heard)))
+        heard = nullptr;
+    const QString heardName = heard ? heard->accessibleName() : QString();
+    QPointer<QWidget> heardRow = heard.data();
+    while (heardRow && heardRow->parentWidget() != m_content)
+        heardRow = heardRow->parentWidget();
+    {
+        // The focus parked on the list and back, the focused row reset and
+        // filled again: none of it is news to a reader.
+        Accessibility::UnheardEvents unheard([this, heardRow](const QAccessibleEvent& event) {
+            auto* w = qobject_cast<QWidget*>(event.object());
+            const bool inRow = w && heardRow && (w == heardRow || heardRow->isAncestorOf(w));
+            switch (event.type()) {
+            case QAccessible::Focus:
+                return inRow || (heardRow && event.object() == this);
+            case QAccessible::NameChanged:
+            case QAccessible::DescriptionChanged:
+                return inRow;
+            default:
+                return false;
+            }
+        });
+        reloadRows();
+    }
+    // What did change for the reader, told once.
+    QWidget* now = QApplication::focusWidget();
+    if (!heard || !now || !QAccessible::isActive())
+        return;
+    const bool unheardNow = now == this || (heardRow && (now == heardRow || heardRow->isAncestorOf(now)));
+    if (!unheardNow)
+        return;
+    if (now != heard) {
+        QAccessibleEvent focus(now, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    } else if (now->accessibleName() != heardName) {
+        QAccessibleEvent renamed(now, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+}
+
+void TableView::reloadRows()
 {
     const std::optional<IndexPath> focused = takeRowFocus();
     if (m_selected) {
@@ -256,10 +314,13 @@ void TableView::reloadData()
             if (!view)
                 continue;
             auto* cell = qobject_cast<TableViewCell*>(view);
-            if (cell && !cell->reuseIdentifier().isEmpty())
+            if (cell && !cell->reuseIdentifier().isEmpty()) {
+                if (const auto ip = indexPathForCell(cell))
+                    m_before.insert(rowKey(ip->section, ip->row), cell);
                 recycle(cell);
-            else
+            } else {
                 old.insert(view);
+            }
         }
     }
     m_rowOf.clear();
@@ -285,6 +346,7 @@ void TableView::reloadData()
 
     layoutAll();
     clampOffset();
+    m_before.clear();
 
     QSet<QWidget*> kept;
     for (const Section& sec : m_sections) {
@@ -391,7 +453,9 @@ void TableView::showRow(int s, int r)
         // not asked for rows it no longer has.
         if (!m_dataSource || r >= m_dataSource->numberOfRows(this, s))
             return;
+        m_preferred = m_before.value(rowKey(s, r));
         view = m_dataSource->cellForRow(this, ip);
+        m_preferred = nullptr;
         if (m_rowsDirty || s >= int(m_sections.size()) || r >= m_sections[size_t(s)].rowCount()) {
             // The list changed under the data source's feet; the next pass
             // asks again. A row made for nothing waits in the pool.

@@ -111,3 +111,94 @@ void TableView::passFocusOn(const IndexPath& lost)
         || (lost.section == onScreen.first().section && lost.row < onScreen.first().row);
     focusRow(above ? onScreen.first() : onScreen.last());
 }
+
+std::optional<IndexPath> TableView::adjacentRow(const IndexPath& ip, bool forward) const
+{
+    const int sections = numberOfSections();
+    if (forward && ip.row + 1 < numberOfRows(ip.section))
+        return IndexPath{ip.section, ip.row + 1};
+    if (!forward && ip.row > 0 && ip.row - 1 < numberOfRows(ip.section))
+        return IndexPath{ip.section, ip.row - 1};
+    for (int s = ip.section + (forward ? 1 : -1); s >= 0 && s < sections; s += forward ? 1 : -1) {
+        const int rows = numberOfRows(s);
+        if (rows > 0)
+            return IndexPath{s, forward ? 0 : rows - 1};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::rowAtY(int y) const
+{
+    std::optional<IndexPath> last;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        const Section& sec = m_sections[size_t(s)];
+        if (sec.rowCount() == 0)
+            continue;
+        if (y < sec.rowsTop)
+            return last ? last : IndexPath{s, 0};
+        const auto [first, end] = sec.heights.rowsMeeting(y - sec.rowsTop, y - sec.rowsTop + 1);
+        if (first < end)
+            return IndexPath{s, first};
+        last = IndexPath{s, sec.rowCount() - 1};
+    }
+    return last;
+}
+
+bool TableView::stepRowFocus(RowStep step)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !m_content || !m_content->isAncestorOf(focus))
+        return false;
+    QWidget* rowView = focus;
+    while (rowView->parentWidget() != m_content)
+        rowView = rowView->parentWidget();
+    const std::optional<IndexPath> from = indexPathForCell(rowView);
+    if (!from)
+        return false;
+    const bool forward = step == RowStep::PageDown || step == RowStep::Last;
+    const int visible = qMax(1, height() - m_contentInset.top() - m_contentInset.bottom());
+    std::optional<IndexPath> target;
+    switch (step) {
+    case RowStep::PageDown:
+    case RowStep::PageUp: {
+        const QRect r = rectForRow(*from);
+        target = rowAtY(forward ? r.top() + visible : r.top() - visible);
+        // A row taller than the screen: the next one.
+        if (target == from)
+            target = adjacentRow(*from, forward);
+        break;
+    }
+    case RowStep::First:
+        target = nearestRow(IndexPath{0, 0});
+        break;
+    case RowStep::Last:
+        target = nearestRow(IndexPath{numberOfSections() - 1, numberOfRows(numberOfSections() - 1) - 1});
+        break;
+    }
+    // Rows with nothing to focus are passed over, towards the move's end and
+    // then back towards where it started.
+    for (const bool onward : {step == RowStep::First ? true : step == RowStep::Last ? false : forward,
+                              step == RowStep::First ? false : step == RowStep::Last ? true : !forward}) {
+        for (std::optional<IndexPath> ip = target; ip && *ip != *from; ip = adjacentRow(*ip, onward)) {
+            const QRect r = rectForRow(*ip);
+            // Forward, the row comes in at the bottom as the list moves a
+            // page on; back, at the top.
+            const qreal y = forward ? r.bottom() + 1 - height() + m_contentInset.bottom() : r.top() - m_contentInset.top();
+            m_revealing = true;
+            setContentOffset(QPointF(0, qBound(minimumOffsetY(), y, maximumOffsetY())));
+            m_revealing = false;
+            QWidget* view = cellForRow(*ip);
+            if (view && (KeyboardNavigation::isFocusable(view) || !KeyboardNavigation::focusChain(view).isEmpty())) {
+                focusRow(*ip);
+                return true;
+            }
+        }
+    }
+    // Nowhere to go: the focused row stays on screen.
+    if (QWidget* view = cellForRow(*from)) {
+        scrollToShow(view);
+        if (!QApplication::focusWidget())
+            focusRow(*from);
+    }
+    return false;
+}

@@ -37,6 +37,8 @@ public:
     bool folded = false;
     // No control: a group, or a widget marked only to be hidden from readers.
     bool plain = false;
+    // A control with nothing to press that the keyboard still reaches.
+    bool item = false;
     // Out of what readers meet, with everything under it.
     bool hidden = false;
     // Where the control is drawn, in the widget's coordinates, when that
@@ -117,7 +119,10 @@ public:
             s.invisible = true;
             s.focusable = false;
         }
-        if (t && t->checkable) {
+        if (t && t->role == QAccessible::PageTab) {
+            s.selectable = true;
+            s.selected = t->checked;
+        } else if (t && t->checkable) {
             s.checkable = true;
             s.checked = t->checked;
         }
@@ -157,7 +162,7 @@ public:
         const Traits* t = traits();
         if (!t)
             return QAccessibleWidget::actionNames();
-        if (t->figure || t->folded || t->notice || t->plain || hidden())
+        if (t->figure || t->folded || t->notice || t->plain || t->item || hidden())
             return {};
         QStringList names{QAccessibleActionInterface::pressAction()};
         if (t->checkable)
@@ -172,7 +177,7 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
-        if (t->figure || t->folded || t->notice || t->plain || hidden() || !widget()->isEnabled())
+        if (t->figure || t->folded || t->notice || t->plain || t->item || hidden() || !widget()->isEnabled())
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -282,6 +287,8 @@ QAccessible::Role roleFor(Accessibility::Role role)
         return QAccessible::CheckBox;
     case Accessibility::Role::RadioButton:
         return QAccessible::RadioButton;
+    case Accessibility::Role::Tab:
+        return QAccessible::PageTab;
     case Accessibility::Role::Button:
         break;
     }
@@ -308,11 +315,12 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
         return;
     Traits* traits = ensureTraits(widget);
     traits->role = roleFor(role);
-    traits->checkable = role != Role::Button;
+    traits->checkable = role == Role::CheckBox || role == Role::RadioButton;
     traits->figure = false;
     traits->folded = false;
     traits->notice = false;
     traits->plain = false;
+    traits->item = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
@@ -336,9 +344,34 @@ void setPressAction(QWidget* widget, std::function<void()> press)
 {
     if (!widget)
         return;
-    if (!isControl(widget))
+    if (!isControl(widget) || isItem(widget))
         makeControl(widget, Role::Button);
     traitsOf(widget)->press = std::move(press);
+}
+
+void makeItem(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return;
+    Traits* traits = ensureTraits(widget);
+    traits->role = QAccessible::ListItem;
+    traits->item = true;
+    traits->checkable = false;
+    traits->figure = false;
+    traits->folded = false;
+    traits->notice = false;
+    traits->plain = false;
+    traits->press = {};
+    if (!name.isEmpty())
+        widget->setAccessibleName(name);
+    if (widget->focusPolicy() == Qt::NoFocus)
+        widget->setFocusPolicy(Qt::TabFocus);
+}
+
+bool isItem(const QWidget* widget)
+{
+    const Traits* traits = traitsOf(widget);
+    return traits && traits->item && !traits->figure && !traits->folded && !traits->notice && !traits->plain;
 }
 
 void setArea(QWidget* widget, const QRect& area)
@@ -363,7 +396,10 @@ void setChecked(QWidget* widget, bool checked)
     traits->checked = checked;
     if (QAccessible::isActive()) {
         QAccessible::State changed;
-        changed.checked = true;
+        if (traits->role == QAccessible::PageTab)
+            changed.selected = true;
+        else
+            changed.checked = true;
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }

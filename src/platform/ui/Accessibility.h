@@ -26,7 +26,9 @@ namespace Accessibility {
 // Window, once the application's own interfaces are.
 void installInterfaces();
 
-enum class Role { Button, CheckBox, RadioButton };
+// A tab is selectable and says whether it is the selected one
+// (setChecked() sets that).
+enum class Role { Button, CheckBox, RadioButton, Tab };
 
 // Makes `widget` a control of `role`. An empty `name` keeps the widget's
 // accessible name; an empty `press` leaves the press action to be given
@@ -50,10 +52,17 @@ void setPressAction(QWidget* widget, std::function<void()> press);
 // press clicks it).
 void setArea(QWidget* widget, const QRect& area);
 
-// The checked state of a check box or radio button; a screen reader is told
-// when it changes.
+// The checked state of a check box or radio button, the selected state of a
+// tab; a screen reader is told when it changes.
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
+
+// A row or entry with nothing to press (a message, an appraisal), read as
+// one element by its name and reached by the keyboard as a control is, so
+// that a key user can walk to it. Giving it a press action later makes it
+// a button. An empty `name` keeps the widget's accessible name.
+void makeItem(QWidget* widget, const QString& name = QString());
+bool isItem(const QWidget* widget);
 
 // A message shown over the screen: a passing tip, read out as it shows
 // wherever the focus is; or an alert, whose name and description a reader
