@@ -28,11 +28,18 @@ ProgressHUD::ProgressHUD(QWidget* view) : Overlay(view)
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->hide();
     setAccessibleName(QStringLiteral("加载中"));
+    // Nothing to see: only what a reader is told as it shows.
+    m_readerNotice = new QWidget(this);
+    m_readerNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_readerNotice->setAccessibleName(accessibleName());
+    Accessibility::makeNotice(m_readerNotice);
+    m_readerNotice->hide();
 }
 
 ProgressHUD::~ProgressHUD()
 {
     cancelPendingHide();
+    cancelReaderNotice();
 }
 
 void ProgressHUD::setMode(Mode mode)
@@ -59,8 +66,10 @@ void ProgressHUD::setCustomView(QWidget* view)
 void ProgressHUD::setLabelText(const QString& text)
 {
     m_label->setText(text);
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         setAccessibleName(text);
+        m_readerNotice->setAccessibleName(text);
+    }
     layoutBox();
 }
 
@@ -99,6 +108,16 @@ void ProgressHUD::show(bool animated)
     layoutBox();
     raise();
     QWidget::show();
+    // Told once per showing, while the wait lasts.
+    if (m_mode == Mode::CustomView && !m_readerNotice->isVisibleTo(this) && !m_pendingNotice) {
+        m_pendingNotice = Scheduler::instance().after(kReaderNoticeDelay, this, [this] {
+            m_pendingNotice = 0;
+            if (m_shown && m_mode == Mode::CustomView) {
+                m_readerNotice->setGeometry(m_box);
+                m_readerNotice->show();
+            }
+        });
+    }
     if (animated && !m_fade) {
         // Cosmetic only: the overlay counts as shown from here on.
         auto* effect = new QGraphicsOpacityEffect(this);
@@ -121,6 +140,8 @@ void ProgressHUD::hide(bool animated)
     if (!m_shown)
         return;
     m_shown = false;
+    cancelReaderNotice();
+    m_readerNotice->hide();
     if (m_fade)
         m_fade->stop();
     setGraphicsEffect(nullptr);
@@ -146,6 +167,14 @@ void ProgressHUD::cancelPendingHide()
     if (m_pendingHide) {
         Scheduler::instance().cancel(m_pendingHide);
         m_pendingHide = 0;
+    }
+}
+
+void ProgressHUD::cancelReaderNotice()
+{
+    if (m_pendingNotice) {
+        Scheduler::instance().cancel(m_pendingNotice);
+        m_pendingNotice = 0;
     }
 }
 
