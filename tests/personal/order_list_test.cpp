@@ -311,6 +311,11 @@ TEST_F(OrderListTest, EveryStateSetsTheWholeCard)
             EXPECT_EQ(cell.returnDODLabel()->text(), QStringLiteral("可返DOD：8.65"));
             EXPECT_EQ(cell.shopNameLabel()->text(), QStringLiteral("粤香茶餐厅"));
             EXPECT_EQ(cell.timeLabel()->text(), "2016-03-12 18:30:00");
+            // Heard as one element: the order, its state and what was paid.
+            const QString id = c.order.value("order_id").toString();
+            const QString state = c.status.isEmpty() ? QString() : c.status + QLatin1Char(' ');
+            EXPECT_EQ(cell.accessibleName(), QStringLiteral("订单 粤香茶餐厅 SN") + id + QLatin1Char(' ') + state
+                                                 + QStringLiteral("86.50元"));
         }
     }
 }
@@ -345,7 +350,7 @@ TEST_F(OrderListTest, CardsPayOpenOrdersAndOpenTheirDetail)
 
     // A press on the card: its detail, with what the list knows of it.
     clock().advance(3);
-    ASSERT_TRUE(testsupport::pressAccessible(list, QStringLiteral("订单 粤香茶餐厅 SN2")));
+    ASSERT_TRUE(testsupport::pressAccessible(list, QStringLiteral("订单 粤香茶餐厅 SN2 待付款 86.50元")));
     auto* detail = qobject_cast<OrderDetailViewController*>(nav->topViewController());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), "2");

@@ -1,5 +1,6 @@
 #include "personal/settings/SystemMessageCell.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
 
 #include <QLabel>
@@ -16,6 +17,9 @@ SystemMessageCell::SystemMessageCell(QWidget* parent)
     setSelectionStyle(SelectionStyle::None);
     m_content->setWordWrap(true);
     m_content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The row's name says both.
+    Accessibility::foldCaption(m_content);
+    Accessibility::foldCaption(m_time);
     resize(375, 90);
 }
 
@@ -24,7 +28,8 @@ void SystemMessageCell::loadData(const SystemMessage& message, int row)
     m_content->setText(message.content);
     m_time->setText(message.addTime);
     setBackgroundColor(row % 2 == 1 ? kStripe : QColor(Qt::white));
-    setAccessibleName(message.content);
+    // One element for a reader, the time after the words.
+    setAccessibleName(message.addTime.isEmpty() ? message.content : message.content + QLatin1Char(' ') + message.addTime);
     setAccessibleDescription(message.addTime);
 }
 
