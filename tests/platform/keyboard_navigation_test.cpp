@@ -252,6 +252,7 @@ TEST_F(KeyboardNavigationTest, ListKeysWalkEveryRow)
         int from;
         QList<int> keys;
         QList<int> expected; // the row focused after each key
+        int count = 10;
     };
     const Case cases[] = {
         {"Down through messages", true, 0, QList<int>(9, Qt::Key_Down), {1, 2, 3, 4, 5, 6, 7, 8, 9}},
@@ -263,12 +264,15 @@ TEST_F(KeyboardNavigationTest, ListKeysWalkEveryRow)
         {"End and Home over messages", true, 2, {Qt::Key_End, Qt::Key_Home}, {9, 0}},
         {"Page keys over buttons", false, 0, {Qt::Key_PageDown, Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home},
          {4, 9, 4, 0}},
+        // Far apart: every row widget is reused on the way.
+        {"End and Home over a long list", true, 0, {Qt::Key_End, Qt::Key_Home, Qt::Key_End}, {39, 0, 39}, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MessageRows messages;
+        messages.count = c.count;
         ButtonRows buttons;
-        buttons.count = 10;
+        buttons.count = c.count;
         auto* list = new TableView(window);
         list->setGeometry(0, 50, Window::kWidth, 400);
         list->setRowHeight(90);
@@ -279,11 +283,18 @@ TEST_F(KeyboardNavigationTest, ListKeysWalkEveryRow)
         ASSERT_NE(list->cellForRow({0, c.from}), nullptr);
         KeyboardNavigation::giveFocus(list->cellForRow({0, c.from}));
         ASSERT_EQ(focusedName(), QStringLiteral("行%1").arg(c.from));
+        int at = c.from;
         for (int i = 0; i < c.keys.size(); ++i) {
+            QWidget* before = QApplication::focusWidget();
             press(c.keys.at(i));
             EXPECT_EQ(focusedName(), QStringLiteral("行%1").arg(c.expected.at(i))) << "after key " << i;
             QWidget* w = QApplication::focusWidget();
             ASSERT_NE(w, nullptr);
+            // A reader that knows the widget as the focused row would not
+            // say the row it now shows.
+            if (c.expected.at(i) != at)
+                EXPECT_NE(w, before) << "after key " << i << ": the same widget, reused";
+            at = c.expected.at(i);
             EXPECT_TRUE(list->rect().contains(QRect(w->mapTo(list, QPoint(0, 0)), w->size())))
                 << "the focused row is wholly on screen";
         }
@@ -313,7 +324,9 @@ TEST_F(KeyboardNavigationTest, RowsWithNothingToPressAreReached)
     EXPECT_TRUE(row->state().focusable);
     EXPECT_TRUE(row->state().focused);
     EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("行0"));
-    EXPECT_TRUE(!row->actionInterface() || row->actionInterface()->actionNames().isEmpty()) << "nothing to press";
+    ASSERT_TRUE(row->actionInterface());
+    EXPECT_FALSE(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        << "nothing to press";
     press(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), QStringLiteral("行1"));
 

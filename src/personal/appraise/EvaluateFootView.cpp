@@ -80,8 +80,11 @@ EvaluateFootView::EvaluateFootView(const QVariantMap& orderInfo, QWidget* parent
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
         button->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(button, &QPushButton::clicked, this,
-                [this, stars] { m_scroeStarView->setScore(float(stars) / 5.0f, true, true); });
+        connect(button, &QPushButton::clicked, this, [this, button, stars] {
+            m_scroeStarView->setScore(float(stars) / 5.0f, true, true);
+            // Pressed by key or by a reader: the mark chosen is heard.
+            Accessibility::announce(button, QStringLiteral("已选%1星").arg(stars));
+        });
         m_starButtons << button;
     }
     m_remindLabel = makeLabel(this, 13, Brand::color());
@@ -146,8 +149,6 @@ void EvaluateFootView::starRatingView(RXStarRatingView* view, float score)
     m_markAll = QString::number(mark);
     m_remindLabel->hide();
     m_scroeStarView->setAccessibleDescription(QStringLiteral("%1星").arg(mark));
-    // A reader says the new description of the star that has the focus, so
-    // a press is heard with the mark it chose.
     for (int i = 0; i < m_starButtons.size(); ++i) {
         Accessibility::setChecked(m_starButtons.at(i), i + 1 == mark);
         m_starButtons.at(i)->setAccessibleDescription(QStringLiteral("已选%1星").arg(mark));

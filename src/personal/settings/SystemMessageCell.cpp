@@ -30,7 +30,6 @@ void SystemMessageCell::loadData(const SystemMessage& message, int row)
     setBackgroundColor(row % 2 == 1 ? kStripe : QColor(Qt::white));
     // One element for a reader, the time after the words.
     setAccessibleName(message.addTime.isEmpty() ? message.content : message.content + QLatin1Char(' ') + message.addTime);
-    setAccessibleDescription(message.addTime);
 }
 
 void SystemMessageCell::prepareForReuse()

@@ -53,13 +53,17 @@ bool TableCellPool::take(TableViewCell* cell)
     return true;
 }
 
-bool TableCellPool::keep(TableViewCell* cell, int limit)
+bool TableCellPool::keep(TableViewCell* cell, int limit, bool last)
 {
     cell->hide();
     cell->prepareForReuse();
     std::vector<QPointer<TableViewCell>>& kept = m_kept[cell->reuseIdentifier()];
     if (int(kept.size()) > limit)
         return false;
-    kept.push_back(cell);
+    // Handed out from the back.
+    if (last)
+        kept.insert(kept.begin(), cell);
+    else
+        kept.push_back(cell);
     return true;
 }

@@ -425,8 +425,10 @@ void TableView::updateVisibleRows()
                 std::tie(first, end) = sec.heights.rowsMeeting(top - sec.rowsTop, bottom - sec.rowsTop);
                 for (int r = sec.liveFirst; r < sec.liveEnd; ++r) {
                     if (r < first || r >= end) {
-                        if (const auto had = takeRowFocus(s, r))
+                        if (const auto had = takeRowFocus(s, r)) {
                             lost = had;
+                            m_focusLeaving = qobject_cast<TableViewCell*>(sec.views.value(r));
+                        }
                         retireRow(s, r);
                     }
                 }
@@ -440,6 +442,12 @@ void TableView::updateVisibleRows()
         m_peakLiveRows = qMax(m_peakLiveRows, live);
     } while (m_rowsDirty && ++passes < 8);
     m_updatingRows = false;
+    if (TableViewCell* aside = m_aside) {
+        m_aside = nullptr;
+        if (!m_rowOf.contains(aside))
+            recycle(aside);
+    }
+    m_focusLeaving = nullptr;
     if (lost && !m_revealing)
         passFocusOn(*lost);
 }
@@ -517,7 +525,15 @@ void TableView::retireRow(int s, int r)
 void TableView::recycle(TableViewCell* cell)
 {
     // A data source that never dequeues must not grow the pool without end.
-    if (m_pool.keep(cell, m_peakLiveRows + 8))
+    // The row that held the focus is kept aside until the rows coming in
+    // have theirs: a reader knows it as the focused object, and would take
+    // it for the row the focus moves to.
+    if (cell == m_focusLeaving && m_updatingRows) {
+        cell->hide();
+        m_aside = cell;
+        return;
+    }
+    if (m_pool.keep(cell, m_peakLiveRows + 8, cell == m_focusLeaving))
         return;
     m_adopted.remove(cell);
     cell->removeEventFilter(this);

@@ -203,6 +203,8 @@ private:
     std::optional<IndexPath> adjacentRow(const IndexPath& indexPath, bool forward) const;
     // The row at content height `y`; the first or last row past the ends.
     std::optional<IndexPath> rowAtY(int y) const;
+    // Scrolls to the very end, where a load-more footer starts.
+    void revealEnd();
     void passFocusOn(const IndexPath& lost);
     bool isLive(const IndexPath& indexPath) const;
     void clampOffset();
@@ -231,6 +233,10 @@ private:
     // or the keyboard holds goes on showing the same place.
     QHash<quint64, QPointer<TableViewCell>> m_before;
     QPointer<TableViewCell> m_preferred;
+    // The row widget losing the focus by scrolling away, and where it waits
+    // while the rows coming in are made.
+    QPointer<TableViewCell> m_focusLeaving;
+    QPointer<TableViewCell> m_aside;
     TableCellPool m_pool;
     int m_liveRows = 0;
     int m_peakLiveRows = 0;

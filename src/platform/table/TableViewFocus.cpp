@@ -190,15 +190,27 @@ bool TableView::stepRowFocus(RowStep step)
             QWidget* view = cellForRow(*ip);
             if (view && (KeyboardNavigation::isFocusable(view) || !KeyboardNavigation::focusChain(view).isEmpty())) {
                 focusRow(*ip);
+                if (forward && !adjacentRow(*ip, true))
+                    revealEnd();
                 return true;
             }
         }
     }
-    // Nowhere to go: the focused row stays on screen.
+    // Nowhere to go: the focused row stays on screen; at the end, the list's
+    // end shows, which asks a load-more footer for the next page.
+    if (forward && !adjacentRow(*from, true))
+        revealEnd();
     if (QWidget* view = cellForRow(*from)) {
         scrollToShow(view);
         if (!QApplication::focusWidget())
             focusRow(*from);
     }
     return false;
+}
+
+void TableView::revealEnd()
+{
+    m_revealing = true;
+    setContentOffset(QPointF(0, maximumOffsetY()));
+    m_revealing = false;
 }

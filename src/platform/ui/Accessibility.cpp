@@ -1,5 +1,7 @@
 #include "platform/ui/Accessibility.h"
 
+#include "platform/Scheduler.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,6 +14,8 @@
 namespace {
 
 const char* const kTraitsProperty = "_accessibilityTraits";
+// How long an announcement stays for readers that review the window.
+constexpr double kAnnouncementSeconds = 3.0;
 
 // What the interface of a marked widget reads; a child of the widget, so it
 // goes with it.
@@ -162,11 +166,16 @@ public:
         const Traits* t = traits();
         if (!t)
             return QAccessibleWidget::actionNames();
-        if (t->figure || t->folded || t->notice || t->plain || t->item || hidden())
+        if (t->figure || t->folded || t->notice || t->plain || hidden())
             return {};
-        QStringList names{QAccessibleActionInterface::pressAction()};
+        QStringList names;
+        if (!t->item)
+            names << QAccessibleActionInterface::pressAction();
         if (t->checkable)
             names << QAccessibleActionInterface::toggleAction();
+        // A reader moves the focus to what the keyboard reaches.
+        if (widget()->focusPolicy() != Qt::NoFocus)
+            names << QAccessibleActionInterface::setFocusAction();
         return names;
     }
 
@@ -177,7 +186,14 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
-        if (t->figure || t->folded || t->notice || t->plain || t->item || hidden() || !widget()->isEnabled())
+        if (t->figure || t->folded || t->notice || t->plain || hidden() || !widget()->isEnabled())
+            return;
+        if (actionName == QAccessibleActionInterface::setFocusAction()) {
+            if (widget()->focusPolicy() != Qt::NoFocus)
+                QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (t->item)
             return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
@@ -421,6 +437,31 @@ void makeNotice(QWidget* widget, Notice kind)
     traits->figure = false;
     traits->role = kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification;
     traits->press = {};
+}
+
+void announce(QWidget* over, const QString& words)
+{
+    QWidget* window = over ? over->window() : nullptr;
+    if (!window || words.isEmpty())
+        return;
+    static const QString kName = QStringLiteral("_readerAnnouncement");
+    auto* notice = window->findChild<QWidget*>(kName, Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        notice = new QWidget(window);
+        notice->setObjectName(kName);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setGeometry(0, 0, 1, 1);
+        makeNotice(notice);
+    }
+    // Hidden first, so that a reader is told it shows again.
+    notice->hide();
+    notice->setAccessibleName(words);
+    notice->show();
+    notice->raise();
+    Scheduler::instance().after(kAnnouncementSeconds, notice, [notice, words] {
+        if (notice->accessibleName() == words)
+            notice->hide();
+    });
 }
 
 void makeFigure(QLabel* label, const QString& caption)

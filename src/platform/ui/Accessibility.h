@@ -70,6 +70,13 @@ bool isItem(const QWidget* widget);
 enum class Notice { Tip, Alert };
 void makeNotice(QWidget* widget, Notice kind = Notice::Tip);
 
+// Tells readers `words` now, wherever the focus is, as a notice that
+// nothing shows on screen: what a key did when no focus moved (a tab
+// chosen, a mark given). Readers hear no new name or description of the
+// focused control from Qt's bridge, so this is how such a change is heard.
+// One notice per window; a new one replaces it.
+void announce(QWidget* over, const QString& words);
+
 // A figure beside its caption, heard as one element: its name and its text
 // are the caption and the label's text at the time they are read
 // ("实付金额 86.50"); the value is the label's text alone ("86.50").

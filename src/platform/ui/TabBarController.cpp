@@ -84,9 +84,10 @@ void TabBarItem::setSelected(bool selected)
         return;
     m_selected = selected;
     Accessibility::setChecked(this, selected);
-    // A reader says the new description of the focused control: a switch
-    // by key is heard.
     setAccessibleDescription(selected ? kSelectedWords : QString());
+    // Chosen by key, the focus stays here: the switch is told.
+    if (selected && hasFocus())
+        Accessibility::announce(this, kSelectedWords);
     update();
 }
 
