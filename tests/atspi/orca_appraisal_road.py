@@ -45,11 +45,11 @@ def walk(desktop, log):
     said = steps.keys_said(log, ["Return"], r"SPEECH OUTPUT: '[^']*已选4星")
     expect(heard(said, "已选4星"), "Return on 4星 is heard as %r" % said)
     where, whole = review(log, "评价 (4星 chosen)")
-    expect(heard(where, "4星") and heard(where, "checked") and not heard(where, "not checked"),
+    expect(heard(where, "4星 radio button") and heard(where, "selected") and not heard(where, "not selected"),
            "where-am-I on 4星 says %r" % where)
-    stars = [line for line in whole if "星" in line]
-    expect(any("4星" in line and "not checked" not in line and "checked" in line for line in stars)
-           or heard(whole, "已选4星"), "the review does not say which star is chosen: %r" % stars)
+    stars = " ".join(line for line in whole if "星" in line)
+    expect("not selected 3星 selected 4星 not selected 5星" in stars,
+           "the review does not say which star is chosen: %r" % stars)
 
     steps.focus_on(app, "评价内容", ("text", "paragraph", "entry"))
     subprocess.run(["xdotool", "type", "--delay", "30", "味道很好"], check=True, stdin=subprocess.DEVNULL)

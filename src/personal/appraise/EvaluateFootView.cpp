@@ -91,8 +91,9 @@ EvaluateFootView::EvaluateFootView(const QVariantMap& orderInfo, QWidget* parent
     m_remindLabel->setText(QStringLiteral("请点击星星为商家评分"));
 
     m_contenTextView = new PKPTextView(this);
-    m_contenTextView->setAccessibleName(QStringLiteral("评价内容"));
     m_contenTextView->setPlaceholder(QStringLiteral("说说您的消费体验吧"));
+    // After the placeholder, which would name the field by itself.
+    m_contenTextView->setAccessibleName(QStringLiteral("评价内容"));
     m_contenTextView->setStyleSheet(
         QStringLiteral("PKPTextView { border: 0.5px solid rgb(236, 173, 172); font-size: 14px; }"));
 

@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QJsonArray>
@@ -198,6 +199,8 @@ void OrderListViewController::buttonClicked(int code, int row)
         return;
     }
     if (code == OrderListCell::AppraiseCode) {
+        // 去评价 goes once the order is appraised: the way back is its row.
+        KeyboardNavigation::setLastPressed(m_tableView->cellForRow({0, row}));
         auto* evaluate = new EvaluateViewController;
         evaluate->setOrderInfo(item.record().toVariantMap());
         if (NavigationController* navigation = navigationController())

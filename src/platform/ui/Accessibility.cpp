@@ -15,7 +15,7 @@ namespace {
 
 const char* const kTraitsProperty = "_accessibilityTraits";
 // How long an announcement stays for readers that review the window.
-constexpr double kAnnouncementSeconds = 3.0;
+constexpr double kAnnouncementSeconds = 1.0;
 
 // What the interface of a marked widget reads; a child of the widget, so it
 // goes with it.

@@ -131,6 +131,12 @@ QWidget* KeyboardNavigation::lastPressed()
     return state().pressed;
 }
 
+void KeyboardNavigation::setLastPressed(QWidget* widget)
+{
+    if (state().keyboard && widget)
+        state().pressed = widget;
+}
+
 bool KeyboardNavigation::keyboardInUse()
 {
     return state().keyboard;

@@ -53,6 +53,10 @@ public:
     // focus returns when the screen it opened goes (it may have handed the
     // focus on meanwhile, by disabling itself say).
     static QWidget* lastPressed();
+    // Takes `widget` as the control last pressed, for a press whose control
+    // goes with the change it starts (去评价 on an order): the focus then
+    // returns to its row. Only while the keyboard is in use.
+    static void setLastPressed(QWidget* widget);
     // Focuses `widget` as Tab would (ring included).
     static void giveFocus(QWidget* widget);
     // Focuses the first control under `root` (laid out or not) when the
