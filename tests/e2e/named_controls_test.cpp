@@ -76,8 +76,12 @@ protected:
             if (!label->isVisible() || label->textFormat() == Qt::RichText || !label->text().contains(digit))
                 continue;
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
-            const QString heard = iface ? iface->text(QAccessible::Name) + QLatin1Char(' ') + iface->text(QAccessible::Value)
-                                        : QString();
+            QString heard = iface ? iface->text(QAccessible::Name) + QLatin1Char(' ') + iface->text(QAccessible::Value)
+                                  : QString();
+            // A row read as one element says its figures in its own name.
+            for (QWidget* w = label->parentWidget(); w && w != window && !heard.contains(label->text());
+                 w = w->parentWidget())
+                heard += QLatin1Char(' ') + w->accessibleName();
             if (!heard.contains(label->text()))
                 found << QStringLiteral("%1: figure \"%2\" heard as \"%3\"").arg(where, label->text(), heard.trimmed());
         }

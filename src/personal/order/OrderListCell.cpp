@@ -50,7 +50,7 @@ OrderListCell::OrderListCell(QWidget* parent) : TableViewCell(parent)
     m_rightButton->setCornerRadius(3);
     connect(m_rightButton, &QPushButton::clicked, this, [this] { rightButtonClicked(); });
     // The card's name says these.
-    for (QLabel* label : {m_shopNameLabel, m_statusLabel, m_shouldPayMoneyLabel})
+    for (QLabel* label : {m_shopNameLabel, m_statusLabel})
         Accessibility::foldCaption(label);
     clear();
 }
