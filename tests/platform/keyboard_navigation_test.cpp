@@ -346,7 +346,9 @@ TEST_F(KeyboardNavigationTest, AReloadIsHeardOnlyForWhatChanged)
     };
     const Case cases[] = {
         {"nothing changed", {}, {}},
-        {"the focused row changed", {{3, QStringLiteral("行3 已取消")}}, {QStringLiteral("name 行3 已取消")}},
+        // Told as a new object taking the focus: a reader holding the old
+        // one would take it as nothing new.
+        {"the focused row changed", {{3, QStringLiteral("行3 已取消")}}, {QStringLiteral("focus 行3 已取消")}},
         {"another row changed", {{5, QStringLiteral("行5 已取消")}}, {}},
     };
     for (const Case& c : cases) {
@@ -371,9 +373,12 @@ TEST_F(KeyboardNavigationTest, AReloadIsHeardOnlyForWhatChanged)
             return false;
         });
         rows.renamed = c.renamed;
+        const QAccessible::Id idBefore = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(focused));
         list->reloadData();
         EXPECT_EQ(heard, c.heard);
         EXPECT_EQ(QApplication::focusWidget(), focused);
+        const QAccessible::Id idAfter = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(focused));
+        EXPECT_EQ(idAfter != idBefore, !c.heard.isEmpty()) << "a new object only for a row that changed";
         QList<QWidget*> after;
         for (const IndexPath& ip : list->indexPathsForVisibleRows())
             after << list->cellForRow(ip);

@@ -7,6 +7,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/PagingScrollView.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 
 #include <QFontMetrics>
@@ -89,7 +90,7 @@ void AppraiseCell::setData(const AppraisalRecord& record)
     // and the time; the list reaches it by key though nothing is pressed.
     QStringList words{record.storeName(), QStringLiteral("%1星").arg(mark), record.content(), record.addTime()};
     words.removeAll(QString());
-    setAccessibleName(words.join(QLatin1Char(' ')));
+    setAccessibleName(TextLayout::clipped(words.join(QLatin1Char(' ')), TextLayout::kParagraphLimit));
 
     clearPhotos();
     const QStringList urls = record.photoUrls();

@@ -96,7 +96,7 @@ void OrderListCell::setRecord(const OrderListItem& item)
         words << m_statusLabel->text();
     if (!item.payAmount().isEmpty())
         words << QStringLiteral("%1元").arg(item.payAmount());
-    setAccessibleName(words.join(QLatin1Char(' ')));
+    setAccessibleName(TextLayout::clipped(words.join(QLatin1Char(' '))));
 }
 
 void OrderListCell::applyState(const OrderListItem& item)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 
@@ -29,7 +30,8 @@ void SystemMessageCell::loadData(const SystemMessage& message, int row)
     m_time->setText(message.addTime);
     setBackgroundColor(row % 2 == 1 ? kStripe : QColor(Qt::white));
     // One element for a reader, the time after the words.
-    setAccessibleName(message.addTime.isEmpty() ? message.content : message.content + QLatin1Char(' ') + message.addTime);
+    setAccessibleName(TextLayout::clipped(message.addTime.isEmpty() ? message.content
+                                                                    : message.content + QLatin1Char(' ') + message.addTime));
 }
 
 void SystemMessageCell::prepareForReuse()

@@ -283,13 +283,15 @@ void TableView::reloadData()
     const bool unheardNow = now == this || (heardRow && (now == heardRow || heardRow->isAncestorOf(now)));
     if (!unheardNow)
         return;
-    if (now != heard) {
-        QAccessibleEvent focus(now, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-    } else if (now->accessibleName() != heardName) {
-        QAccessibleEvent renamed(now, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
-    }
+    if (now == heard && now->accessibleName() == heardName)
+        return;
+    // The focused row says something new: a reader takes a focus event for
+    // the object it holds as nothing new, and hears no renaming from Qt's
+    // bridge, so the row is told as a new object taking the focus.
+    if (now == heard)
+        Accessibility::renew(now);
+    QAccessibleEvent focus(now, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TableView::reloadRows()

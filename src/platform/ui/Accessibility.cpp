@@ -464,6 +464,18 @@ void announce(QWidget* over, const QString& words)
     });
 }
 
+void renew(QWidget* widget)
+{
+    QAccessibleInterface* made = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (!made)
+        return;
+    const bool ours = dynamic_cast<ControlInterface*>(made) != nullptr;
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    // Asked again, Qt would make its own interface for a push button.
+    if (ours)
+        QAccessible::registerAccessibleInterface(new ControlInterface(widget));
+}
+
 void makeFigure(QLabel* label, const QString& caption)
 {
     if (!label)

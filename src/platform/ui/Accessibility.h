@@ -77,6 +77,11 @@ void makeNotice(QWidget* widget, Notice kind = Notice::Tip);
 // One notice per window; a new one replaces it.
 void announce(QWidget* over, const QString& words);
 
+// Gives `widget` a new object for readers, as if it were another widget: a
+// reader that holds the old one as focused hears the focus arrive anew
+// when told so (a focused row that now says something else).
+void renew(QWidget* widget);
+
 // A figure beside its caption, heard as one element: its name and its text
 // are the caption and the label's text at the time they are read
 // ("实付金额 86.50"); the value is the label's text alone ("86.50").
