@@ -115,8 +115,11 @@ bool KeyboardNavigation::isFocusable(const QWidget* w)
 {
     if (!w || !w->isEnabled())
         return false;
-    if (isPressable(w) || Accessibility::isItem(w))
+    if (isPressable(w))
         return true;
+    // A row with nothing to press is a stop while it has words to say.
+    if (Accessibility::isItem(w))
+        return !w->accessibleName().isEmpty();
     // A control with nothing to press yet is no stop.
     if (Accessibility::isControl(w) || !(w->focusPolicy() & Qt::TabFocus))
         return false;
