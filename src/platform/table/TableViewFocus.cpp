@@ -1,9 +1,12 @@
-// The keyboard side of TableView: keeping the focused row on screen and
-// passing the focus on when rows are reused.
+// The keyboard and reader side of TableView: keeping the focused row on
+// screen, passing the focus on when rows are reused, the page keys, and a
+// reload that a reader hears only for what changed.
 #include "platform/table/TableView.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/KeyboardNavigation.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 void TableView::scrollToShow(QWidget* widget)
@@ -21,6 +24,52 @@ void TableView::scrollToShow(QWidget* widget)
     y = qBound(minimumOffsetY(), y, maximumOffsetY());
     if (y != m_offsetY)
         setContentOffset(QPointF(0, y));
+}
+
+void TableView::reloadData()
+{
+    // What a reader was told has the focus, and its name then.
+    QPointer<QWidget> heard = QApplication::focusWidget();
+    if (heard && !(m_content && m_content->isAncestorOf(heard)))
+        heard = nullptr;
+    const QString heardName = heard ? heard->accessibleName() : QString();
+    QPointer<QWidget> heardRow = heard.data();
+    while (heardRow && heardRow->parentWidget() != m_content)
+        heardRow = heardRow->parentWidget();
+    {
+        // The focus parked on the list and back, the focused row reset and
+        // filled again: none of it is news to a reader.
+        Accessibility::UnheardEvents unheard([this, heardRow](const QAccessibleEvent& event) {
+            auto* w = qobject_cast<QWidget*>(event.object());
+            const bool inRow = w && heardRow && (w == heardRow || heardRow->isAncestorOf(w));
+            switch (event.type()) {
+            case QAccessible::Focus:
+                return inRow || (heardRow && event.object() == this);
+            case QAccessible::NameChanged:
+            case QAccessible::DescriptionChanged:
+                return inRow;
+            default:
+                return false;
+            }
+        });
+        reloadRows();
+    }
+    // What did change for the reader, told once.
+    QWidget* now = QApplication::focusWidget();
+    if (!heard || !now || !QAccessible::isActive())
+        return;
+    const bool unheardNow = now == this || (heardRow && (now == heardRow || heardRow->isAncestorOf(now)));
+    if (!unheardNow)
+        return;
+    if (now == heard && now->accessibleName() == heardName)
+        return;
+    // The focused row says something new: a reader takes a focus event for
+    // the object it holds as nothing new, and hears no renaming from Qt's
+    // bridge, so the row is told as a new object taking the focus.
+    if (now == heard)
+        Accessibility::renew(now);
+    QAccessibleEvent focus(now, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 bool TableView::revealMore(bool forward)
