@@ -7,6 +7,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -312,4 +313,24 @@ TEST_F(AccessibilityTest, TabButtonsSayWhichIsSelected)
     QObject::connect(bar, &TabBar::itemTapped, [&](int index) { tapped = index; });
     EXPECT_TRUE(pressAccessible(window, QStringLiteral("个人"), QAccessible::PageTab));
     EXPECT_EQ(tapped, 2);
+}
+
+// A reader busy elsewhere asks a tip for its words after it has gone: the
+// gone tip still says them, and is no longer shown.
+TEST_F(AccessibilityTest, AGoneTipStillAnswersALateReader)
+{
+    HeldReader reader;
+    auto* tip = new ProgressHUD(window);
+    tip->setMode(ProgressHUD::Mode::Text);
+    tip->setLabelText(QStringLiteral("订单已取消"));
+    tip->setRemoveFromSuperViewOnHide(true);
+    tip->show(false);
+    QPointer<ProgressHUD> gone(tip);
+    tip->hide(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(gone) << "deleted at once";
+    EXPECT_TRUE(ProgressHUD::visibleHUDs(window).isEmpty());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(gone.data());
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("订单已取消"));
 }

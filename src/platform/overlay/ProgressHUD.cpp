@@ -2,16 +2,20 @@
 
 #include "platform/ui/Accessibility.h"
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 namespace {
 constexpr int kMargin = 20;
 constexpr int kPadding = 4; // between the custom view and the label
 constexpr qreal kCornerRadius = 10;
+// How long a tip gone from the screen still answers a reader (real time).
+constexpr int kReaderGraceMs = 5000;
 }
 
 ProgressHUD::ProgressHUD(QWidget* view) : Overlay(view)
@@ -147,8 +151,14 @@ void ProgressHUD::hide(bool animated)
     setGraphicsEffect(nullptr);
     QWidget::hide();
     auto callback = wasHidden; // removal may free the owner of the callback
-    if (m_removeOnHide)
-        removeFromSuperview();
+    if (m_removeOnHide) {
+        // A reader busy elsewhere asks a tip for its words after it has
+        // gone: the tip stays, hidden, a little while for it.
+        if (m_mode == Mode::Text && QAccessible::isActive())
+            QTimer::singleShot(kReaderGraceMs, this, [this] { removeFromSuperview(); });
+        else
+            removeFromSuperview();
+    }
     if (callback)
         callback();
 }

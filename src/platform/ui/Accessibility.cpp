@@ -136,7 +136,9 @@ public:
     QString text(QAccessible::Text type) const override
     {
         const Traits* t = traits();
-        if (hidden())
+        // A notice keeps its words for a reader that gets round to it once
+        // it has gone (a busy reader, a short tip); nothing walks to it then.
+        if (hidden() && !(t && t->notice && !t->hidden))
             return QString();
         if (t && t->figure) {
             if (type == QAccessible::Name)
