@@ -4,6 +4,7 @@
 #include "platform/ui/Images.h"
 #include "platform/image/ImageView.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -60,6 +61,14 @@ TEST_F(RefreshViewsTest, HeaderShowsEachState)
                                   {State::NoMoreData, false, true, true, QStringLiteral("松开即可刷新")},
                                   {State::Idle, true, false, false, QStringLiteral("下拉刷新数据")},
                               });
+    // At rest it lies under the navigation bar: readers meet it only while
+    // it is pulled or refreshing.
+    EXPECT_TRUE(Accessibility::isHiddenFromReaders(header.get()));
+    for (State state : {State::Pulling, State::Refreshing, State::Idle}) {
+        SCOPED_TRACE(int(state));
+        header->setState(state);
+        EXPECT_EQ(Accessibility::isHiddenFromReaders(header.get()), state == State::Idle);
+    }
 }
 
 TEST_F(RefreshViewsTest, FooterShowsEachState)

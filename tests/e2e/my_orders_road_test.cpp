@@ -149,7 +149,8 @@ TEST_F(MyOrdersRoadTest, PayFromTheListLookAtTheOrderCancelAnother)
     wait();
     ASSERT_EQ(orderIds(awaiting), QStringList{"902"});
     ASSERT_TRUE(testsupport::pressAccessible(awaiting, QStringLiteral("订单 潮汕牛肉火锅 ") +
-                                                           awaiting->orderList().first().orderSn()));
+                                                           awaiting->orderList().first().orderSn()
+                                                           + QStringLiteral(" 待付款 196.00元")));
     detail = waitForScreen<OrderDetailViewController>();
     ASSERT_NE(detail, nullptr);
     wait();

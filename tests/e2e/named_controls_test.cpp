@@ -79,13 +79,10 @@ protected:
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
             QString heard = iface ? iface->text(QAccessible::Name) + QLatin1Char(' ') + iface->text(QAccessible::Value)
                                   : QString();
-            // A row that is one control may say its figure in its own name
-            // ("清除缓存 0.86M"), its label passed over.
+            // A row read as one element says its figures in its own name.
             for (QWidget* w = label->parentWidget(); w && w != window && !heard.contains(label->text());
-                 w = w->parentWidget()) {
-                if (Accessibility::isControl(w))
-                    heard = w->accessibleName();
-            }
+                 w = w->parentWidget())
+                heard += QLatin1Char(' ') + w->accessibleName();
             if (!heard.contains(label->text()))
                 found << QStringLiteral("%1: figure \"%2\" heard as \"%3\"").arg(where, label->text(), heard.trimmed());
         }

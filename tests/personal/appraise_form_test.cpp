@@ -21,6 +21,7 @@
 #include "platform/services/ImagePicker.h"
 #include "platform/ui/Window.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -266,6 +267,26 @@ TEST_F(AppraisalFormTest, StarsSetTheMarkTheyShow)
     form->starButtons().at(1)->click();
     EXPECT_EQ(form->markAll(), "2");
     EXPECT_FLOAT_EQ(form->scroeStarView()->score(), 0.4f);
+
+    // Readers meet five choices of which one is checked, and the focused
+    // star's description (what a reader says as it changes) tells the mark.
+    struct Press {
+        int star;
+        const char* description;
+    };
+    const Press presses[] = {{4, "已选4星"}, {1, "已选1星"}, {5, "已选5星"}};
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.star);
+        ASSERT_TRUE(testsupport::pressAccessible(form, QStringLiteral("%1星").arg(p.star), QAccessible::RadioButton));
+        EXPECT_EQ(form->markAll(), QString::number(p.star));
+        for (int i = 0; i < 5; ++i) {
+            QAccessibleInterface* star = QAccessible::queryAccessibleInterface(form->starButtons().at(i));
+            EXPECT_EQ(star->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(star->state().checkable);
+            EXPECT_EQ(bool(star->state().checked), i + 1 == p.star) << i + 1;
+            EXPECT_EQ(star->text(QAccessible::Description), QString::fromUtf8(p.description));
+        }
+    }
 }
 
 TEST_F(AppraisalFormTest, UploadsEveryPhotoThenPostsTheIdsInPhotoOrder)

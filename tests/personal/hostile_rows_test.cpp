@@ -88,6 +88,8 @@ TEST_F(HostileRowsTest, MegabyteTextsShowARowOrAParagraphsWorth)
         {"my appraisal: store", appraisal.storeName(), row},
         {"my appraisal: time", appraiseCell.timeLabel()->text(), row},
         {"my appraisal: text", appraiseCell.contentLabel()->text(), paragraph},
+        {"my appraisal: heard", appraiseCell.accessibleName(), paragraph},
+        {"order: heard", orderCell.accessibleName(), row},
         {"order detail row", detailCell.contentLabel()->text(), row},
         {"DOD explanation", dodCell.contentLabel()->text(), paragraph},
         {"help title", helpCell.title(), row},

@@ -20,8 +20,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/table/TableView.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -203,6 +205,19 @@ TEST_F(OrderDetailTest, FiguresAsShown)
         EXPECT_EQ(shown.value(QStringLiteral("实付金额:")), QStringLiteral("98.80元"));
         nav->popViewController(false);
     }
+    // Each row is one element a key reaches: caption and figure.
+    {
+        OrderDetailViewController* vc = open(detail(2));
+        QStringList heard;
+        for (const IndexPath& ip : vc->tableView()->indexPathsForVisibleRows()) {
+            QWidget* row = vc->tableView()->cellForRow(ip);
+            heard << row->accessibleName();
+            EXPECT_TRUE(KeyboardNavigation::isFocusable(row)) << row->accessibleName().toStdString();
+        }
+        EXPECT_TRUE(heard.contains(QStringLiteral("实付金额 98.80元"))) << heard.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(heard.contains(QStringLiteral("支付方式 银行卡支付"))) << heard.join(QLatin1Char('|')).toStdString();
+        nav->popViewController(false);
+    }
     // Without a store record: no header.
     QJsonObject bare = detail(2);
     bare.remove("store_info");
@@ -222,6 +237,9 @@ TEST_F(OrderDetailTest, CountdownRunsOutOnceAndGreysThePayButtons)
         shown << cell->contentLabel()->text();
     }
     EXPECT_EQ(shown, (QStringList{"00:03", "00:02", "00:01", "00:00"}));
+    // Read where it is as one sentence, not told of each second.
+    QAccessibleInterface* figure = QAccessible::queryAccessibleInterface(cell->contentLabel());
+    EXPECT_EQ(figure->text(QAccessible::Name), QStringLiteral("剩余时间 00:00"));
     EXPECT_EQ(timeOuts, 0);
     clock().advance(1);
     EXPECT_EQ(timeOuts, 1) << "one second after 00:00";

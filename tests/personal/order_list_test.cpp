@@ -9,6 +9,7 @@
 #include "core/AppDelegate.h"
 #include "core/network/HttpTransfer.h"
 #include "core/shell/BaseNavigationController.h"
+#include "personal/appraise/EvaluateFootView.h"
 #include "personal/order/OrderDetailViewController.h"
 #include "personal/order/OrderListCell.h"
 #include "personal/order/OrderListViewController.h"
@@ -311,6 +312,11 @@ TEST_F(OrderListTest, EveryStateSetsTheWholeCard)
             EXPECT_EQ(cell.returnDODLabel()->text(), QStringLiteral("可返DOD：8.65"));
             EXPECT_EQ(cell.shopNameLabel()->text(), QStringLiteral("粤香茶餐厅"));
             EXPECT_EQ(cell.timeLabel()->text(), "2016-03-12 18:30:00");
+            // Heard as one element: the order, its state and what was paid.
+            const QString id = c.order.value("order_id").toString();
+            const QString state = c.status.isEmpty() ? QString() : c.status + QLatin1Char(' ');
+            EXPECT_EQ(cell.accessibleName(), QStringLiteral("订单 粤香茶餐厅 SN") + id + QLatin1Char(' ') + state
+                                                 + QStringLiteral("86.50元"));
         }
     }
 }
@@ -345,11 +351,62 @@ TEST_F(OrderListTest, CardsPayOpenOrdersAndOpenTheirDetail)
 
     // A press on the card: its detail, with what the list knows of it.
     clock().advance(3);
-    ASSERT_TRUE(testsupport::pressAccessible(list, QStringLiteral("订单 粤香茶餐厅 SN2")));
+    ASSERT_TRUE(testsupport::pressAccessible(list, QStringLiteral("订单 粤香茶餐厅 SN2 待付款 86.50元")));
     auto* detail = qobject_cast<OrderDetailViewController*>(nav->topViewController());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), "2");
     EXPECT_EQ(detail->evaluationStatus(), "0");
+}
+
+// An order cancelled in its detail, or appraised in its form, shows so in
+// the list behind at once (the reload confirms it later), or leaves the
+// segment that no longer holds it: the focus coming back meets it as it is.
+TEST_F(OrderListTest, AnOrderChangedBehindShowsAtOnce)
+{
+    struct Case {
+        const char* name;
+        int segment;
+        bool cancel; // else appraised
+        QJsonObject order;
+        QString heard; // the first card's name after; empty: the order left
+    };
+    const Case cases[] = {
+        {"cancelled, all orders", 0, true, order(1, 11, 1500), QStringLiteral("订单 粤香茶餐厅 SN1 已取消 86.50元")},
+        {"cancelled, awaiting payment", 1, true, order(1, 11, 1500), QString()},
+        {"appraised, all orders", 0, false, order(1, 20), QStringLiteral("订单 粤香茶餐厅 SN1 已评价 86.50元")},
+        {"appraised, awaiting appraisal", 2, false, order(1, 20), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script(kList, Reply::json(QJsonObject{
+                                 {"status", 1}, {"data", QJsonArray{c.order, order(2, 20)}}, {"page_total", 1}}));
+        OrderListViewController* list = open(c.segment);
+        ASSERT_EQ(list->orderList().size(), 2);
+        if (c.cancel) {
+            list->openDetail(0);
+            auto* detail = qobject_cast<OrderDetailViewController*>(nav->topViewController());
+            ASSERT_NE(detail, nullptr);
+            ASSERT_TRUE(detail->cancelOrder());
+            detail->cancelOrder()();
+        } else {
+            NotificationCenter::defaultCenter().postNotification(EvaluateFootView::kOrderAppraised, QStringLiteral("1"));
+        }
+        // Before any reload.
+        QWidget* first = list->tableView()->cellForRow({0, 0});
+        ASSERT_NE(first, nullptr);
+        if (c.heard.isEmpty()) {
+            EXPECT_EQ(ids(list), QStringList{QStringLiteral("2")});
+            EXPECT_TRUE(first->accessibleName().startsWith(QStringLiteral("订单 粤香茶餐厅 SN2 ")));
+        } else {
+            EXPECT_EQ(ids(list), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+            EXPECT_EQ(first->accessibleName(), c.heard);
+        }
+        nav->popToRootViewController(false);
+        settle();
+        clock().advance(1);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The whole card is one row: a tap on any of its texts opens the detail.

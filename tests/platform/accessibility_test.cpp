@@ -1,9 +1,13 @@
 #include "platform/overlay/Overlay.h"
+#include "platform/overlay/ProgressHUD.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/TabBarController.h"
+#include "support/HeldReader.h"
 #include "support/TestSupport.h"
 
 #include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -285,4 +289,96 @@ TEST_F(AccessibilityTest, ALabelIsFoundWhereItShows)
     EXPECT_FALSE(hidden->state().invisible);
     EXPECT_TRUE(hidden->text(QAccessible::Name).isEmpty());
     EXPECT_TRUE(hidden->rect().isEmpty());
+}
+
+// The loading overlay is told to readers once its wait has lasted a while:
+// a quick load says nothing, a long one "加载中" once, however long it lasts.
+TEST_F(AccessibilityTest, ALongLoadIsHeardOnce)
+{
+    struct Case {
+        const char* name;
+        double up; // seconds the overlay stays
+        int heard;
+    };
+    const Case cases[] = {
+        {"a quick load", ProgressHUD::kReaderNoticeDelay / 2, 0},
+        {"a long load", ProgressHUD::kReaderNoticeDelay + 0.1, 1},
+        {"a very long load (the shop paused)", 93, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldReader reader;
+        auto* hud = new ProgressHUD(window);
+        hud->setMode(ProgressHUD::Mode::CustomView);
+        hud->setCustomView(new QWidget);
+        hud->show(false);
+        for (double t = 0; t < c.up; t += 0.5)
+            clock().advance(0.5);
+        const QStringList notices = reader.showingEvents().filter(QStringLiteral("+QWidget 加载中"));
+        EXPECT_EQ(notices.size(), c.heard) << reader.showingEvents().join(QLatin1Char('|')).toStdString();
+        if (c.heard) {
+            QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(hud->readerNotice());
+            EXPECT_EQ(notice->role(), QAccessible::Notification);
+            EXPECT_EQ(notice->text(QAccessible::Name), QStringLiteral("加载中"));
+        }
+        hud->hide(false);
+        // Shown again: a new wait, heard again once it lasts.
+        hud->show(false);
+        clock().advance(ProgressHUD::kReaderNoticeDelay + 0.1);
+        EXPECT_EQ(reader.showingEvents().filter(QStringLiteral("+QWidget 加载中")).size(), c.heard + 1);
+        delete hud;
+    }
+}
+
+// Tab buttons are selectable and say which one is selected; readers are
+// told as the selection moves.
+TEST_F(AccessibilityTest, TabButtonsSayWhichIsSelected)
+{
+    auto* bar = new TabBar(window);
+    bar->setGeometry(0, 600, 375, TabBar::kHeight);
+    bar->setItemTitles({QStringLiteral("首页"), QStringLiteral("商家"), QStringLiteral("个人")});
+    bar->show();
+    struct Step {
+        int select;
+        const char* selected; // the one tab that says it is selected
+    };
+    const Step steps[] = {{0, "首页"}, {2, "个人"}, {1, "商家"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.selected);
+        bar->setSelectedIndex(step.select);
+        for (TabBarItem* item : bar->items()) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+            ASSERT_TRUE(iface);
+            EXPECT_EQ(iface->role(), QAccessible::PageTab);
+            EXPECT_TRUE(iface->state().selectable);
+            const bool selected = item->title() == QString::fromUtf8(step.selected);
+            EXPECT_EQ(bool(iface->state().selected), selected) << item->title().toStdString();
+            EXPECT_EQ(iface->text(QAccessible::Description).isEmpty(), !selected) << item->title().toStdString();
+        }
+    }
+    // Pressed as readers press: a tap.
+    int tapped = -1;
+    QObject::connect(bar, &TabBar::itemTapped, [&](int index) { tapped = index; });
+    EXPECT_TRUE(pressAccessible(window, QStringLiteral("个人"), QAccessible::PageTab));
+    EXPECT_EQ(tapped, 2);
+}
+
+// A reader busy elsewhere asks a tip for its words after it has gone: the
+// gone tip still says them, and is no longer shown.
+TEST_F(AccessibilityTest, AGoneTipStillAnswersALateReader)
+{
+    HeldReader reader;
+    auto* tip = new ProgressHUD(window);
+    tip->setMode(ProgressHUD::Mode::Text);
+    tip->setLabelText(QStringLiteral("订单已取消"));
+    tip->setRemoveFromSuperViewOnHide(true);
+    tip->show(false);
+    QPointer<ProgressHUD> gone(tip);
+    tip->hide(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(gone) << "deleted at once";
+    EXPECT_TRUE(ProgressHUD::visibleHUDs(window).isEmpty());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(gone.data());
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("订单已取消"));
 }

@@ -15,10 +15,14 @@
 #include "platform/ui/CycleBannerView.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
+#include "support/HeldReader.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,11 +52,48 @@ public:
             cell->setReuseIdentifier(kRowReuse);
         }
         const bool plain = gap > 0 && ip.row % gap != 0;
-        cell->setAccessibleName(plain ? QString() : QStringLiteral("行%1").arg(ip.row));
+        cell->setAccessibleName(plain ? QString() : renamed.value(ip.row, QStringLiteral("行%1").arg(ip.row)));
         Accessibility::setPressAction(cell, plain ? std::function<void()>() : [this, ip] { pressed << ip.row; });
         return cell;
     }
     QList<int> pressed;
+    QMap<int, QString> renamed;
+};
+
+// A row with nothing to press (a message): named, words in a label, no
+// selection look, in a list with no didSelect.
+class MessageCell : public TableViewCell {
+public:
+    MessageCell()
+        : m_words(new QLabel(this))
+    {
+        setSelectionStyle(SelectionStyle::None);
+        m_words->setGeometry(10, 10, 300, 40);
+    }
+    void setMessage(const QString& words)
+    {
+        m_words->setText(words);
+        setAccessibleName(words);
+    }
+
+private:
+    QLabel* m_words;
+};
+
+class MessageRows : public TableViewDataSource {
+public:
+    int count = 10;
+    int numberOfRows(TableView*, int) override { return count; }
+    QWidget* cellForRow(TableView* table, const IndexPath& ip) override
+    {
+        auto* cell = static_cast<MessageCell*>(table->dequeueReusableCell(kRowReuse));
+        if (!cell) {
+            cell = new MessageCell;
+            cell->setReuseIdentifier(kRowReuse);
+        }
+        cell->setMessage(QStringLiteral("行%1").arg(ip.row));
+        return cell;
+    }
 };
 
 class KeyboardNavigationTest : public AppTest {
@@ -198,6 +239,151 @@ TEST_F(KeyboardNavigationTest, ListsBringInTheRowsTheKeyboardWalksTo)
         }
         delete list;
         delete after;
+    }
+}
+
+// Every row is walked by the arrows and the page keys, the list scrolling
+// as they go, rows with nothing to press too (ten messages, four on screen).
+TEST_F(KeyboardNavigationTest, ListKeysWalkEveryRow)
+{
+    struct Case {
+        const char* name;
+        bool messages; // rows with nothing to press, else buttons
+        int from;
+        QList<int> keys;
+        QList<int> expected; // the row focused after each key
+        int count = 10;
+    };
+    const Case cases[] = {
+        {"Down through messages", true, 0, QList<int>(9, Qt::Key_Down), {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"Down stays at the last message", true, 9, {Qt::Key_Down}, {9}},
+        {"Up back through messages", true, 9, {Qt::Key_Up, Qt::Key_Up}, {8, 7}},
+        // A list 400 high, rows of 90: a page on is four rows on.
+        {"Page keys over messages", true, 0, {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp},
+         {4, 8, 9, 4}},
+        {"End and Home over messages", true, 2, {Qt::Key_End, Qt::Key_Home}, {9, 0}},
+        {"Page keys over buttons", false, 0, {Qt::Key_PageDown, Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home},
+         {4, 9, 4, 0}},
+        // Far apart: every row widget is reused on the way.
+        {"End and Home over a long list", true, 0, {Qt::Key_End, Qt::Key_Home, Qt::Key_End}, {39, 0, 39}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRows messages;
+        messages.count = c.count;
+        ButtonRows buttons;
+        buttons.count = c.count;
+        auto* list = new TableView(window);
+        list->setGeometry(0, 50, Window::kWidth, 400);
+        list->setRowHeight(90);
+        list->setDataSource(c.messages ? static_cast<TableViewDataSource*>(&messages) : &buttons);
+        list->reloadData();
+        list->show();
+        list->setContentOffset(QPointF(0, qMin(list->maximumOffsetY(), list->rectForRow({0, c.from}).top() * 1.0)));
+        ASSERT_NE(list->cellForRow({0, c.from}), nullptr);
+        KeyboardNavigation::giveFocus(list->cellForRow({0, c.from}));
+        ASSERT_EQ(focusedName(), QStringLiteral("行%1").arg(c.from));
+        int at = c.from;
+        for (int i = 0; i < c.keys.size(); ++i) {
+            QWidget* before = QApplication::focusWidget();
+            press(c.keys.at(i));
+            EXPECT_EQ(focusedName(), QStringLiteral("行%1").arg(c.expected.at(i))) << "after key " << i;
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            // A reader that knows the widget as the focused row would not
+            // say the row it now shows.
+            if (c.expected.at(i) != at)
+                EXPECT_NE(w, before) << "after key " << i << ": the same widget, reused";
+            at = c.expected.at(i);
+            EXPECT_TRUE(list->rect().contains(QRect(w->mapTo(list, QPoint(0, 0)), w->size())))
+                << "the focused row is wholly on screen";
+        }
+        delete list;
+    }
+}
+
+// A row with nothing to press is reached by Tab and read as one element,
+// not as a button.
+TEST_F(KeyboardNavigationTest, RowsWithNothingToPressAreReached)
+{
+    QPushButton* before = button(QStringLiteral("之前"), {0, 0, 100, 40});
+    MessageRows messages;
+    messages.count = 3;
+    auto* list = new TableView(window);
+    list->setGeometry(0, 50, Window::kWidth, 400);
+    list->setRowHeight(90);
+    list->setDataSource(&messages);
+    list->reloadData();
+    list->show();
+    KeyboardNavigation::giveFocus(before);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), QStringLiteral("行0"));
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_TRUE(row->state().focusable);
+    EXPECT_TRUE(row->state().focused);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("行0"));
+    ASSERT_TRUE(row->actionInterface());
+    EXPECT_FALSE(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        << "nothing to press";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), QStringLiteral("行1"));
+
+    delete list;
+}
+
+// A reload keeps each row's widget in its place and the focus where it was;
+// a reader hears of it only when the focused row's words changed (an order
+// cancelled), once, as that row's new name: no focus moving away and back,
+// no other order's name.
+TEST_F(KeyboardNavigationTest, AReloadIsHeardOnlyForWhatChanged)
+{
+    struct Case {
+        const char* name;
+        QMap<int, QString> renamed;
+        QStringList heard;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {}},
+        // Told as a new object taking the focus: a reader holding the old
+        // one would take it as nothing new.
+        {"the focused row changed", {{3, QStringLiteral("行3 已取消")}}, {QStringLiteral("focus 行3 已取消")}},
+        {"another row changed", {{5, QStringLiteral("行5 已取消")}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldReader reader;
+        ButtonRows rows;
+        TableView* list = table(&rows);
+        KeyboardNavigation::giveFocus(list->cellForRow({0, 3}));
+        QList<QWidget*> before;
+        for (const IndexPath& ip : list->indexPathsForVisibleRows())
+            before << list->cellForRow(ip);
+        QWidget* focused = QApplication::focusWidget();
+
+        QStringList heard;
+        Accessibility::UnheardEvents listen([&](const QAccessibleEvent& event) {
+            const QString name = event.accessibleInterface() ? event.accessibleInterface()->text(QAccessible::Name)
+                                                             : QString();
+            if (event.type() == QAccessible::Focus)
+                heard << QStringLiteral("focus ") + name;
+            else if (event.type() == QAccessible::NameChanged && event.object() == QApplication::focusWidget())
+                heard << QStringLiteral("name ") + name;
+            return false;
+        });
+        rows.renamed = c.renamed;
+        const QAccessible::Id idBefore = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(focused));
+        list->reloadData();
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        const QAccessible::Id idAfter = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(focused));
+        EXPECT_EQ(idAfter != idBefore, !c.heard.isEmpty()) << "a new object only for a row that changed";
+        QList<QWidget*> after;
+        for (const IndexPath& ip : list->indexPathsForVisibleRows())
+            after << list->cellForRow(ip);
+        EXPECT_EQ(after, before) << "every row keeps its widget";
+        delete list;
     }
 }
 
@@ -448,4 +634,30 @@ TEST_F(KeyboardNavigationTest, TheRingMarksKeyboardFocusOnly)
         }
     }
     EXPECT_GT(white, 4);
+}
+
+// A desktop dialog of Qt's own (the photo file dialog) keeps its own Tab:
+// its sidebar and its file list are reached as its controls.
+TEST_F(KeyboardNavigationTest, TheFileDialogWalksItsOwnControls)
+{
+    QFileDialog dialog(window, QStringLiteral("选择图片"), home());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }));
+    QWidget* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar"));
+    // The list or the detail view, whichever the dialog shows.
+    QWidget* files = dialog.findChild<QWidget*>(QStringLiteral("listView"));
+    if (!files || !files->isVisible())
+        files = dialog.findChild<QWidget*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(sidebar && files);
+    bool sidebarReached = false;
+    bool filesReached = false;
+    for (int i = 0; i < 30 && !(sidebarReached && filesReached); ++i) {
+        press(Qt::Key_Tab);
+        sidebarReached = sidebarReached || QApplication::focusWidget() == sidebar;
+        filesReached = filesReached || QApplication::focusWidget() == files;
+    }
+    EXPECT_TRUE(sidebarReached);
+    EXPECT_TRUE(filesReached);
 }

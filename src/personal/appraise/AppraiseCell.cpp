@@ -3,9 +3,11 @@
 #include "common/lists/RXStarRatingView.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/PagingScrollView.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 
 #include <QFontMetrics>
@@ -69,6 +71,9 @@ AppraiseCell::AppraiseCell(QWidget* parent)
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_imageScrollView->setAccessibleName(QStringLiteral("评价图片"));
+    // The row's name says these.
+    Accessibility::foldCaption(m_contentLabel);
+    Accessibility::foldCaption(m_timeLabel);
     resize(Window::kWidth, 100);
 }
 
@@ -81,6 +86,11 @@ void AppraiseCell::setData(const AppraisalRecord& record)
     const double mark = record.markAll();
     m_scroeStarView->setScore(float(mark / 5.0), true, false);
     m_scroeStarView->setAccessibleDescription(QString::number(mark));
+    // The row is one element for a reader: the store, the mark, the words
+    // and the time; the list reaches it by key though nothing is pressed.
+    QStringList words{record.storeName(), QStringLiteral("%1星").arg(mark), record.content(), record.addTime()};
+    words.removeAll(QString());
+    setAccessibleName(TextLayout::clipped(words.join(QLatin1Char(' ')), TextLayout::kParagraphLimit));
 
     clearPhotos();
     const QStringList urls = record.photoUrls();
@@ -107,6 +117,7 @@ void AppraiseCell::prepareForReuse()
     m_touchShopNameBlock = nullptr;
     m_shopNameButton->setText(QString());
     m_shopNameButton->setAccessibleName(QString());
+    setAccessibleName(QString());
     m_timeLabel->clear();
     m_contentLabel->clear();
     m_scroeStarView->setScore(0.0f, false, false);

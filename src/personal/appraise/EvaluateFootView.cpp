@@ -16,6 +16,7 @@
 #include "platform/image/ImageView.h"
 #include "platform/overlay/ActionSheet.h"
 #include "platform/services/ImagePicker.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/NavigationController.h"
@@ -73,20 +74,26 @@ EvaluateFootView::EvaluateFootView(const QVariantMap& orderInfo, QWidget* parent
     // goes through them to the stars, which follow the finger.
     for (int stars = 1; stars <= 5; ++stars) {
         auto* button = new QPushButton(m_scroeStarView);
-        button->setAccessibleName(QStringLiteral("%1星").arg(stars));
+        // One mark of five is chosen: the stars are read as radio buttons.
+        Accessibility::makeControl(button, Accessibility::Role::RadioButton, QStringLiteral("%1星").arg(stars),
+                                   [button] { button->click(); });
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
         button->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(button, &QPushButton::clicked, this,
-                [this, stars] { m_scroeStarView->setScore(float(stars) / 5.0f, true, true); });
+        connect(button, &QPushButton::clicked, this, [this, button, stars] {
+            m_scroeStarView->setScore(float(stars) / 5.0f, true, true);
+            // Pressed by key or by a reader: the mark chosen is heard.
+            Accessibility::announce(button, QStringLiteral("已选%1星").arg(stars));
+        });
         m_starButtons << button;
     }
     m_remindLabel = makeLabel(this, 13, Brand::color());
     m_remindLabel->setText(QStringLiteral("请点击星星为商家评分"));
 
     m_contenTextView = new PKPTextView(this);
-    m_contenTextView->setAccessibleName(QStringLiteral("评价内容"));
     m_contenTextView->setPlaceholder(QStringLiteral("说说您的消费体验吧"));
+    // After the placeholder, which would name the field by itself.
+    m_contenTextView->setAccessibleName(QStringLiteral("评价内容"));
     m_contenTextView->setStyleSheet(
         QStringLiteral("PKPTextView { border: 0.5px solid rgb(236, 173, 172); font-size: 14px; }"));
 
@@ -143,6 +150,10 @@ void EvaluateFootView::starRatingView(RXStarRatingView* view, float score)
     m_markAll = QString::number(mark);
     m_remindLabel->hide();
     m_scroeStarView->setAccessibleDescription(QStringLiteral("%1星").arg(mark));
+    for (int i = 0; i < m_starButtons.size(); ++i) {
+        Accessibility::setChecked(m_starButtons.at(i), i + 1 == mark);
+        m_starButtons.at(i)->setAccessibleDescription(QStringLiteral("已选%1星").arg(mark));
+    }
     // The stars show whole stars: the mark sent is the mark seen.
     m_snapping = true;
     m_scroeStarView->setScore(float(mark) / 5.0f, false, true);
@@ -311,6 +322,7 @@ void EvaluateFootView::postComment()
             center.postNotification(QStringLiteral("RefreshInfo"));
             // The store's pages count and show its appraisals.
             center.postNotification(kAppraisalPosted, m_storeId);
+            center.postNotification(kOrderAppraised, m_orderId);
             leave();
         },
         [this](const NetError&) {

@@ -31,6 +31,8 @@ public:
     static constexpr int kStripGap = 30;
     // Posted when an appraisal is taken, with the store's id as the object.
     static inline const QString kAppraisalPosted = QStringLiteral("AppraisalPosted");
+    // Posted as well, with the order's id as the object.
+    static inline const QString kOrderAppraised = QStringLiteral("OrderAppraised");
 
     // The order record: "order_id", and "seller_id" or else "store_id".
     explicit EvaluateFootView(const QVariantMap& orderInfo, QWidget* parent = nullptr);

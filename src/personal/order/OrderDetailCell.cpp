@@ -1,6 +1,7 @@
 #include "personal/order/OrderDetailCell.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/TextLayout.h"
 
@@ -30,12 +31,25 @@ QString OrderDetailCell::clockText(qint64 seconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+QString caption(QString title)
+{
+    while (title.endsWith(QLatin1Char(':')) || title.endsWith(QChar(0xFF1A)))
+        title.chop(1);
+    return title;
+}
+} // namespace
+
 void OrderDetailCell::setRow(const QString& title, const QString& info)
 {
     stopTimer();
     m_nowTime = 0;
     m_titleLabel->setText(title);
     m_contentLabel->setText(TextLayout::clipped(info));
+    // One element for a reader, reached by the keys as a row of the list.
+    Accessibility::foldCaption(m_titleLabel);
+    Accessibility::foldCaption(m_contentLabel);
+    setAccessibleName(TextLayout::clipped(caption(title) + QLatin1Char(' ') + m_contentLabel->text()));
 }
 
 void OrderDetailCell::setCountdown(const QString& title, qint64 seconds)
@@ -45,6 +59,10 @@ void OrderDetailCell::setCountdown(const QString& title, qint64 seconds)
     m_titleLabel->setText(title);
     m_nowTime = std::max<qint64>(seconds, 0);
     m_contentLabel->setText(clockText(m_nowTime));
+    // Read where it is, not told of each second.
+    setAccessibleName(QString());
+    Accessibility::makeQuietFigure(m_contentLabel, caption(title) + QLatin1Char(' '), QString());
+    Accessibility::foldCaption(m_titleLabel);
     if (m_nowTime > 0)
         m_timer = Scheduler::instance().every(1.0, this, [this] { tick(); });
 }

@@ -39,6 +39,7 @@ public:
     // Run after this screen cancelled the order; the screen then closes.
     // Without one the screen stays and shows the order anew.
     void setCancelOrder(std::function<void()> callback) { m_cancelOrder = std::move(callback); }
+    std::function<void()> cancelOrder() const { return m_cancelOrder; }
 
     OrderDetailInfo orderDetailInfo() const { return m_orderDetailInfo; }
     QList<Row> orderDeatilArray() const { return m_orderDeatilArray; }

@@ -5,7 +5,9 @@
 #include "platform/image/ImageView.h"
 #include "platform/image/RemoteImageLoader.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -47,6 +49,9 @@ OrderListCell::OrderListCell(QWidget* parent) : TableViewCell(parent)
     m_rightButton = new CustomButton(0, 0, 0, 0, Brand::color(), Qt::white, 14, QString(), QPixmap(), this);
     m_rightButton->setCornerRadius(3);
     connect(m_rightButton, &QPushButton::clicked, this, [this] { rightButtonClicked(); });
+    // The card's name says these.
+    for (QLabel* label : {m_shopNameLabel, m_statusLabel})
+        Accessibility::foldCaption(label);
     clear();
 }
 
@@ -59,6 +64,7 @@ void OrderListCell::clear()
     loadPicture(m_orderIcon, QString());
     m_rightButton->hide();
     m_rightButton->setTag(0);
+    setAccessibleName(QString());
 }
 
 void OrderListCell::prepareForReuse()
@@ -83,6 +89,14 @@ void OrderListCell::setRecord(const OrderListItem& item)
     loadPicture(m_shopIcon, item.storeLogoMin());
     loadPicture(m_orderIcon, item.storeLogo());
     applyState(item);
+    // One element for a reader: which order, its state and what was paid
+    // ("订单 粤香茶餐厅 2016031163070901 待付款 85.00元").
+    QStringList words{QStringLiteral("订单"), item.shownSellerName(), TextLayout::clipped(item.orderSn())};
+    if (!m_statusLabel->text().isEmpty())
+        words << m_statusLabel->text();
+    if (!item.payAmount().isEmpty())
+        words << QStringLiteral("%1元").arg(item.payAmount());
+    setAccessibleName(TextLayout::clipped(words.join(QLatin1Char(' '))));
 }
 
 void OrderListCell::applyState(const OrderListItem& item)

@@ -4,6 +4,7 @@
 #include "core/network/Json.h"
 #include "core/network/ShopRetry.h"
 #include "core/network/NetRequest.h"
+#include "personal/appraise/EvaluateFootView.h"
 #include "personal/appraise/EvaluateViewController.h"
 #include "personal/order/OrderDetailViewController.h"
 #include "personal/order/OrderListCell.h"
@@ -12,8 +13,8 @@
 #include "platform/Scheduler.h"
 #include "platform/table/TableView.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TextLayout.h"
 
 #include <QJsonArray>
 
@@ -23,6 +24,9 @@ const QString kDeletePath = QStringLiteral("plugins/appapi/index.php?app=member&
 const QString kDeleted = QStringLiteral("删除成功");
 const QString kOrderCell = QStringLiteral("myCell");
 const QString kTimedOut = QStringLiteral("订单已经超时，请重新下单!");
+// The segments' filters that an order leaves as it is cancelled or appraised.
+const QString kAwaitingPayment = QStringLiteral("1");
+const QString kAwaitingAppraisal = QStringLiteral("2");
 constexpr int kSegmentHeight = 40;
 constexpr double kPullDelay = 0.5;
 
@@ -76,6 +80,9 @@ void OrderListViewController::viewDidLoad()
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("TimeOut"), [this](const QVariant&) { reload(); });
     center.addObserver(this, QStringLiteral("RefreshInfo"), [this](const QVariant&) { reread(); });
+    center.addObserver(this, EvaluateFootView::kOrderAppraised, [this](const QVariant& orderId) {
+        orderChanged(orderId.toString(), QStringLiteral("evaluation_status"), QStringLiteral("1"), kAwaitingAppraisal);
+    });
     m_reread = new ShopRetry(this, [this] {
         ++m_generation;
         requestPage(1, true);
@@ -220,6 +227,8 @@ void OrderListViewController::buttonClicked(int code, int row)
         return;
     }
     if (code == OrderListCell::AppraiseCode) {
+        // 去评价 goes once the order is appraised: the way back is its row.
+        KeyboardNavigation::setLastPressed(m_tableView->cellForRow({0, row}));
         auto* evaluate = new EvaluateViewController;
         evaluate->setOrderInfo(item.record().toVariantMap());
         if (NavigationController* navigation = navigationController())
@@ -239,11 +248,34 @@ void OrderListViewController::openDetail(int row)
     detail->setOrderId(item.orderId());
     detail->setEvaluationStatus(item.evaluationStatus());
     // The list itself follows "RefreshInfo", as the me tab does.
-    detail->setCancelOrder([] { NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo")); });
+    const QString orderId = item.orderId();
+    detail->setCancelOrder([guard = QPointer<OrderListViewController>(this), orderId] {
+        if (guard)
+            guard->orderChanged(orderId, QStringLiteral("status"), int(OrderListItem::Cancelled), kAwaitingPayment);
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshInfo"));
+    });
     if (NavigationController* navigation = navigationController())
         navigation->pushViewController(detail, true);
     else
         delete detail;
+}
+
+void OrderListViewController::orderChanged(const QString& orderId, const QString& key, const QJsonValue& value,
+                                           const QString& leavesFilter)
+{
+    for (int i = 0; i < m_orderList.size(); ++i) {
+        if (m_orderList.at(i).orderId() != orderId)
+            continue;
+        if (m_requestStatus == leavesFilter) {
+            m_orderList.removeAt(i);
+        } else {
+            QJsonObject record = m_orderList.at(i).record();
+            record.insert(key, value);
+            m_orderList[i] = OrderListItem(record);
+        }
+        m_tableView->reloadData();
+        return;
+    }
 }
 
 void OrderListViewController::requestDeleteOrder(int row)
@@ -302,7 +334,8 @@ QWidget* OrderListViewController::cellForRow(TableView* table, const IndexPath& 
         if (guard)
             guard->buttonClicked(code, row);
     });
-    Accessibility::makeButton(cell, QStringLiteral("订单 %1 %2").arg(item.shownSellerName(), TextLayout::clipped(item.orderSn())), [guard, row] {
+    // The card names itself with the order's state and amount.
+    Accessibility::makeButton(cell, QString(), [guard, row] {
         if (guard)
             guard->openDetail(row);
     });

@@ -67,6 +67,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // An order changed from a screen this list opened: its card shows the
+    // new state at once, or leaves when the segment no longer holds it, so
+    // that the focus coming back meets the list as it is; the reload that
+    // follows confirms it.
+    void orderChanged(const QString& orderId, const QString& key, const QJsonValue& value, const QString& leavesFilter);
     void requestPage(int page, bool quiet = false);
     void requestFinished();
     void showPage(int page, const QJsonArray& rows, int pageTotal);

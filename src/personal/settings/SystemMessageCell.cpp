@@ -1,6 +1,8 @@
 #include "personal/settings/SystemMessageCell.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/TextLayout.h"
 
 #include <QLabel>
 
@@ -16,6 +18,9 @@ SystemMessageCell::SystemMessageCell(QWidget* parent)
     setSelectionStyle(SelectionStyle::None);
     m_content->setWordWrap(true);
     m_content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The row's name says both.
+    Accessibility::foldCaption(m_content);
+    Accessibility::foldCaption(m_time);
     resize(375, 90);
 }
 
@@ -24,8 +29,9 @@ void SystemMessageCell::loadData(const SystemMessage& message, int row)
     m_content->setText(message.content);
     m_time->setText(message.addTime);
     setBackgroundColor(row % 2 == 1 ? kStripe : QColor(Qt::white));
-    setAccessibleName(message.content);
-    setAccessibleDescription(message.addTime);
+    // One element for a reader, the time after the words.
+    setAccessibleName(TextLayout::clipped(message.addTime.isEmpty() ? message.content
+                                                                    : message.content + QLatin1Char(' ') + message.addTime));
 }
 
 void SystemMessageCell::prepareForReuse()

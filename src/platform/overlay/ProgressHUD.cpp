@@ -2,16 +2,20 @@
 
 #include "platform/ui/Accessibility.h"
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 namespace {
 constexpr int kMargin = 20;
 constexpr int kPadding = 4; // between the custom view and the label
 constexpr qreal kCornerRadius = 10;
+// How long a tip gone from the screen still answers a reader (real time).
+constexpr int kReaderGraceMs = 5000;
 }
 
 ProgressHUD::ProgressHUD(QWidget* view) : Overlay(view)
@@ -28,11 +32,18 @@ ProgressHUD::ProgressHUD(QWidget* view) : Overlay(view)
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->hide();
     setAccessibleName(QStringLiteral("加载中"));
+    // Nothing to see: only what a reader is told as it shows.
+    m_readerNotice = new QWidget(this);
+    m_readerNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_readerNotice->setAccessibleName(accessibleName());
+    Accessibility::makeNotice(m_readerNotice);
+    m_readerNotice->hide();
 }
 
 ProgressHUD::~ProgressHUD()
 {
     cancelPendingHide();
+    cancelReaderNotice();
 }
 
 void ProgressHUD::setMode(Mode mode)
@@ -59,8 +70,10 @@ void ProgressHUD::setCustomView(QWidget* view)
 void ProgressHUD::setLabelText(const QString& text)
 {
     m_label->setText(text);
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         setAccessibleName(text);
+        m_readerNotice->setAccessibleName(text);
+    }
     layoutBox();
 }
 
@@ -99,6 +112,16 @@ void ProgressHUD::show(bool animated)
     layoutBox();
     raise();
     QWidget::show();
+    // Told once per showing, while the wait lasts.
+    if (m_mode == Mode::CustomView && !m_readerNotice->isVisibleTo(this) && !m_pendingNotice) {
+        m_pendingNotice = Scheduler::instance().after(kReaderNoticeDelay, this, [this] {
+            m_pendingNotice = 0;
+            if (m_shown && m_mode == Mode::CustomView) {
+                m_readerNotice->setGeometry(m_box);
+                m_readerNotice->show();
+            }
+        });
+    }
     if (animated && !m_fade) {
         // Cosmetic only: the overlay counts as shown from here on.
         auto* effect = new QGraphicsOpacityEffect(this);
@@ -121,13 +144,21 @@ void ProgressHUD::hide(bool animated)
     if (!m_shown)
         return;
     m_shown = false;
+    cancelReaderNotice();
+    m_readerNotice->hide();
     if (m_fade)
         m_fade->stop();
     setGraphicsEffect(nullptr);
     QWidget::hide();
     auto callback = wasHidden; // removal may free the owner of the callback
-    if (m_removeOnHide)
-        removeFromSuperview();
+    if (m_removeOnHide) {
+        // A reader busy elsewhere asks a tip for its words after it has
+        // gone: the tip stays, hidden, a little while for it.
+        if (m_mode == Mode::Text && QAccessible::isActive())
+            QTimer::singleShot(kReaderGraceMs, this, [this] { removeFromSuperview(); });
+        else
+            removeFromSuperview();
+    }
     if (callback)
         callback();
 }
@@ -146,6 +177,14 @@ void ProgressHUD::cancelPendingHide()
     if (m_pendingHide) {
         Scheduler::instance().cancel(m_pendingHide);
         m_pendingHide = 0;
+    }
+}
+
+void ProgressHUD::cancelReaderNotice()
+{
+    if (m_pendingNotice) {
+        Scheduler::instance().cancel(m_pendingNotice);
+        m_pendingNotice = 0;
     }
 }
 

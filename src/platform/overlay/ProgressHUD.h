@@ -12,10 +12,16 @@ class QPropertyAnimation;
 // either a given widget (a spinner, say) or a text. Shown and hidden at
 // once as far as state goes; the fade-in is only cosmetic. A delayed hide
 // runs on the Scheduler.
+//
+// Screen readers: a text is read out as it shows. A spinner that is still
+// up after kReaderNoticeDelay seconds (Scheduler time) is read out once as
+// its accessible name ("加载中"), so that a long wait is heard and a quick
+// one does not talk over the screen it loads.
 class ProgressHUD : public Overlay {
     Q_OBJECT
 public:
     enum class Mode { CustomView, Text };
+    static constexpr double kReaderNoticeDelay = 1.0;
 
     // Covers `view`; stays hidden until show().
     explicit ProgressHUD(QWidget* view);
@@ -47,6 +53,9 @@ public:
     // Hides after the delay (Scheduler time); a show() in between cancels it.
     void hide(bool animated, double delaySeconds);
     bool isShown() const { return m_shown; }
+    // The notice readers are told of during a long wait, shown once the
+    // delay has passed.
+    QWidget* readerNotice() const { return m_readerNotice; }
 
     // Called each time the overlay has been hidden (after any removal).
     std::function<void()> wasHidden;
@@ -61,6 +70,7 @@ protected:
 private:
     void layoutBox();
     void cancelPendingHide();
+    void cancelReaderNotice();
 
     Mode m_mode = Mode::CustomView;
     QPointer<QWidget> m_customView;
@@ -71,5 +81,7 @@ private:
     bool m_removeOnHide = false;
     bool m_shown = false;
     Scheduler::TimerId m_pendingHide = 0;
+    Scheduler::TimerId m_pendingNotice = 0;
+    QWidget* m_readerNotice = nullptr;
     QPointer<QPropertyAnimation> m_fade;
 };

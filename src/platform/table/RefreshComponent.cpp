@@ -1,6 +1,7 @@
 #include "platform/table/RefreshComponent.h"
 
 #include "platform/table/TableView.h"
+#include "platform/ui/Accessibility.h"
 
 RefreshComponent::RefreshComponent(QWidget* parent)
     : QWidget(parent)
@@ -101,6 +102,9 @@ void RefreshHeader::setState(State state)
         return;
     const State old = this->state();
     RefreshComponent::setState(state);
+    // At rest it lies above the list's top, under the navigation bar: not
+    // for readers until it is pulled or refreshing.
+    Accessibility::setHiddenFromReaders(this, state == State::Idle);
     TableView* table = scrollView();
     if (!table)
         return;

@@ -40,13 +40,30 @@ void TableCellPool::remove(TableViewCell* cell)
         it.value().erase(std::remove(it.value().begin(), it.value().end(), cell), it.value().end());
 }
 
-bool TableCellPool::keep(TableViewCell* cell, int limit)
+bool TableCellPool::take(TableViewCell* cell)
+{
+    auto it = m_kept.find(cell->reuseIdentifier());
+    if (it == m_kept.end())
+        return false;
+    auto& kept = it.value();
+    const auto at = std::find(kept.begin(), kept.end(), cell);
+    if (at == kept.end())
+        return false;
+    kept.erase(at);
+    return true;
+}
+
+bool TableCellPool::keep(TableViewCell* cell, int limit, bool last)
 {
     cell->hide();
     cell->prepareForReuse();
     std::vector<QPointer<TableViewCell>>& kept = m_kept[cell->reuseIdentifier()];
     if (int(kept.size()) > limit)
         return false;
-    kept.push_back(cell);
+    // Handed out from the back.
+    if (last)
+        kept.insert(kept.begin(), cell);
+    else
+        kept.push_back(cell);
     return true;
 }

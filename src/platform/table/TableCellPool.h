@@ -17,10 +17,13 @@ public:
     TableViewCell* dequeue(const QString& identifier);
     // For a kept row the data source handed back without dequeuing it.
     void remove(TableViewCell* cell);
+    // Takes `cell` out of the kept rows; false when it is not kept.
+    bool take(TableViewCell* cell);
     // Hides the row and resets it with prepareForReuse(), then keeps it
     // unless more than `limit` are kept under its identifier: false then,
-    // and the caller disposes of it.
-    bool keep(TableViewCell* cell, int limit);
+    // and the caller disposes of it. A row kept `last` is handed out after
+    // every other one kept now.
+    bool keep(TableViewCell* cell, int limit, bool last = false);
 
 private:
     QHash<QString, std::vector<QPointer<TableViewCell>>> m_kept;

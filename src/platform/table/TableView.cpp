@@ -85,6 +85,11 @@ void TableView::registerCell(const QString& identifier, std::function<TableViewC
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
 {
+    // The row's own widget of before a reload first.
+    TableViewCell* preferred = m_preferred;
+    m_preferred = nullptr;
+    if (preferred && preferred->reuseIdentifier() == identifier && m_pool.take(preferred))
+        return preferred;
     return m_pool.dequeue(identifier);
 }
 
@@ -234,7 +239,14 @@ void TableView::layoutAll()
     contentHeightChanged();
 }
 
-void TableView::reloadData()
+namespace {
+quint64 rowKey(int section, int row)
+{
+    return (quint64(quint32(section)) << 32) | quint32(row);
+}
+} // namespace
+
+void TableView::reloadRows()
 {
     const std::optional<IndexPath> focused = takeRowFocus();
     if (m_selected) {
@@ -256,10 +268,13 @@ void TableView::reloadData()
             if (!view)
                 continue;
             auto* cell = qobject_cast<TableViewCell*>(view);
-            if (cell && !cell->reuseIdentifier().isEmpty())
+            if (cell && !cell->reuseIdentifier().isEmpty()) {
+                if (const auto ip = indexPathForCell(cell))
+                    m_before.insert(rowKey(ip->section, ip->row), cell);
                 recycle(cell);
-            else
+            } else {
                 old.insert(view);
+            }
         }
     }
     m_rowOf.clear();
@@ -285,6 +300,7 @@ void TableView::reloadData()
 
     layoutAll();
     clampOffset();
+    m_before.clear();
 
     QSet<QWidget*> kept;
     for (const Section& sec : m_sections) {
@@ -363,8 +379,10 @@ void TableView::updateVisibleRows()
                 std::tie(first, end) = sec.heights.rowsMeeting(top - sec.rowsTop, bottom - sec.rowsTop);
                 for (int r = sec.liveFirst; r < sec.liveEnd; ++r) {
                     if (r < first || r >= end) {
-                        if (const auto had = takeRowFocus(s, r))
+                        if (const auto had = takeRowFocus(s, r)) {
                             lost = had;
+                            m_focusLeaving = qobject_cast<TableViewCell*>(sec.views.value(r));
+                        }
                         retireRow(s, r);
                     }
                 }
@@ -378,6 +396,12 @@ void TableView::updateVisibleRows()
         m_peakLiveRows = qMax(m_peakLiveRows, live);
     } while (m_rowsDirty && ++passes < 8);
     m_updatingRows = false;
+    if (TableViewCell* aside = m_aside) {
+        m_aside = nullptr;
+        if (!m_rowOf.contains(aside))
+            recycle(aside);
+    }
+    m_focusLeaving = nullptr;
     if (lost && !m_revealing)
         passFocusOn(*lost);
 }
@@ -391,7 +415,9 @@ void TableView::showRow(int s, int r)
         // not asked for rows it no longer has.
         if (!m_dataSource || r >= m_dataSource->numberOfRows(this, s))
             return;
+        m_preferred = m_before.value(rowKey(s, r));
         view = m_dataSource->cellForRow(this, ip);
+        m_preferred = nullptr;
         if (m_rowsDirty || s >= int(m_sections.size()) || r >= m_sections[size_t(s)].rowCount()) {
             // The list changed under the data source's feet; the next pass
             // asks again. A row made for nothing waits in the pool.
@@ -453,7 +479,15 @@ void TableView::retireRow(int s, int r)
 void TableView::recycle(TableViewCell* cell)
 {
     // A data source that never dequeues must not grow the pool without end.
-    if (m_pool.keep(cell, m_peakLiveRows + 8))
+    // The row that held the focus is kept aside until the rows coming in
+    // have theirs: a reader knows it as the focused object, and would take
+    // it for the row the focus moves to.
+    if (cell == m_focusLeaving && m_updatingRows) {
+        cell->hide();
+        m_aside = cell;
+        return;
+    }
+    if (m_pool.keep(cell, m_peakLiveRows + 8, cell == m_focusLeaving))
         return;
     m_adopted.remove(cell);
     cell->removeEventFilter(this);

@@ -69,6 +69,9 @@ public:
     // it makes a row (and gives it the identifier) when none is kept.
     void registerCell(const QString& identifier, std::function<TableViewCell*()> factory);
 
+    // Every row is asked for again. A row keeps its widget where the data
+    // source reuses it, and a focused row keeps the focus without a reader
+    // hearing the reload: only a new name of the focused row is told.
     void reloadData();
     // The data source already answers `count` more rows in `section`.
     void appendRows(int section, int count);
@@ -101,6 +104,12 @@ public:
     // false when the list is already at that end. The focused row may leave
     // and then keeps nobody focused: the caller focuses what it found.
     bool revealMore(bool forward);
+    // The page keys: the focus goes from the focused row to the row about a
+    // screen further on (back), or to the first or last row, skipping rows
+    // with nothing to focus; the list scrolls to show it. False when the
+    // focus is on no row of this list or there is no row to go to.
+    enum class RowStep { PageUp, PageDown, First, Last };
+    bool stepRowFocus(RowStep step);
 
     void selectRow(const IndexPath& indexPath);
     void deselectRow(const IndexPath& indexPath, bool animated = false);
@@ -168,6 +177,7 @@ private:
         int rowHeight(int row) const { return heights.height(row); }
     };
 
+    void reloadRows();
     int askHeight(const IndexPath& indexPath);
     void measureRows(Section& section, int sectionIndex, int from);
     Item makeSupplementary(QWidget* view, int height);
@@ -189,6 +199,12 @@ private:
     // The row that stands nearest `indexPath` now that the list has changed:
     // itself, or the last one before it when it is gone.
     std::optional<IndexPath> nearestRow(const IndexPath& indexPath) const;
+    // The row after (before) `indexPath` across sections, if any.
+    std::optional<IndexPath> adjacentRow(const IndexPath& indexPath, bool forward) const;
+    // The row at content height `y`; the first or last row past the ends.
+    std::optional<IndexPath> rowAtY(int y) const;
+    // Scrolls to the very end, where a load-more footer starts.
+    void revealEnd();
     void passFocusOn(const IndexPath& lost);
     bool isLive(const IndexPath& indexPath) const;
     void clampOffset();
@@ -212,6 +228,15 @@ private:
     int m_measuredWidth = -1;
     QSet<QWidget*> m_adopted;
     QHash<const QWidget*, IndexPath> m_rowOf;
+    // During a reload: the widget each row had before (by section << 32 |
+    // row), handed out again for the same row, so that a widget a reader
+    // or the keyboard holds goes on showing the same place.
+    QHash<quint64, QPointer<TableViewCell>> m_before;
+    QPointer<TableViewCell> m_preferred;
+    // The row widget losing the focus by scrolling away, and where it waits
+    // while the rows coming in are made.
+    QPointer<TableViewCell> m_focusLeaving;
+    QPointer<TableViewCell> m_aside;
     TableCellPool m_pool;
     int m_liveRows = 0;
     int m_peakLiveRows = 0;

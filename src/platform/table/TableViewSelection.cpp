@@ -9,7 +9,17 @@
 
 void TableView::makePressable(QWidget* view)
 {
-    if (!m_didSelect)
+    auto* cell = qobject_cast<TableViewCell*>(view);
+    const bool selectable = m_didSelect && cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None;
+    const bool control = Accessibility::isControl(view) && !Accessibility::isItem(view);
+    if (!m_didSelect || (!selectable && !control)) {
+        // A named row with nothing to press is still reached by the keyboard
+        // and read as one element.
+        if (!control && !view->accessibleName().isEmpty())
+            Accessibility::makeItem(view);
+        return;
+    }
+    if (control && Accessibility::hasPressAction(view))
         return;
     QPointer<TableView> table(this);
     QPointer<QWidget> row(view);
@@ -19,13 +29,9 @@ void TableView::makePressable(QWidget* view)
         if (const auto ip = table->indexPathForCell(row))
             table->tapRow(*ip);
     };
-    if (Accessibility::isControl(view)) {
-        if (!Accessibility::hasPressAction(view))
-            Accessibility::setPressAction(view, press);
-        return;
-    }
-    auto* cell = qobject_cast<TableViewCell*>(view);
-    if (cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
+    if (control)
+        Accessibility::setPressAction(view, press);
+    else
         Accessibility::makeButton(view, QString(), press);
 }
 

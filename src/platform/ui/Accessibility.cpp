@@ -1,5 +1,7 @@
 #include "platform/ui/Accessibility.h"
 
+#include "platform/Scheduler.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,6 +15,8 @@
 namespace {
 
 const char* const kTraitsProperty = "_accessibilityTraits";
+// How long an announcement stays for readers that review the window.
+constexpr double kAnnouncementSeconds = 1.0;
 
 // What the interface of a marked widget reads; a child of the widget, so it
 // goes with it.
@@ -42,6 +46,8 @@ public:
     bool heading = false;
     // No control: a group, or a widget marked only to be hidden from readers.
     bool plain = false;
+    // A control with nothing to press that the keyboard still reaches.
+    bool item = false;
     // Out of what readers meet, with everything under it.
     bool hidden = false;
     // Where the control is drawn, in the widget's coordinates, when that
@@ -122,7 +128,10 @@ public:
             s.invisible = true;
             s.focusable = false;
         }
-        if (t && t->checkable) {
+        if (t && t->role == QAccessible::PageTab) {
+            s.selectable = true;
+            s.selected = t->checked;
+        } else if (t && t->checkable) {
             s.checkable = true;
             s.checked = t->checked;
         }
@@ -137,7 +146,9 @@ public:
     QString text(QAccessible::Text type) const override
     {
         const Traits* t = traits();
-        if (hidden())
+        // A notice keeps its words for a reader that gets round to it once
+        // it has gone (a busy reader, a short tip); nothing walks to it then.
+        if (hidden() && !(t && t->notice && !t->hidden))
             return QString();
         if (t && t->figure) {
             if (type == QAccessible::Name)
@@ -169,7 +180,9 @@ public:
             return QAccessibleWidget::actionNames();
         if (t->figure || t->folded || t->notice || t->plain || t->heading || hidden())
             return {};
-        QStringList names{QAccessibleActionInterface::pressAction()};
+        QStringList names;
+        if (!t->item)
+            names << QAccessibleActionInterface::pressAction();
         if (t->checkable)
             names << QAccessibleActionInterface::toggleAction();
         // As Qt's own controls offer it: a reader (or a test) moves the
@@ -189,9 +202,12 @@ public:
         if (t->figure || t->folded || t->notice || t->plain || t->heading || hidden() || !widget()->isEnabled())
             return;
         if (actionName == QAccessibleActionInterface::setFocusAction()) {
-            QAccessibleWidget::doAction(actionName);
+            if (widget()->focusPolicy() != Qt::NoFocus)
+                QAccessibleWidget::doAction(actionName);
             return;
         }
+        if (t->item)
+            return;
         if (actionName != QAccessibleActionInterface::pressAction()
             && actionName != QAccessibleActionInterface::toggleAction())
             return;
@@ -398,6 +414,8 @@ QAccessible::Role roleFor(Accessibility::Role role)
         return QAccessible::CheckBox;
     case Accessibility::Role::RadioButton:
         return QAccessible::RadioButton;
+    case Accessibility::Role::Tab:
+        return QAccessible::PageTab;
     case Accessibility::Role::Button:
         break;
     }
@@ -425,11 +443,12 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
     Traits* traits = ensureTraits(widget);
     traits->heading = false;
     traits->role = roleFor(role);
-    traits->checkable = role != Role::Button;
+    traits->checkable = role == Role::CheckBox || role == Role::RadioButton;
     traits->figure = false;
     traits->folded = false;
     traits->notice = false;
     traits->plain = false;
+    traits->item = false;
     if (press)
         traits->press = std::move(press);
     if (!name.isEmpty())
@@ -453,9 +472,34 @@ void setPressAction(QWidget* widget, std::function<void()> press)
 {
     if (!widget)
         return;
-    if (!isControl(widget))
+    if (!isControl(widget) || isItem(widget))
         makeControl(widget, Role::Button);
     traitsOf(widget)->press = std::move(press);
+}
+
+void makeItem(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return;
+    Traits* traits = ensureTraits(widget);
+    traits->role = QAccessible::ListItem;
+    traits->item = true;
+    traits->checkable = false;
+    traits->figure = false;
+    traits->folded = false;
+    traits->notice = false;
+    traits->plain = false;
+    traits->press = {};
+    if (!name.isEmpty())
+        widget->setAccessibleName(name);
+    if (widget->focusPolicy() == Qt::NoFocus)
+        widget->setFocusPolicy(Qt::TabFocus);
+}
+
+bool isItem(const QWidget* widget)
+{
+    const Traits* traits = traitsOf(widget);
+    return traits && traits->item && !traits->figure && !traits->folded && !traits->notice && !traits->plain;
 }
 
 void setArea(QWidget* widget, const QRect& area)
@@ -480,7 +524,10 @@ void setChecked(QWidget* widget, bool checked)
     traits->checked = checked;
     if (QAccessible::isActive()) {
         QAccessible::State changed;
-        changed.checked = true;
+        if (traits->role == QAccessible::PageTab)
+            changed.selected = true;
+        else
+            changed.checked = true;
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }
@@ -534,6 +581,43 @@ void makeNotice(QWidget* widget, Notice kind)
     traits->figure = false;
     traits->role = kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification;
     traits->press = {};
+}
+
+void announce(QWidget* over, const QString& words)
+{
+    QWidget* window = over ? over->window() : nullptr;
+    if (!window || words.isEmpty())
+        return;
+    static const QString kName = QStringLiteral("_readerAnnouncement");
+    auto* notice = window->findChild<QWidget*>(kName, Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        notice = new QWidget(window);
+        notice->setObjectName(kName);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setGeometry(0, 0, 1, 1);
+        makeNotice(notice);
+    }
+    // Hidden first, so that a reader is told it shows again.
+    notice->hide();
+    notice->setAccessibleName(words);
+    notice->show();
+    notice->raise();
+    Scheduler::instance().after(kAnnouncementSeconds, notice, [notice, words] {
+        if (notice->accessibleName() == words)
+            notice->hide();
+    });
+}
+
+void renew(QWidget* widget)
+{
+    QAccessibleInterface* made = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (!made)
+        return;
+    const bool ours = dynamic_cast<ControlInterface*>(made) != nullptr;
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    // Asked again, Qt would make its own interface for a push button.
+    if (ours)
+        QAccessible::registerAccessibleInterface(new ControlInterface(widget));
 }
 
 void makeFigure(QLabel* label, const QString& caption)

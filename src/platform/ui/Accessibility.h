@@ -31,7 +31,9 @@ namespace Accessibility {
 // interfaces are.
 void installInterfaces();
 
-enum class Role { Button, CheckBox, RadioButton };
+// A tab is selectable and says whether it is the selected one
+// (setChecked() sets that).
+enum class Role { Button, CheckBox, RadioButton, Tab };
 
 // Makes `widget` a control of `role`. An empty `name` keeps the widget's
 // accessible name; an empty `press` leaves the press action to be given
@@ -55,8 +57,8 @@ void setPressAction(QWidget* widget, std::function<void()> press);
 // press clicks it).
 void setArea(QWidget* widget, const QRect& area);
 
-// The checked state of a check box or radio button; a screen reader is told
-// when it changes.
+// The checked state of a check box or radio button, the selected state of a
+// tab; a screen reader is told when it changes.
 void setChecked(QWidget* widget, bool checked);
 bool isChecked(const QWidget* widget);
 
@@ -67,11 +69,30 @@ bool isChecked(const QWidget* widget);
 void setExpanded(QWidget* widget, bool expanded);
 bool isExpanded(const QWidget* widget);
 
+// A row or entry with nothing to press (a message, an appraisal), read as
+// one element by its name and reached by the keyboard as a control is, so
+// that a key user can walk to it. Giving it a press action later makes it
+// a button. An empty `name` keeps the widget's accessible name.
+void makeItem(QWidget* widget, const QString& name = QString());
+bool isItem(const QWidget* widget);
+
 // A message shown over the screen: a passing tip, read out as it shows
 // wherever the focus is; or an alert, whose name and description a reader
 // says as the focus enters it.
 enum class Notice { Tip, Alert };
 void makeNotice(QWidget* widget, Notice kind = Notice::Tip);
+
+// Tells readers `words` now, wherever the focus is, as a notice that
+// nothing shows on screen: what a key did when no focus moved (a tab
+// chosen, a mark given). Readers hear no new name or description of the
+// focused control from Qt's bridge, so this is how such a change is heard.
+// One notice per window; a new one replaces it.
+void announce(QWidget* over, const QString& words);
+
+// Gives `widget` a new object for readers, as if it were another widget: a
+// reader that holds the old one as focused hears the focus arrive anew
+// when told so (a focused row that now says something else).
+void renew(QWidget* widget);
 
 // A figure beside its caption, heard as one element: its name and its text
 // are the caption and the label's text at the time they are read

@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -140,6 +141,9 @@ bool KeyboardNavigation::isFocusable(const QWidget* w)
         return false;
     if (isPressable(w))
         return true;
+    // A row with nothing to press is a stop while it has words to say.
+    if (Accessibility::isItem(w))
+        return !w->accessibleName().isEmpty();
     // A control with nothing to press yet is no stop.
     if (Accessibility::isControl(w) || !(w->focusPolicy() & Qt::TabFocus))
         return false;
@@ -152,6 +156,12 @@ bool KeyboardNavigation::isFocusable(const QWidget* w)
 QWidget* KeyboardNavigation::lastPressed()
 {
     return state().pressed;
+}
+
+void KeyboardNavigation::setLastPressed(QWidget* widget)
+{
+    if (state().keyboard && widget)
+        state().pressed = widget;
 }
 
 bool KeyboardNavigation::keyboardInUse()
@@ -336,6 +346,10 @@ bool KeyboardNavigation::handleKey(QObject* receiver, QKeyEvent* event)
     // Each key once: at the focused widget, or at the window when none is.
     if (focus ? receiver != focus : !(receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()))
         return false;
+    // A desktop dialog of Qt's own (the photo file dialog) walks its own
+    // controls: its lists are no rows of ours.
+    if (qobject_cast<QDialog*>(focus ? focus->window() : static_cast<QWidget*>(receiver)))
+        return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     const bool back = (key == Qt::Key_Escape && mods == Qt::NoModifier)
@@ -362,7 +376,7 @@ bool KeyboardNavigation::handleKey(QObject* receiver, QKeyEvent* event)
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right: {
-        if (mods != Qt::NoModifier || !focus || !isPressable(focus))
+        if (mods != Qt::NoModifier || !focus || !(isPressable(focus) || Accessibility::isItem(focus)))
             return false;
         state().keyboard = true;
         if (enterHeldScope(focus))
@@ -374,6 +388,26 @@ bool KeyboardNavigation::handleKey(QObject* receiver, QKeyEvent* event)
         if (scopeOf(focus->window()).root == focus->window())
             return false;
         return moveFocus(key == Qt::Key_Down || key == Qt::Key_Right);
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // Within a list: a screen on or back, or its ends.
+        if (mods != Qt::NoModifier || !focus || !(isPressable(focus) || Accessibility::isItem(focus)))
+            return false;
+        TableView* table = tableOf(focus);
+        if (!table)
+            return false;
+        state().keyboard = true;
+        if (enterHeldScope(focus))
+            return true;
+        const TableView::RowStep step = key == Qt::Key_PageUp ? TableView::RowStep::PageUp
+            : key == Qt::Key_PageDown                          ? TableView::RowStep::PageDown
+            : key == Qt::Key_Home                              ? TableView::RowStep::First
+                                                               : TableView::RowStep::Last;
+        table->stepRowFocus(step);
+        return true;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -14,7 +14,9 @@ class QWidget;
 //   overlay are left out; a sheet or alert shown while the keyboard is in
 //   use gets the focus, and gives it back when it goes.
 // - Arrows move within a list (up, down; left and right within the row) or a
-//   grid (by position).
+//   grid (by position). In a list Page_Down and Page_Up go a screen on or
+//   back, Home and End to the first and last row; the list scrolls as they
+//   go. Rows with nothing to press are reached too, when they are named.
 // - Return, Enter and Space press the focused control.
 // - Escape or Alt+Left cancels the sheet or alert on top, else goes back as
 //   the back button of the top navigation bar does.
@@ -51,6 +53,10 @@ public:
     // focus returns when the screen it opened goes (it may have handed the
     // focus on meanwhile, by disabling itself say).
     static QWidget* lastPressed();
+    // Takes `widget` as the control last pressed, for a press whose control
+    // goes with the change it starts (去评价 on an order): the focus then
+    // returns to its row. Only while the keyboard is in use.
+    static void setLastPressed(QWidget* widget);
     // Focuses `widget` as Tab would (ring included).
     static void giveFocus(QWidget* widget);
     // Focuses the first control under `root` (laid out or not) when the

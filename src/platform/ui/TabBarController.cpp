@@ -11,6 +11,7 @@
 namespace {
 constexpr int kBarSlideMs = 200;
 constexpr int kImageTitleGap = 2;
+const QString kSelectedWords = QStringLiteral("已选中");
 } // namespace
 
 // ---- TabBarItem ----
@@ -22,6 +23,8 @@ TabBarItem::TabBarItem(const QString& title, QWidget* parent)
     m_titleFont.setPixelSize(12);
     // Tab reaches it; a tap does not take the focus from a field.
     setFocusPolicy(Qt::TabFocus);
+    // Readers meet a tab that says whether it is the selected one.
+    Accessibility::makeControl(this, Accessibility::Role::Tab, QString(), [this] { click(); });
     setTitle(title);
 }
 
@@ -80,6 +83,11 @@ void TabBarItem::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    Accessibility::setChecked(this, selected);
+    setAccessibleDescription(selected ? kSelectedWords : QString());
+    // Chosen by key, the focus stays here: the switch is told.
+    if (selected && hasFocus())
+        Accessibility::announce(this, kSelectedWords);
     update();
 }
 
