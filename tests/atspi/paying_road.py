@@ -139,7 +139,7 @@ def do_action(node, wanted):
     raise Failure("%r offers no %s action (only %s)" % (node.name, wanted, names))
 
 
-def press(app, name, roles=("push button", "check box", "radio button"), prefix=False, last=False):
+def press(app, name, roles=("push button", "check box", "radio button", "page tab"), prefix=False, last=False):
     node = find(app, name, roles, prefix, last=last)
     do_action(node, "Press")
     time.sleep(0.4)

@@ -210,12 +210,27 @@ void KeyboardNavigation::focusFirstInWhenReady(QWidget* root)
     focusFirstInWhenReady(root, nullptr);
 }
 
+// A screen whose first stop is a row with nothing to press (a message, a
+// profile row) is met by its title: the row alone would not say which
+// screen came, and Down or Tab reaches it from there.
+bool KeyboardNavigation::focusFirstControlIn(QWidget* root)
+{
+    if (!state().keyboard || !root)
+        return false;
+    const QList<QWidget*> chain = focusChain(root, false);
+    if (chain.isEmpty() || Accessibility::isItem(chain.first()))
+        return false;
+    giveFocus(chain.first());
+    return true;
+}
+
 void KeyboardNavigation::focusFirstInWhenReady(QWidget* root, QWidget* meanwhile)
 {
     state().awaiting.clear();
     state().meanwhile.clear();
     state().meanwhileLater.clear();
-    if (focusFirstIn(root) || !state().keyboard)
+    const bool titled = meanwhile && meanwhile->isVisible();
+    if ((titled ? focusFirstControlIn(root) : focusFirstIn(root)) || !state().keyboard)
         return;
     state().awaiting = root;
     if (QWidget* page = pageUnder(root)) {
@@ -252,7 +267,7 @@ void KeyboardNavigation::loadingEnded()
         if (!root || !title || QApplication::focusWidget() || isLoading(root))
             return;
         state().meanwhileLater.clear();
-        if (focusFirstIn(root) || !title->isVisible())
+        if (focusFirstControlIn(root) || !title->isVisible())
             return;
         if (QWidget* page = pageUnder(root)) {
             focusPage(page);
@@ -269,7 +284,7 @@ void KeyboardNavigation::shownWhileAwaited(QWidget* widget)
     QWidget* focus = QApplication::focusWidget();
     if (!root || !root->isAncestorOf(widget) || (focus && focus != state().meanwhile))
         return;
-    if (focusFirstIn(root))
+    if ((state().meanwhile || state().meanwhileLater) ? focusFirstControlIn(root) : focusFirstIn(root))
         return;
     // A page that comes takes the focus from the title.
     if (QWidget* page = pageUnder(root); page && (page == widget || page->isAncestorOf(widget) || widget->isAncestorOf(page)))

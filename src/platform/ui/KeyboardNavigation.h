@@ -62,6 +62,9 @@ public:
     // Focuses the first control under `root` (laid out or not) when the
     // keyboard is in use; false when there is none or it is not in use.
     static bool focusFirstIn(QWidget* root);
+    // As focusFirstIn(), but false when the first stop is a row with
+    // nothing to press (Accessibility::makeItem()).
+    static bool focusFirstControlIn(QWidget* root);
     // As focusFirstIn(); when `root` has no control yet (its content comes
     // with a reply), the first control shown under it takes the focus,
     // unless the focus has gone elsewhere meanwhile.
@@ -70,7 +73,8 @@ public:
     // title) holds the focus, so that a reader is told of the new screen at
     // once, and the first control shown under `root` takes it from there.
     // While `root` is loading, the title waits for the loading to end (the
-    // controls most likely come with it).
+    // controls most likely come with it). A first stop that is a row with
+    // nothing to press leaves the focus on the title.
     static void focusFirstInWhenReady(QWidget* root, QWidget* meanwhile);
 
     // What the keys do, callable from tests as well.
