@@ -1,5 +1,7 @@
 #include "platform/overlay/PickerView.h"
 
+#include "platform/ui/ReadOnlyText.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -13,7 +15,7 @@ namespace {
 // A spin button whose value is the selected row: its number for the value
 // interface, its title as the text a reader speaks. Read only by text; the
 // value can be set, as a reader's user turns it.
-class PickerInterface : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
+class PickerInterface : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyText {
 public:
     explicit PickerInterface(PickerView* picker) : QAccessibleWidget(picker, QAccessible::SpinBox) {}
 
@@ -43,27 +45,7 @@ public:
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
 
-    QString text(int startOffset, int endOffset) const override
-    {
-        return current().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(current().size()); }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    int selectionCount() const override { return 0; }
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
+    QString spokenText() const override { return current(); }
 
 private:
     PickerView* picker() const { return static_cast<PickerView*>(widget()); }

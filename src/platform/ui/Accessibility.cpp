@@ -1,6 +1,7 @@
 #include "platform/ui/Accessibility.h"
 
 #include "platform/Scheduler.h"
+#include "platform/ui/ReadOnlyText.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -96,7 +97,7 @@ QString spokenFigure(const Traits* traits, const QLabel* label)
 // hidden on screen, has nothing to say instead (no name, no area, nothing
 // under it), and widgets hidden on screen are not among a plain widget's
 // children. Readers are told "showing" as either goes and comes back.
-class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+class ControlInterface : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit ControlInterface(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::Client)
@@ -232,27 +233,7 @@ public:
     }
 
     // The text of a figure: read only, no caret, no selection.
-    QString text(int startOffset, int endOffset) const override
-    {
-        return spoken().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(spoken().size()); }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    int selectionCount() const override { return 0; }
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
+    QString spokenText() const override { return spoken(); }
 
 private:
     Traits* traits() const { return traitsOf(widget()); }
