@@ -9,7 +9,11 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using testsupport::AppTest;
 using testsupport::waitUntil;
@@ -17,13 +21,34 @@ using Shape = BendingProxy::Shape;
 
 namespace {
 
-// A port nothing listens on: the try reaches nobody.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+// A port held by a socket that never listens: a try to it is refused, and
+// no other test's server can take the port meanwhile.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) == 0
+            && ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+};
 
 class AttemptTest : public AppTest {
 protected:
@@ -43,7 +68,9 @@ protected:
 
 TEST_F(AttemptTest, AsksAgainOnlyWhileTheAnswerIsLost)
 {
-    const quint16 refused = closedPort();
+    const RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const quint16 refused = refusing.port();
     struct Case {
         const char* name;
         QList<std::optional<Shape>> tries; // what each try meets; none: a closed port
