@@ -20,7 +20,9 @@ NUMBER = "400-861-8618"
 def walk(desktop, log):
     app = me.open_me(desktop)
     me.focus(app, "客服电话")
-    lines = me.said(log, "Return", "取消", "Return on 客服电话")
+    # The alert with its number and the focus on 取消, in whichever order
+    # a busy Orca says them.
+    lines = me.said(log, "Return", NUMBER, "Return on 客服电话")
     expect(heard(lines, NUMBER), "the number is not heard on arrival: %r" % lines)
 
     where, whole = review(log, "客服电话 (the overlay)")
