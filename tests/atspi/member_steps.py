@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Steps the member's Orca roads share: logging in from 个人, keys sent
-while Orca's log is marked, and reading what Orca said of them."""
+"""Steps the member's Orca roads share: logging in from 个人, and the
+member's order list (focus_on and keys_said of orca_speech, here too)."""
 
 import os
 import sys
@@ -8,7 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import paying_road as road  # noqa: E402
-from orca_speech import OrcaLog, expect, heard  # noqa: E402
+from orca_speech import expect, focus_on, heard, keys_said  # noqa: E402, F401
 
 TAB = ("page tab",)
 
@@ -35,23 +35,12 @@ def log_in(app, log=None):
     road.gone(app, "登录成功", timeout=10)
 
 
-def focus_on(app, name, roles=None, prefix=False):
-    """Gives the node the focus as a reader's user would have by keys."""
-    node = road.find(app, name, roles, prefix=prefix)
-    road.focus_window()
-    road.do_action(node, "SetFocus")
-    time.sleep(0.4)
-    return node
-
-
-def keys_said(log, keys, until, timeout=15):
-    """Presses `keys` one after another and returns what Orca said, once
-    `until` (a pattern) is in its log."""
-    road.focus_window()
-    log.mark()
-    for k in keys:
-        road.key(k)
-        time.sleep(0.25)
-    said = OrcaLog.spoken(log.wait_for(until, timeout=timeout))
-    print("\n== %s\n  %s" % (" ".join(keys), " | ".join(said)))
-    return said
+def order_list(app, row):
+    """The member's order list, with `row` (a row name's beginning) shown:
+    the login may leave 个人 on top, whose 全部订单 opens it again."""
+    try:
+        road.find(app, row, prefix=True, timeout=4)
+    except road.Failure:
+        road.press(app, "全部订单")
+    road.find(app, row, prefix=True)
+    time.sleep(0.5)

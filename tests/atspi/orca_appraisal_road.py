@@ -25,12 +25,7 @@ ORDER = "订单 湘里人家 2016031363210903"
 def walk(desktop, log):
     app = road.launch(desktop)
     steps.log_in(app)
-    try:
-        road.find(app, ORDER, prefix=True, timeout=4)
-    except orca.Failure:
-        road.press(app, "全部订单")
-    road.find(app, ORDER, prefix=True)
-    time.sleep(0.5)
+    steps.order_list(app, ORDER)
 
     # The row, then Right to its 去评价, Return: the form.
     steps.focus_on(app, ORDER, ("push button",), prefix=True)

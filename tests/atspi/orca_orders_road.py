@@ -25,13 +25,7 @@ SECOND = "订单 潮汕牛肉火锅 2016031263140902"
 def walk(desktop, log):
     app = road.launch(desktop)
     steps.log_in(app)
-    # The login may leave 个人 on top: the list again.
-    try:
-        road.find(app, FIRST, prefix=True, timeout=4)
-    except orca.Failure:
-        road.press(app, "全部订单")
-    road.find(app, FIRST, prefix=True)
-    time.sleep(0.5)
+    steps.order_list(app, FIRST)
 
     log.mark()
     steps.focus_on(app, FIRST, ("push button",), prefix=True)

@@ -103,6 +103,30 @@ def review(log, title):
     return where, whole
 
 
+def focus_on(app, name, roles=None, prefix=False):
+    """Gives the node the focus over AT-SPI, as a reader's user moving to
+    it by keys would."""
+    node = road.find(app, name, roles, prefix=prefix)
+    road.focus_window()
+    road.do_action(node, "SetFocus")
+    time.sleep(0.4)
+    return node
+
+
+def keys_said(log, keys, until, title=None, timeout=15, gap=0.25):
+    """Presses `keys` (one or more) in turn at the focused control: what
+    Orca said, once `until` (a pattern) is in its log."""
+    keys = list(keys) if isinstance(keys, (list, tuple)) else [keys]
+    road.focus_window()
+    log.mark()
+    for key in keys:
+        road.key(key)
+        time.sleep(gap)
+    said = OrcaLog.spoken(log.wait_for(until, timeout=timeout))
+    print("\n== %s\n  %s" % (title or " ".join(keys), " | ".join(said)))
+    return said
+
+
 def heard(lines, words):
     return any(words in line for line in lines)
 

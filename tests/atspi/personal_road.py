@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import paying_road as road  # noqa: E402
-from orca_speech import OrcaLog, expect  # noqa: E402
+from orca_speech import expect, focus_on, keys_said  # noqa: E402
 
 
 def open_me(desktop):
@@ -33,26 +33,13 @@ def log_in(app, user=road.DEMO_USER, password=road.DEMO_PASSWORD):
 
 
 def focus(app, name, roles=("push button",), prefix=False):
-    """Gives the control the focus over AT-SPI, as a reader's user moving
-    to it would."""
-    node = road.find(app, name, roles, prefix)
-    road.focus_window()
-    road.do_action(node, "SetFocus")
-    time.sleep(0.4)
-    return node
+    return focus_on(app, name, roles, prefix)
 
 
 def said(log, keys, pattern, title, timeout=15):
     """Presses `keys` (one or more, in turn) at the focused control: what
     Orca says up to a line matching `pattern`."""
-    road.focus_window()
-    log.mark()
-    for key in keys if isinstance(keys, (list, tuple)) else [keys]:
-        road.key(key)
-        time.sleep(0.15)
-    lines = OrcaLog.spoken(log.wait_for(r"SPEECH OUTPUT: '[^\n]*" + pattern, timeout))
-    print("\n== %s\n  %s" % (title, " | ".join(lines)))
-    return lines
+    return keys_said(log, keys, r"SPEECH OUTPUT: '[^\n]*" + pattern, title, timeout, gap=0.15)
 
 
 def code_for(desktop, number, timeout=10):

@@ -388,6 +388,25 @@ Traits* ensureTraits(QWidget* widget)
     return traits;
 }
 
+// A widget is one kind at a time (control, item, figure, caption, heading,
+// group, notice): each maker starts from none of them, so no flag of an
+// earlier kind stays behind. Its checked and expanded states are kept.
+Traits* makeKind(QWidget* widget, QAccessible::Role role)
+{
+    Traits* traits = ensureTraits(widget);
+    traits->role = role;
+    traits->checkable = false;
+    traits->notice = false;
+    traits->figure = false;
+    traits->quiet = false;
+    traits->folded = false;
+    traits->heading = false;
+    traits->plain = false;
+    traits->item = false;
+    traits->press = {};
+    return traits;
+}
+
 QAccessible::Role roleFor(Accessibility::Role role)
 {
     switch (role) {
@@ -421,17 +440,11 @@ void makeControl(QWidget* widget, Role role, const QString& name, std::function<
 {
     if (!widget)
         return;
-    Traits* traits = ensureTraits(widget);
-    traits->heading = false;
-    traits->role = roleFor(role);
+    // A press given before stays unless another is given.
+    std::function<void()> kept = traitsOf(widget) ? traitsOf(widget)->press : std::function<void()>();
+    Traits* traits = makeKind(widget, roleFor(role));
     traits->checkable = role == Role::CheckBox || role == Role::RadioButton;
-    traits->figure = false;
-    traits->folded = false;
-    traits->notice = false;
-    traits->plain = false;
-    traits->item = false;
-    if (press)
-        traits->press = std::move(press);
+    traits->press = press ? std::move(press) : std::move(kept);
     if (!name.isEmpty())
         widget->setAccessibleName(name);
     if (widget->focusPolicy() == Qt::NoFocus)
@@ -462,15 +475,7 @@ void makeItem(QWidget* widget, const QString& name)
 {
     if (!widget)
         return;
-    Traits* traits = ensureTraits(widget);
-    traits->role = QAccessible::ListItem;
-    traits->item = true;
-    traits->checkable = false;
-    traits->figure = false;
-    traits->folded = false;
-    traits->notice = false;
-    traits->plain = false;
-    traits->press = {};
+    makeKind(widget, QAccessible::ListItem)->item = true;
     if (!name.isEmpty())
         widget->setAccessibleName(name);
     if (widget->focusPolicy() == Qt::NoFocus)
@@ -555,13 +560,7 @@ void makeNotice(QWidget* widget, Notice kind)
 {
     if (!widget)
         return;
-    Traits* traits = ensureTraits(widget);
-    traits->notice = true;
-    traits->heading = false;
-    traits->folded = false;
-    traits->figure = false;
-    traits->role = kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification;
-    traits->press = {};
+    makeKind(widget, kind == Notice::Alert ? QAccessible::AlertMessage : QAccessible::Notification)->notice = true;
 }
 
 void announce(QWidget* over, const QString& words)
@@ -605,16 +604,10 @@ void makeFigure(QLabel* label, const QString& caption)
 {
     if (!label)
         return;
-    Traits* traits = ensureTraits(label);
+    Traits* traits = makeKind(label, QAccessible::StaticText);
     traits->figure = true;
-    traits->heading = false;
-    traits->quiet = false;
-    traits->plain = false;
-    traits->folded = false;
-    traits->role = QAccessible::StaticText;
     traits->caption = caption;
     traits->captionLabel = nullptr;
-    traits->press = {};
 }
 
 void makeFigure(QLabel* label, QLabel* captionLabel)
@@ -630,11 +623,7 @@ void foldCaption(QLabel* caption)
 {
     if (!caption)
         return;
-    Traits* traits = ensureTraits(caption);
-    traits->folded = true;
-    traits->figure = false;
-    traits->role = QAccessible::StaticText;
-    traits->press = {};
+    makeKind(caption, QAccessible::StaticText)->folded = true;
 }
 
 void makeQuietFigure(QLabel* label, const QString& before, const QString& after)
@@ -656,15 +645,7 @@ void makeHeading(QWidget* widget)
 {
     if (!widget)
         return;
-    Traits* traits = ensureTraits(widget);
-    traits->heading = true;
-    traits->figure = false;
-    traits->folded = false;
-    traits->notice = false;
-    traits->plain = false;
-    traits->checkable = false;
-    traits->role = QAccessible::Heading;
-    traits->press = {};
+    makeKind(widget, QAccessible::Heading)->heading = true;
     // Focused from code alone: Tab passes it, and a tap does not take the
     // focus from a field.
     widget->setFocusPolicy(Qt::ClickFocus);
@@ -675,14 +656,7 @@ void makeGroup(QWidget* widget)
 {
     if (!widget)
         return;
-    Traits* traits = ensureTraits(widget);
-    traits->plain = true;
-    traits->heading = false;
-    traits->figure = false;
-    traits->folded = false;
-    traits->notice = false;
-    traits->role = QAccessible::Grouping;
-    traits->press = {};
+    makeKind(widget, QAccessible::Grouping)->plain = true;
 }
 
 void setHiddenFromReaders(QWidget* widget, bool hidden)

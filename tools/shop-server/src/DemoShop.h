@@ -206,7 +206,10 @@ public:
                         const QByteArray& contentType);
     // An upload the data no longer refers to (a portrait replaced): its
     // record goes with the request's change, its file once that is kept.
-    // Nothing when the address names no upload, or one still referred to.
+    // Nothing when the address names no upload, or one still referred to
+    // by a table held in memory. The tables kept on disk refer only to
+    // appraisal photos and store logos, never to what is released here;
+    // reading them would make each release cost as much as every order.
     void releaseUpload(const QString& address);
     // Uploads none of the data's picture fields refers to, removed when the
     // state was opened.
@@ -280,7 +283,9 @@ private:
     QHash<QString, QByteArray> m_uploads; // file name -> content type
     QStringList m_releasedFiles;          // removed once the change is kept
     int m_uploadsRemovedAtStart = 0;
-    QSet<QString> uploadsReferenced() const;
+    // Uploads the data refers to: in every table, or (heldOnly) in the
+    // tables held in memory.
+    QSet<QString> uploadsReferenced(bool heldOnly = false) const;
     int removeUnreferencedUploads();
     void removeReleasedFiles(bool kept);
     QString m_baseUrl;

@@ -25,10 +25,12 @@ QString uploadName(const QString& address)
 
 } // namespace
 
-QSet<QString> DemoShop::uploadsReferenced() const
+QSet<QString> DemoShop::uploadsReferenced(bool heldOnly) const
 {
     QSet<QString> names;
     for (const PictureField& field : pictureFields()) {
+        if (heldOnly && ShopState::isKeptOnDisk(field.table))
+            continue;
         for (const QJsonValue& row : table(field.table)) {
             const QJsonValue value = row.toObject().value(field.key);
             if (field.inner.isEmpty()) {
@@ -46,7 +48,7 @@ QSet<QString> DemoShop::uploadsReferenced() const
 void DemoShop::releaseUpload(const QString& address)
 {
     const QString name = uploadName(address);
-    if (name.isEmpty() || !m_uploads.contains(name) || uploadsReferenced().contains(name))
+    if (name.isEmpty() || !m_uploads.contains(name) || uploadsReferenced(true).contains(name))
         return;
     beginWrite();
     m_state.removeUpload(name);
